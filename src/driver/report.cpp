@@ -1,0 +1,64 @@
+#include "driver/report.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace kestrow {
+
+namespace {
+std::string* g_capture = nullptr;
+
+const char* prefix_of(Severity severity) {
+  switch (severity) {
+    case Info: return "";
+    case Warning: return "WARNING: ";
+    default: return "ERROR: ";
+  }
+}
+}  // namespace
+
+void set_report_capture(std::string* capture) { g_capture = capture; }
+
+void report(Severity severity, const char* format, ...) {
+  char small[512];
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  int length = std::vsnprintf(small, sizeof small, format, args);
+  va_end(args);
+  std::string text;
+  if (length >= 0 && static_cast<size_t>(length) < sizeof small) {
+    text.assign(small, static_cast<size_t>(length));
+  } else if (length >= 0) {
+    text.resize(static_cast<size_t>(length) + 1);
+    std::vsnprintf(text.data(), text.size(), format, again);
+    text.resize(static_cast<size_t>(length));
+  }
+  va_end(again);
+
+  if (g_capture != nullptr) {
+    *g_capture += severity == Info ? "INFO: " : prefix_of(severity);
+    *g_capture += text;
+    *g_capture += '\n';
+  } else {
+    std::FILE* stream = severity == Info ? stdout : stderr;
+    std::fputs(prefix_of(severity), stream);
+    std::fwrite(text.data(), 1, text.size(), stream);
+    std::fputc('\n', stream);
+  }
+  if (severity == Fatal) {
+    std::fflush(stdout);
+    std::fputs("Program aborted\n", stderr);
+    std::exit(1);
+  }
+}
+
+void report_processing_aborted() {
+  std::fflush(stdout);
+  std::fputs("Processing aborted\n", stderr);
+}
+
+}  // namespace kestrow

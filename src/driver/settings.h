@@ -1,0 +1,71 @@
+#pragma once
+// The run's option values and the panel geometry settled from them. All lengths are millimetres.
+
+#include <string>
+
+#include "driver/tabs.h"
+
+namespace kestrow {
+
+/// Which rail of the panel a feature sits on.
+enum EdgeCode { EdgeNone = 0, EdgeBottom = 1, EdgeTop = 2, EdgeLeft = 3, EdgeRight = 4 };
+
+/// Which stencil frame the paste layers get.
+enum FrameKind { FrameNone = 0, FrameEC = 1, FramePlaceAll = 2 };
+
+/// The stencil frame: its kind, the rail of the eC registration holes and the hole distance (eC) or slot
+/// pitch (placeAll).
+struct FrameSpec {
+  int kind = FrameNone;
+  int edge = EdgeNone;
+  double distance = 0.0;
+};
+
+/// The rail label: its rail, its text (at most 99 bytes, underscores already turned into spaces), and the
+/// text height and stroke width that the analysis pass works out.
+struct LabelSpec {
+  int edge = EdgeNone;
+  std::string text;
+  double height = 0.0;
+  double stroke = 0.0;
+};
+
+/// Every option value, with the defaults a run starts from.
+struct PanelSettings {
+  int columns = 1;
+  int rows = 1;
+  double spacing_x = 2.0;
+  double spacing_y = 2.0;
+  double rail_x = 5.0;  // left and right rails, width in x
+  double rail_y = 5.0;  // bottom and top rails, width in y
+  double drill = 0.5;   // mouse-bite drill diameter
+  double tab_width = 2.0;
+  double tab_radius = 1.0;
+  double fiducial = 1.0;
+  double tooling = 3.0;
+  FrameSpec frame;
+  LabelSpec label;
+  double tolerance = 0.001;
+  TabTable tabs;
+  std::string job_path;  // the panel job file, empty when no job file was given
+};
+
+/// An x, y pair in millimetres.
+struct PointMM {
+  double x = 0.0;
+  double y = 0.0;
+};
+
+/// The board and panel geometry, in the board's own coordinate system.
+struct PanelGeometry {
+  PointMM board_origin;  // lower-left corner of the profile's bounding box
+  PointMM board_size;
+  PointMM pitch;         // board size plus spacing: the step from one board to the next
+  PointMM panel_size;
+  PointMM frame_origin;  // lower-left corner of the panel
+};
+
+/// A length counts as present when it is above this many millimetres.
+constexpr double kPresent = 1e-6;
+
+}  // namespace kestrow

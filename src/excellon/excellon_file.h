@@ -1,0 +1,24 @@
+#pragma once
+// Recognising, reading and normalising Excellon drill files.
+
+#include <optional>
+#include <string>
+
+#include "layers/layer_store.h"
+
+namespace kestrow {
+
+/// Whether the file's content looks like an Excellon drill file.
+bool excellon_is_drill_file(const std::string& path);
+
+/// Reads a drill file into the layer store (at the back); `file_function` is the job file's entry, or
+/// nothing. False after an error message.
+bool excellon_load(const std::string& path, const std::optional<std::string>& file_function);
+
+/// Rewrites the file to decimal coordinates with one unit statement; false when the run cannot go on.
+bool excellon_normalise(LayerFile& drill);
+
+/// The unit of a drill file: UnitMM, UnitInch or UnitNone.
+int excellon_unit(const LayerFile& drill);
+
+}  // namespace kestrow

@@ -1,0 +1,31 @@
+#pragma once
+// Reading Gerber files into the layer store, and the facts of their headers.
+
+#include <optional>
+#include <string>
+
+#include "layers/layer_store.h"
+
+namespace kestrow {
+
+/// Reads a Gerber file whole into the layer store, counts its header and captures its file function
+/// (`file_function` is the job file's entry, or nothing). False after an error message.
+bool load_gerber_file(const std::string& path, const std::optional<std::string>& file_function);
+
+/// The unit of a Gerber layer: UnitMM, UnitInch or UnitNone.
+int gerber_unit(const LayerFile& layer);
+
+/// The count of decimal digits of the layer's coordinates (1 to 9), or 0 when the format is missing.
+int gerber_decimals(const LayerFile& layer);
+
+/// The interpolation mode the body starts in: 1 linear, 2 clockwise arc, 3 counter-clockwise arc.
+int initial_interpolation(const LayerFile& layer);
+
+/// The D-code of a circle aperture of the header whose diameter is within `tolerance_mm`, or 0.
+int find_circle_aperture(const LayerFile& layer, double diameter_mm, double tolerance_mm);
+
+/// Inserts a circle aperture definition into the header (wrapped in an aperture-function attribute when
+/// `aperture_function` is given) and returns its D-code.
+int add_circle_aperture(LayerFile& layer, double diameter_mm, const char* aperture_function);
+
+}  // namespace kestrow

@@ -1,0 +1,80 @@
+#include "layers/layer_store.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "layers/text.h"
+
+namespace kestrow {
+
+namespace {
+// Store order: all Gerber files (most recently created first), then the other files in creation order.
+std::vector<std::unique_ptr<LayerFile>>& store() {
+  static std::vector<std::unique_ptr<LayerFile>> files;
+  return files;
+}
+}  // namespace
+
+LayerFile* create_layer_file(std::string_view name, int type) {
+  auto file = std::make_unique<LayerFile>();
+  file->name = std::string(name);
+  file->type = type;
+  LayerFile* result = file.get();
+  auto& files = store();
+  if (type == FileGerber) {
+    files.insert(files.begin(), std::move(file));
+  } else {
+    files.push_back(std::move(file));
+  }
+  return result;
+}
+
+void free_layer_files() { store().clear(); }
+
+LayerFile* layer_file_at(size_t index) { return index < store().size() ? store()[index].get() : nullptr; }
+
+size_t layer_file_count() { return store().size(); }
+
+LayerFile* find_layer_file(std::string_view name) {
+  for (auto& file : store()) {
+    if (equals_ignore_case(file->name, name)) return file.get();
+  }
+  return nullptr;
+}
+
+size_t insert_line(LayerFile& file, size_t before, std::string_view text) {
+  if (before > file.lines.size()) before = file.lines.size();
+  file.lines.insert(file.lines.begin() + static_cast<std::ptrdiff_t>(before), LayerLine{file.keep(text)});
+  if (before < file.header_count) ++file.header_count;
+  return before;
+}
+
+void append_line(LayerFile& file, std::string_view text) { file.lines.push_back(LayerLine{file.keep(text)}); }
+
+bool remove_line(LayerFile& file, size_t index) {
+  if (index >= file.lines.size()) return false;
+  file.lines.erase(file.lines.begin() + static_cast<std::ptrdiff_t>(index));
+  return true;
+}
+
+void clear_lines(LayerFile& file) { file.lines.clear(); }
+
+bool write_header(OutputFile& out, const LayerFile& file) {
+  size_t n = std::min(file.header_count, file.lines.size());
+  for (size_t i = 0; i < n; ++i) out.line(file.lines[i].text);
+  return out.ok();
+}
+
+bool read_file_bytes(const std::string& path, std::string& bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return false;
+  bytes.clear();
+  char chunk[1 << 16];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.append(chunk, n);
+  bool ok = std::ferror(f) == 0;
+  std::fclose(f);
+  return ok;
+}
+
+}  // namespace kestrow

@@ -1,0 +1,76 @@
+#pragma once
+// The layer store: every input file held whole in memory as a list of statements.
+//
+// A loaded file keeps its bytes in one buffer (`source`); a statement is a view into it, or into the file's
+// arena for statements the program inserts or rewrites. The statement list is a vector of such views, so a
+// file of a million statements costs one allocation for its bytes and one for its list.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "layers/output_file.h"
+#include "layers/text_arena.h"
+
+namespace kestrow {
+
+/// What kind of file a LayerFile holds.
+enum FileType { FileGerber = 1, FileDrill = 2 };
+
+/// One statement (Gerber) or one line (Excellon), without its line end.
+struct LayerLine {
+  std::string_view text;
+};
+
+/// An input file held as an ordered list of statements; the first `header_count` form its header.
+struct LayerFile {
+  std::string name;                          // the path as given
+  int type = FileGerber;                     // FileType
+  std::optional<std::string> file_function;  // e.g. "Copper,L*,Top,Signal"; absent when unknown
+  size_t header_count = 0;
+  std::vector<LayerLine> lines;
+  std::string source;  // the file's bytes; views in `lines` may point into it
+  TextArena arena;     // texts inserted or rewritten by the program
+
+  /// Copies `text` into the file's arena; the view stays valid as long as the file lives.
+  std::string_view keep(std::string_view text) { return arena.store(text); }
+};
+
+/// Makes an empty LayerFile and links it into the store: Gerber files at the front, others at the back.
+LayerFile* create_layer_file(std::string_view name, int type);
+
+/// Releases every LayerFile and empties the store.
+void free_layer_files();
+
+/// The LayerFile at `index` in store order, or nullptr past the end.
+LayerFile* layer_file_at(size_t index);
+
+/// The number of files in the store.
+size_t layer_file_count();
+
+/// The first LayerFile whose name equals `name` ignoring letter case, or nullptr.
+LayerFile* find_layer_file(std::string_view name);
+
+/// Inserts a copy of `text` before the statement at index `before` (at the end when `before` is not a
+/// statement index); the header grows by one when fewer than `header_count` statements precede the
+/// insertion point. Returns the new statement's index.
+size_t insert_line(LayerFile& file, size_t before, std::string_view text);
+
+/// Appends a copy of `text`; the header count is left alone.
+void append_line(LayerFile& file, std::string_view text);
+
+/// Removes the statement at `index`; false when there is none. The header count is left alone.
+bool remove_line(LayerFile& file, size_t index);
+
+/// Removes every statement; the header count is left alone.
+void clear_lines(LayerFile& file);
+
+/// Writes the header statements, each followed by "\r\n"; false when a write failed.
+bool write_header(OutputFile& out, const LayerFile& file);
+
+/// Reads a whole file into `bytes`; false when it cannot be opened or read.
+bool read_file_bytes(const std::string& path, std::string& bytes);
+
+}  // namespace kestrow

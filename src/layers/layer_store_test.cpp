@@ -1,0 +1,48 @@
+#include "layers/layer_store.h"
+
+#include <gtest/gtest.h>
+
+namespace kestrow {
+namespace {
+
+struct LayerStoreTest : ::testing::Test {
+  void TearDown() override { free_layer_files(); }
+};
+
+TEST_F(LayerStoreTest, GerberFilesGoFirstNewestFirstThenDrillFilesInOrder) {
+  create_layer_file("a.drl", FileDrill);
+  create_layer_file("a.gtl", FileGerber);
+  create_layer_file("b.drl", FileDrill);
+  create_layer_file("b.gbl", FileGerber);
+  const char* expected[] = {"b.gbl", "a.gtl", "a.drl", "b.drl"};
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(layer_file_at(i)->name, expected[i]);
+  EXPECT_EQ(layer_file_at(4), nullptr);
+  EXPECT_EQ(find_layer_file("A.GTL"), layer_file_at(1));
+  EXPECT_EQ(find_layer_file("c.gtl"), nullptr);
+}
+
+TEST_F(LayerStoreTest, InsertingInsideTheHeaderGrowsIt) {
+  LayerFile* f = create_layer_file("x.gbr", FileGerber);
+  for (const char* s : {"h1", "h2", "h3", "h4", "h5", "b1", "b2"}) append_line(*f, s);
+  f->header_count = 5;
+  insert_line(*f, 2, "new");
+  EXPECT_EQ(f->header_count, 6u);
+  EXPECT_EQ(f->lines[2].text, "new");
+  insert_line(*f, 6, "body");  // the first body statement: the header stays
+  EXPECT_EQ(f->header_count, 6u);
+  insert_line(*f, 999, "end");
+  EXPECT_EQ(f->lines.back().text, "end");
+  EXPECT_TRUE(remove_line(*f, 0));
+  EXPECT_FALSE(remove_line(*f, 99));
+  EXPECT_EQ(f->header_count, 6u);
+
+  std::string written;
+  OutputFile out(&written);
+  f->header_count = 2;
+  EXPECT_TRUE(write_header(out, *f));
+  out.close();
+  EXPECT_EQ(written, "h2\r\nnew\r\n");
+}
+
+}  // namespace
+}  // namespace kestrow

@@ -1,0 +1,38 @@
+#include "layers/units.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace kestrow {
+namespace {
+
+TEST(Units, MmToFileCoordCutsTowardZeroAfterAddingAHalf) {
+  struct Case {
+    double mm;
+    int unit;
+    int decimals;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {12.7, UnitInch, 4, 5000}, {1.0, UnitMM, 3, 1000},       {1.25, UnitMM, 1, 13},
+      {-1.25, UnitMM, 1, -12},   {-7.0, UnitMM, 6, -6999999},  {0.0, UnitMM, 6, 0},
+      {1e30, UnitMM, 6, std::numeric_limits<int32_t>::max()},
+      {-1e30, UnitMM, 6, std::numeric_limits<int32_t>::min()},
+      {std::numeric_limits<double>::quiet_NaN(), UnitMM, 6, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(mm_to_file_coord(c.mm, c.unit, c.decimals), c.expected) << c.mm;
+  EXPECT_TRUE(coord_fits(2147.0, UnitMM, 6));
+  EXPECT_FALSE(coord_fits(2148.0, UnitMM, 6));
+}
+
+TEST(Units, ValuesAndBack) {
+  EXPECT_DOUBLE_EQ(file_coord_to_mm(5000, UnitInch, 4), 12.7);
+  EXPECT_DOUBLE_EQ(file_coord_to_mm(-1500, UnitMM, 3), -1.5);
+  EXPECT_DOUBLE_EQ(mm_to_file_value(0.5, UnitMM), 0.5);
+  EXPECT_NEAR(mm_to_file_value(0.5, UnitInch), 0.019685, 1e-6);
+  EXPECT_NEAR(mm_to_file_value(0.5, UnitNone), 0.019685, 1e-6);
+}
+
+}  // namespace
+}  // namespace kestrow
