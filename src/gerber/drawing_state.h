@@ -1,0 +1,48 @@
+#pragma once
+// The drawing state that every walk through a Gerber body carries: where the pen is, whether it draws,
+// which interpolation mode and which aperture are in force.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "layers/layer_store.h"
+
+namespace kestrow {
+
+/// A point in a layer's integer file units.
+struct FilePoint {
+  int32_t x = 0;
+  int32_t y = 0;
+};
+
+/// The state of the plotter while a body is read statement by statement.
+struct DrawingState {
+  FilePoint point;        // the current point, (0, 0) at the start
+  bool draw = false;      // D01 in force (a coordinate statement draws)
+  int interpolation = 1;  // 1 linear, 2 clockwise arc, 3 counter-clockwise arc
+  int32_t aperture = 0;   // the selected D-code (10 or more), 0 before any selection
+};
+
+/// The state at the start of the layer's body: interpolation from its header, everything else reset.
+DrawingState start_drawing_state(const LayerFile& layer);
+
+/// Interprets one statement in three stages: a leading "D" code (below 10 sets the draw flag, 10 or more
+/// selects the aperture), then a "G" code (1, 2 or 3 set the interpolation mode), then coordinates. Returns
+/// true for a coordinate statement, with its new point in `next`; the current point is left for the caller
+/// to move (state.point = next) once it has used both. G04 comments are never coordinate statements.
+bool interpret_statement(DrawingState& state, std::string_view statement, FilePoint& next);
+
+/// Whether the coordinate statement just interpreted (new point `next`) is a straight draw along an axis.
+bool is_axis_parallel_draw(const DrawingState& state, FilePoint next);
+
+/// Reads an optional sign and the decimal digits at `pos` (none read as 0) and moves `pos` past them.
+/// A value beyond the 32-bit range is saturated and the result is false.
+bool read_int32(std::string_view text, size_t& pos, int32_t& value);
+
+/// Whether every number of a statement fits the 32-bit value it is read into: the signed numbers after the
+/// letters of a word statement (coordinates, offsets, D and G codes) and the D-code of an aperture
+/// definition. Comments and other extended commands are not examined.
+bool statement_numbers_fit(std::string_view statement);
+
+}  // namespace kestrow
