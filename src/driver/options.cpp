@@ -1,0 +1,241 @@
+#include "driver/options.h"
+
+#include <cctype>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "driver/report.h"
+
+namespace kestrow {
+
+namespace {
+
+// One option occurrence: the text after the dash as written (for messages) and its value.
+struct OptionUse {
+  std::string option_text;  // e.g. "grid" or "grid=3:2"
+  std::string value;
+  std::string value_argument;  // the argument the value came from (for the '-tab' message)
+};
+
+// The longest leading number of the text, 0 when there is none.
+double string_to_double(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
+
+int saturate_to_int(long value) {
+  if (value > INT_MAX) return INT_MAX;
+  if (value < INT_MIN) return INT_MIN;
+  return static_cast<int>(value);
+}
+
+void read_grid(PanelSettings& s, const OptionUse& use) {
+  check_numeric(use.value, use.option_text);
+  long columns = s.columns;
+  long rows = s.rows;
+  std::sscanf(use.value.c_str(), "%ld:%ld", &columns, &rows);
+  s.columns = saturate_to_int(columns);
+  s.rows = saturate_to_int(rows);
+}
+
+// "-spacing" and "-rails": a size, x:y, or :y.
+void read_pair(const OptionUse& use, double& x, double& y, bool zero_first) {
+  const std::string& v = use.value;
+  bool leading_colon = !v.empty() && v[0] == ':';
+  check_numeric(leading_colon ? std::string_view(v).substr(1) : std::string_view(v), use.option_text);
+  if (v.find(':') == std::string::npos) {
+    std::sscanf(v.c_str(), "%lf", &x);
+    y = x;
+    return;
+  }
+  if (zero_first) x = y = 0.0;
+  if (leading_colon) {
+    std::sscanf(v.c_str() + 1, "%lf", &y);
+  } else {
+    std::sscanf(v.c_str(), "%lf:%lf", &x, &y);
+  }
+}
+
+void read_size(const OptionUse& use, double& field) {
+  check_numeric(use.value, use.option_text);
+  field = string_to_double(use.value);
+}
+
+void read_tab(PanelSettings& s, const OptionUse& use) {
+  const std::string& v = use.value;
+  if (v.size() < 2 || (v[0] != 'x' && v[0] != 'y') || v[1] != ':') {
+    report(Error, "Wrong syntax of '-tab' option in '%s'.", use.value_argument.c_str());
+    return;
+  }
+  std::string offset = v.substr(2);
+  check_numeric(offset, use.option_text);
+  if (add_tab(s.tabs, v[0], string_to_double(offset)) < 0) report(Error, "Too many tab definitions.");
+}
+
+bool word_then_colon_or_end(std::string_view text, size_t pos, std::string_view word, bool any_case) {
+  if (text.size() - pos < word.size()) return false;
+  for (size_t i = 0; i < word.size(); ++i) {
+    char a = text[pos + i];
+    char b = word[i];
+    if (any_case) {
+      a = static_cast<char>(std::tolower(static_cast<unsigned char>(a)));
+      b = static_cast<char>(std::tolower(static_cast<unsigned char>(b)));
+    }
+    if (a != b) return false;
+  }
+  size_t after = pos + word.size();
+  return after == text.size() || text[after] == ':';
+}
+
+// Whether the eC hole distance is one the registration system takes: a whole multiple of 10 mm, 30 or more.
+void check_ec_distance(FrameSpec& frame, const OptionUse& use) {
+  double n = std::floor(frame.distance + 1e-6);
+  bool conforming = n >= 30 && std::fmod(n, 10.0) == 0 && std::fabs(frame.distance - n) <= 1e-6;
+  if (!conforming) report(Warning, "Non-conforming spacing for eC-tooling holes, option '-%s'.", use.option_text.c_str());
+  if (n <= 5) frame.kind = FrameNone;
+}
+
+void read_fix(PanelSettings& s, const OptionUse& use) {
+  const std::string& v = use.value;
+  FrameSpec& frame = s.frame;
+  if (word_then_colon_or_end(v, 0, "eC", true)) {
+    frame.kind = FrameEC;
+    frame.edge = EdgeBottom;
+    size_t pos = 2;
+    if (pos < v.size() && v[pos] == ':') {
+      ++pos;
+      frame.edge = parse_edge(v, pos, EdgeBottom, use.option_text);
+      if (frame.edge != EdgeNone && pos < v.size() && v[pos] == ':') {
+        ++pos;
+        std::string distance = v.substr(pos);
+        check_numeric(distance, use.option_text);
+        frame.distance = string_to_double(distance);
+        check_ec_distance(frame, use);
+      }
+    }
+    return;
+  }
+  if (word_then_colon_or_end(v, 0, "placeAll", true)) {
+    frame.kind = FramePlaceAll;
+    frame.distance = 50.0;
+    size_t pos = 8;
+    if (pos < v.size() && v[pos] == ':') {
+      ++pos;
+      size_t second = v.find(':', pos);
+      if (second != std::string::npos) pos = second + 1;
+      std::string distance = v.substr(pos);
+      check_numeric(distance, use.option_text);
+      frame.distance = string_to_double(distance);
+      if (frame.distance <= 10.0) frame.kind = FrameNone;
+    }
+    return;
+  }
+  report(Error, "Unknown frame type (must be 'eC' or 'placeAll') for option '-%s'.", use.option_text.c_str());
+}
+
+// The label text keeps at most this many bytes.
+constexpr size_t kLabelTextMax = 99;
+
+void read_label(PanelSettings& s, const OptionUse& use) {
+  const std::string& v = use.value;
+  LabelSpec& label = s.label;
+  size_t pos = 0;
+  label.edge = parse_edge(v, pos, EdgeBottom, use.option_text);
+  if (pos < v.size() && v[pos] == ':') {
+    label.text = v.substr(pos + 1, kLabelTextMax);
+    for (char& c : label.text) {
+      if (c == '_') c = ' ';
+    }
+  }
+  if (label.text.empty()) {
+    report(Error, "Empty text for option '-%s'.", use.option_text.c_str());
+    label.edge = EdgeNone;
+  }
+}
+
+// Options that take a value, and how each is read.
+enum class Kind { Grid, Spacing, Rails, Tab, Drill, TabWidth, TabRadius, Fiducial, Tooling, Fix, Label, Tolerance };
+
+struct OptionName {
+  const char* name;
+  Kind kind;
+};
+
+constexpr OptionName kOptions[] = {
+    {"grid", Kind::Grid},         {"spacing", Kind::Spacing},     {"rails", Kind::Rails},
+    {"tab", Kind::Tab},           {"drill", Kind::Drill},         {"tabwidth", Kind::TabWidth},
+    {"tabradius", Kind::TabRadius}, {"fiducial", Kind::Fiducial}, {"tooling", Kind::Tooling},
+    {"fix", Kind::Fix},           {"label", Kind::Label},         {"tolerance", Kind::Tolerance},
+};
+
+void apply(PanelSettings& s, Kind kind, const OptionUse& use) {
+  switch (kind) {
+    case Kind::Grid: read_grid(s, use); break;
+    case Kind::Spacing: read_pair(use, s.spacing_x, s.spacing_y, false); break;
+    case Kind::Rails: read_pair(use, s.rail_x, s.rail_y, true); break;
+    case Kind::Tab: read_tab(s, use); break;
+    case Kind::Drill: read_size(use, s.drill); break;
+    case Kind::TabWidth: read_size(use, s.tab_width); break;
+    case Kind::TabRadius: read_size(use, s.tab_radius); break;
+    case Kind::Fiducial: read_size(use, s.fiducial); break;
+    case Kind::Tooling: read_size(use, s.tooling); break;
+    case Kind::Fix: read_fix(s, use); break;
+    case Kind::Label: read_label(s, use); break;
+    case Kind::Tolerance: read_size(use, s.tolerance); break;
+  }
+}
+
+}  // namespace
+
+void check_numeric(std::string_view value, std::string_view option_text) {
+  if (value.empty() || value[0] < '0' || value[0] > '9') {
+    report(Error, "Numeric parameter required for option '-%.*s'.", static_cast<int>(option_text.size()),
+           option_text.data());
+  }
+}
+
+int parse_edge(std::string_view text, size_t& pos, int default_edge, std::string_view option_text) {
+  if (pos >= text.size() || text[pos] == ':') return default_edge;
+  static constexpr struct {
+    const char* word;
+    int edge;
+  } kEdges[] = {{"bottom", EdgeBottom}, {"top", EdgeTop}, {"left", EdgeLeft}, {"right", EdgeRight}};
+  for (const auto& e : kEdges) {
+    if (word_then_colon_or_end(text, pos, e.word, false)) {
+      pos += std::string_view(e.word).size();
+      return e.edge;
+    }
+  }
+  report(Error, "Incorrect edge for option '-%.*s'.", static_cast<int>(option_text.size()), option_text.data());
+  return EdgeNone;
+}
+
+OptionResult handle_option(PanelSettings& settings, const std::vector<std::string>& args, size_t& index) {
+  const std::string& arg = args[index];
+  std::string_view text = std::string_view(arg).substr(1);
+  if (text == "?" || text == "h" || text == "help") return OptionResult::ShowUsage;
+  for (const auto& option : kOptions) {
+    std::string_view name = option.name;
+    if (!text.starts_with(name)) continue;
+    OptionUse use;
+    use.option_text = std::string(text);
+    if (text.size() == name.size()) {
+      if (index + 1 >= args.size()) {
+        report(Error, "Missing value for option '-%s'.", use.option_text.c_str());
+        return OptionResult::Done;
+      }
+      use.value = args[++index];
+      use.value_argument = use.value;
+    } else if (text[name.size()] == '=') {
+      use.value = std::string(text.substr(name.size() + 1));
+      use.value_argument = arg;
+    } else {
+      continue;
+    }
+    apply(settings, option.kind, use);
+    return OptionResult::Done;
+  }
+  report(Error, "Unknown option '%s'.", arg.c_str());
+  return OptionResult::UnknownOption;
+}
+
+}  // namespace kestrow

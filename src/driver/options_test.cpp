@@ -1,0 +1,163 @@
+#include "driver/options.h"
+
+#include <gtest/gtest.h>
+
+#include "driver/report.h"
+
+namespace kestrow {
+namespace {
+
+// Runs the options of `args` (each beginning with "-") into fresh settings and captures the messages.
+struct Parsed {
+  PanelSettings settings;
+  std::string messages;
+  OptionResult last = OptionResult::Done;
+};
+
+Parsed parse(std::vector<std::string> args) {
+  Parsed p;
+  set_report_capture(&p.messages);
+  for (size_t i = 0; i < args.size(); ++i) p.last = handle_option(p.settings, args, i);
+  set_report_capture(nullptr);
+  return p;
+}
+
+TEST(Options, GridForms) {
+  for (auto args : {std::vector<std::string>{"-grid", "3:2"}, {"-grid=3:2"}}) {
+    Parsed p = parse(args);
+    EXPECT_EQ(p.settings.columns, 3);
+    EXPECT_EQ(p.settings.rows, 2);
+    EXPECT_EQ(p.messages, "");
+  }
+  Parsed p = parse({"-grid", "4"});
+  EXPECT_EQ(p.settings.columns, 4);
+  EXPECT_EQ(p.settings.rows, 1);
+  p = parse({"-grid", "99999999999:-3"});
+  EXPECT_EQ(p.settings.columns, 2147483647);
+  EXPECT_EQ(p.settings.rows, -3);
+}
+
+TEST(Options, SpacingAndRails) {
+  struct Case {
+    std::vector<std::string> args;
+    double sx, sy, rx, ry;
+    std::string messages;
+  };
+  const Case cases[] = {
+      {{"-spacing", "3"}, 3, 3, 5, 5, ""},
+      {{"-spacing", "3:4"}, 3, 4, 5, 5, ""},
+      {{"-spacing", ":4"}, 2, 4, 5, 5, ""},
+      {{"-rails", "0:8"}, 2, 2, 0, 8, ""},
+      {{"-rails", "6:"}, 2, 2, 6, 0, ""},
+      {{"-rails", ":7"}, 2, 2, 0, 7, ""},
+      {{"-rails=4"}, 2, 2, 4, 4, ""},
+      {{"-spacing", "x"}, 2, 2, 5, 5, "ERROR: Numeric parameter required for option '-spacing'.\n"},
+  };
+  for (const auto& c : cases) {
+    Parsed p = parse(c.args);
+    EXPECT_EQ(p.settings.spacing_x, c.sx) << c.args[0] << " " << c.args.back();
+    EXPECT_EQ(p.settings.spacing_y, c.sy) << c.args.back();
+    EXPECT_EQ(p.settings.rail_x, c.rx) << c.args.back();
+    EXPECT_EQ(p.settings.rail_y, c.ry) << c.args.back();
+    EXPECT_EQ(p.messages, c.messages) << c.args.back();
+  }
+}
+
+TEST(Options, SizesReadTheLeadingNumberAndComplainAboutNonDigits) {
+  Parsed p = parse({"-drill", ".5", "-tabwidth=3mm", "-tooling", "abc", "-tolerance", "0.01"});
+  EXPECT_EQ(p.settings.drill, 0.5);
+  EXPECT_EQ(p.settings.tab_width, 3);
+  EXPECT_EQ(p.settings.tooling, 0);
+  EXPECT_EQ(p.settings.tolerance, 0.01);
+  EXPECT_EQ(p.messages,
+            "ERROR: Numeric parameter required for option '-drill'.\n"
+            "ERROR: Numeric parameter required for option '-tooling'.\n");
+}
+
+TEST(Options, Tabs) {
+  Parsed p = parse({"-tab", "x:12.5", "-tab=y:3", "-tab", "X:12.5", "-tab=q:1"});
+  EXPECT_EQ(count_tabs(p.settings.tabs, 'x'), 1);
+  EXPECT_EQ(p.settings.tabs[0].position, 12.5);
+  EXPECT_EQ(p.settings.tabs[1].axis, 'y');
+  EXPECT_EQ(p.messages,
+            "ERROR: Wrong syntax of '-tab' option in 'X:12.5'.\n"
+            "ERROR: Wrong syntax of '-tab' option in '-tab=q:1'.\n");
+  std::vector<std::string> many;
+  for (int i = 0; i < 26; ++i) {
+    many.push_back("-tab");
+    many.push_back("x:" + std::to_string(i));
+  }
+  p = parse(many);
+  EXPECT_EQ(count_tabs(p.settings.tabs, 0), 25);
+  EXPECT_EQ(p.messages, "ERROR: Too many tab definitions.\n");
+}
+
+TEST(Options, Fix) {
+  struct Case {
+    std::vector<std::string> args;
+    int kind, edge;
+    double distance;
+    std::string messages;
+  };
+  const Case cases[] = {
+      {{"-fix", "eC"}, FrameEC, EdgeBottom, 0, ""},
+      {{"-fix", "ec:top:40"}, FrameEC, EdgeTop, 40, ""},
+      {{"-fix", "eC:top:45"}, FrameEC, EdgeTop, 45,
+       "WARNING: Non-conforming spacing for eC-tooling holes, option '-fix'.\n"},
+      {{"-fix", "eC:top:5"}, FrameNone, EdgeTop, 5,
+       "WARNING: Non-conforming spacing for eC-tooling holes, option '-fix'.\n"},
+      {{"-fix", "eC::40"}, FrameEC, EdgeBottom, 40, ""},
+      {{"-fix=EC:left"}, FrameEC, EdgeLeft, 0, ""},
+      {{"-fix", "eC:middle:40"}, FrameEC, EdgeNone, 0, "ERROR: Incorrect edge for option '-fix'.\n"},
+      {{"-fix", "placeAll"}, FramePlaceAll, EdgeNone, 50, ""},
+      {{"-fix", "placeall:x:60"}, FramePlaceAll, EdgeNone, 60, ""},
+      {{"-fix", "placeAll:8"}, FrameNone, EdgeNone, 8, ""},
+      {{"-fix", "eCx"}, FrameNone, EdgeNone, 0,
+       "ERROR: Unknown frame type (must be 'eC' or 'placeAll') for option '-fix'.\n"},
+  };
+  for (const auto& c : cases) {
+    Parsed p = parse(c.args);
+    EXPECT_EQ(p.settings.frame.kind, c.kind) << c.args.back();
+    EXPECT_EQ(p.settings.frame.edge, c.edge) << c.args.back();
+    EXPECT_EQ(p.settings.frame.distance, c.distance) << c.args.back();
+    EXPECT_EQ(p.messages, c.messages) << c.args.back();
+  }
+}
+
+TEST(Options, Label) {
+  Parsed p = parse({"-label", "top:Rev_B"});
+  EXPECT_EQ(p.settings.label.edge, EdgeTop);
+  EXPECT_EQ(p.settings.label.text, "Rev B");
+
+  p = parse({"-label", "bottom:"});
+  EXPECT_EQ(p.settings.label.edge, EdgeNone);
+  EXPECT_EQ(p.messages, "ERROR: Empty text for option '-label'.\n");
+
+  p = parse({"-label", "Rev_B"});
+  EXPECT_EQ(p.settings.label.edge, EdgeNone);
+  EXPECT_EQ(p.messages,
+            "ERROR: Incorrect edge for option '-label'.\n"
+            "ERROR: Empty text for option '-label'.\n");
+
+  p = parse({"-label", "top:First", "-label=left"});  // keeps the earlier text
+  EXPECT_EQ(p.settings.label.edge, EdgeLeft);
+  EXPECT_EQ(p.settings.label.text, "First");
+
+  p = parse({"-label", "right:" + std::string(150, 'x')});
+  EXPECT_EQ(p.settings.label.text.size(), 99u);
+}
+
+TEST(Options, HelpUnknownAndMissingValue) {
+  for (const char* help : {"-?", "-h", "-help"}) EXPECT_EQ(parse({help}).last, OptionResult::ShowUsage);
+  Parsed p = parse({"-help=1"});
+  EXPECT_EQ(p.last, OptionResult::UnknownOption);
+  EXPECT_EQ(p.messages, "ERROR: Unknown option '-help=1'.\n");
+  EXPECT_EQ(parse({"-gridx"}).last, OptionResult::UnknownOption);
+  p = parse({"-drill"});
+  EXPECT_EQ(p.last, OptionResult::Done);
+  EXPECT_EQ(p.settings.drill, 0.5);
+  EXPECT_EQ(p.messages, "ERROR: Missing value for option '-drill'.\n");
+}
+
+}  // namespace
+}  // namespace kestrow

@@ -1,0 +1,55 @@
+#include "driver/output_names.h"
+
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "driver/report.h"
+#include "layers/layer_store.h"
+#include "layers/text.h"
+
+namespace kestrow {
+
+namespace {
+// The absolute, normalised form of a path, for telling whether two names reach the same file.
+std::filesystem::path resolved(const std::string& path) {
+  std::error_code error;
+  auto full = std::filesystem::weakly_canonical(std::filesystem::absolute(path, error), error);
+  return error ? std::filesystem::path(path) : full;
+}
+}  // namespace
+
+std::string output_name_of(std::string_view input_path) {
+  size_t slash = input_path.find_last_of("\\/");
+  std::string_view base = slash == std::string_view::npos ? input_path : input_path.substr(slash + 1);
+  return "panel_" + std::string(base);
+}
+
+bool check_output_names() {
+  std::vector<std::string> outputs;
+  std::vector<std::filesystem::path> inputs;
+  for (size_t i = 0; LayerFile* file = layer_file_at(i); ++i) {
+    outputs.push_back(output_name_of(file->name));
+    inputs.push_back(resolved(file->name));
+  }
+  for (size_t i = 0; i < outputs.size(); ++i) {
+    for (size_t j = 0; j < i; ++j) {
+      if (equals_ignore_case(outputs[i], outputs[j])) {
+        report(Error, "Files '%s' and '%s' would both be written as '%s'.", layer_file_at(j)->name.c_str(),
+               layer_file_at(i)->name.c_str(), outputs[i].c_str());
+        return false;
+      }
+    }
+    std::filesystem::path output = resolved(outputs[i]);
+    for (size_t j = 0; j < inputs.size(); ++j) {
+      if (output == inputs[j]) {
+        report(Error, "Output file '%s' would overwrite the input file '%s'.", outputs[i].c_str(),
+               layer_file_at(j)->name.c_str());
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace kestrow

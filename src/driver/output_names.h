@@ -1,0 +1,17 @@
+#pragma once
+// Where each output file lands.
+
+#include <string>
+#include <string_view>
+
+namespace kestrow {
+
+/// "panel_" followed by the file-name part of `input_path` (after its last "\" or "/"), so that every
+/// output lands in the working directory whatever directory the input came from.
+std::string output_name_of(std::string_view input_path);
+
+/// Refuses a run whose outputs would overwrite each other or one of the loaded inputs; reports the
+/// first clash and returns false.
+bool check_output_names();
+
+}  // namespace kestrow

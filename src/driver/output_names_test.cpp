@@ -1,0 +1,40 @@
+#include "driver/output_names.h"
+
+#include <gtest/gtest.h>
+
+#include "driver/report.h"
+#include "layers/layer_store.h"
+
+namespace kestrow {
+namespace {
+
+TEST(OutputNames, EveryOutputLandsInTheWorkingDirectory) {
+  EXPECT_EQ(output_name_of("board.gtl"), "panel_board.gtl");
+  EXPECT_EQ(output_name_of("gerbers\\board.gtl"), "panel_board.gtl");
+  EXPECT_EQ(output_name_of("a\\b\\board.gtl"), "panel_board.gtl");
+  EXPECT_EQ(output_name_of("../../etc/board.gtl"), "panel_board.gtl");
+  EXPECT_EQ(output_name_of("/abs/dir\\mixed/board.gtl"), "panel_board.gtl");
+}
+
+TEST(OutputNames, ClashesAreRefused) {
+  std::string messages;
+  set_report_capture(&messages);
+  create_layer_file("a/board.gtl", FileGerber);
+  create_layer_file("b/board.gbl", FileGerber);
+  EXPECT_TRUE(check_output_names());
+  create_layer_file("c/BOARD.GTL", FileGerber);
+  EXPECT_FALSE(check_output_names());
+  free_layer_files();
+
+  create_layer_file("board.gtl", FileGerber);
+  create_layer_file("./panel_board.gtl", FileGerber);
+  EXPECT_FALSE(check_output_names());
+  free_layer_files();
+  set_report_capture(nullptr);
+  EXPECT_EQ(messages,
+            "ERROR: Files 'c/BOARD.GTL' and 'a/board.gtl' would both be written as 'panel_board.gtl'.\n"
+            "ERROR: Output file 'panel_board.gtl' would overwrite the input file './panel_board.gtl'.\n");
+}
+
+}  // namespace
+}  // namespace kestrow

@@ -1,0 +1,1 @@
+#include "driver/panel_setup.h"

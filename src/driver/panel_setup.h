@@ -1,0 +1,24 @@
+#pragma once
+// Between the load and the output pass: the option checks and clamps, the classification of every loaded
+// file, the board and panel geometry, the tabs, and the apertures and tools the panel features need.
+
+#include <array>
+
+#include "driver/settings.h"
+
+namespace kestrow {
+
+/// How many loaded files there are of each LayerKind (0 to 12).
+using LayerCounts = std::array<int, 13>;
+
+/// The option checks and clamps; a grid without columns or rows is fatal.
+void check_settings(PanelSettings& settings);
+
+/// The analysis pass over the layer store. False when the run must end with "Processing aborted" (a drill
+/// file could not be normalised).
+bool analyse_layers(PanelSettings& settings, PanelGeometry& geometry, LayerCounts& counts);
+
+/// The closing checks; false when no tab was set up and the run cannot go on.
+bool close_analysis(PanelSettings& settings, const PanelGeometry& geometry, const LayerCounts& counts);
+
+}  // namespace kestrow
