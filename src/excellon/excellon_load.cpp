@@ -1,0 +1,79 @@
+#include "excellon/excellon_load.h"
+
+#include "driver/report.h"
+#include "excellon/excellon_file.h"
+#include "excellon/excellon_line_reader.h"
+#include "layers/text.h"
+
+namespace kestrow {
+
+namespace {
+bool is_lower_letter(char c) { return c >= 'a' && c <= 'z'; }
+}  // namespace
+
+std::optional<std::string> drill_function_from_name(std::string_view path) {
+  std::string lower = to_lower_ascii(path);
+  for (std::string_view mark : {"npth", "nonplated", "non-plated", "non_plated"}) {
+    if (lower.find(mark) != std::string::npos) return "NonPlated,*,NPTH";
+  }
+  size_t at = lower.find("pth");
+  if (at != std::string::npos && at > 0 && !is_lower_letter(lower[at - 1])) return "Plated,*,PTH";
+  return std::nullopt;
+}
+
+std::optional<std::string_view> drill_function_attribute(std::string_view line) {
+  if (!line.starts_with("; #@!")) return std::nullopt;
+  std::string_view rest = line.substr(5);
+  while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+  constexpr std::string_view kAttribute = "TF.FileFunction";
+  if (!rest.starts_with(kAttribute)) return std::nullopt;
+  rest.remove_prefix(kAttribute.size());
+  if (!rest.empty() && rest.front() == ',') rest.remove_prefix(1);
+  return rest;
+}
+
+bool is_end_of_drill_header(std::string_view line) { return line == "M95" || line == "%"; }
+
+bool excellon_is_drill_file(const std::string& path) {
+  std::string bytes;
+  if (!read_file_bytes(path, bytes)) return false;
+  ExcellonLineReader reader{bytes};
+  std::string_view line;
+  while (excellon_read_line(reader, line)) {
+    if (!line.empty() && line.front() == ';') continue;
+    return excellon_trim(line) == "M48";
+  }
+  return false;
+}
+
+bool excellon_load(const std::string& path, const std::optional<std::string>& file_function) {
+  std::string bytes;
+  if (!read_file_bytes(path, bytes)) {
+    report(Error, "Failed to open Excellon file '%s'.", path.c_str());
+    return false;
+  }
+  LayerFile* file = create_layer_file(path, FileDrill);
+  if (file == nullptr) {
+    report(Error, "Failed read file '%s' (memory allocation error).", path.c_str());
+    return false;
+  }
+  file->file_function = file_function;
+  // The lines are views into the file's own bytes, so they are made only after the bytes have moved in.
+  file->source = std::move(bytes);
+  ExcellonLineReader reader{file->source};
+  std::string_view line;
+  bool header_done = false;
+  while (excellon_read_line(reader, line)) {
+    line = excellon_trim(line);
+    file->lines.push_back(LayerLine{line});
+    if (auto function = drill_function_attribute(line)) file->file_function = std::string(*function);
+    if (!header_done) {
+      ++file->header_count;
+      header_done = is_end_of_drill_header(line);
+    }
+  }
+  if (!file->file_function) file->file_function = drill_function_from_name(path);
+  return true;
+}
+
+}  // namespace kestrow

@@ -1,0 +1,126 @@
+// Normalisation of a loaded drill file: one unit statement in front of the tool definitions, tool
+// definitions without feed and speed, and every body coordinate in decimal form, so that the tool table
+// and the panel writers need to understand only one way of writing a drill file.
+
+#include "driver/report.h"
+#include "excellon/excellon_coordinates.h"
+#include "excellon/excellon_file.h"
+#include "excellon/excellon_format.h"
+#include "excellon/excellon_load.h"
+#include "layers/units.h"
+
+namespace kestrow {
+
+namespace {
+
+// Reads the header facts and drops feed and speed from the tool definitions.
+DrillFormat read_header(LayerFile& drill) {
+  DrillFormat format;
+  size_t n = std::min(drill.header_count, drill.lines.size());
+  for (size_t i = 0; i < n; ++i) {
+    std::string_view line = drill.lines[i].text;
+    read_drill_header_line(format, line);
+    if (auto stripped = strip_tool_parameters(line)) drill.lines[i].text = drill.keep(*stripped);
+  }
+  return format;
+}
+
+// Settles the coordinate format of a file without decimal points; false after an error message.
+bool settle_format(DrillFormat& format, const CoordinateScan& scan, const std::string& name) {
+  if (format.integers == 0 || format.decimals == 0) {
+    format.integers = format.unit == UnitMM ? 3 : 2;
+    format.decimals = format.unit == UnitMM ? 3 : 4;
+    report(Warning, "Drill file coordinate format assumed to be %d:%d, file '%s'.", format.integers,
+           format.decimals, name.c_str());
+  }
+  long long digits = static_cast<long long>(format.integers) + format.decimals;
+  if (format.integers <= 0 || format.decimals <= 0 || digits > 12) {
+    report(Error, "Drill file coordinate format of %d:%d is invalid, file '%s'.", format.integers,
+           format.decimals, name.c_str());
+    return false;
+  }
+  if (format.zero_mode == ZeroUnspecified && scan.width != digits) {
+    report(Error,
+           "Drill file coordinate format is variable width, but neither leading-zero nor trailing-zero "
+           "omission is specified, file '%s'.",
+           name.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool dropped_from_header(std::string_view line) {
+  return line == "LZ" || line == "TZ" || unit_statement(line) != UnitNone || line.starts_with(";FILE_FORMAT");
+}
+
+// The header without its unit, zero-mode and format statements, and with one unit statement in front of
+// the first tool definition. A header without tool definitions gets the unit in front of its end
+// statement, so that the file keeps its unit.
+std::vector<LayerLine> rewrite_header(const LayerFile& drill, int unit) {
+  const LayerLine unit_line{unit == UnitMM ? "METRIC" : "INCH"};
+  std::vector<LayerLine> header;
+  bool unit_written = false;
+  size_t n = std::min(drill.header_count, drill.lines.size());
+  for (size_t i = 0; i < n; ++i) {
+    std::string_view line = drill.lines[i].text;
+    bool last = i + 1 == n;
+    if (!unit_written && (is_tool_definition(line) || (last && is_end_of_drill_header(line)))) {
+      header.push_back(unit_line);
+      unit_written = true;
+    }
+    if (!dropped_from_header(line)) header.push_back(drill.lines[i]);
+  }
+  if (!unit_written) header.push_back(unit_line);
+  return header;
+}
+
+// Converts the body; a statement that cannot be converted stays as it is and is reported once.
+void rewrite_body(LayerFile& drill, const DrillFormat& format, std::vector<LayerLine>& lines) {
+  std::string converted;
+  bool told = false;
+  for (size_t i = drill.header_count; i < drill.lines.size(); ++i) {
+    LayerLine line = drill.lines[i];
+    Conversion result = convert_coordinates(line.text, format, converted);
+    if (result == Conversion::Converted) {
+      line.text = drill.keep(converted);
+    } else if (result == Conversion::TooLong && !told) {
+      report(Warning, "Drill coordinate too long to convert, statement '%.40s' left unchanged, file '%s'.",
+             std::string(line.text).c_str(), drill.name.c_str());
+      told = true;
+    }
+    lines.push_back(line);
+  }
+}
+
+}  // namespace
+
+bool excellon_normalise(LayerFile& drill) {
+  DrillFormat format = read_header(drill);
+  if (format.unit == UnitNone) {
+    report(Error, "No unit set in Excellon file '%s' (assuming 'inch').", drill.name.c_str());
+  }
+  if ((format.plating & kPlatingNonPlated) && (format.plating & kPlatingPlated)) {
+    report(Error, "Drill files contains both plated and non-plated holes, file '%s'.", drill.name.c_str());
+  }
+  CoordinateScan scan = scan_coordinates(drill.lines, drill.header_count);
+  if (scan.decimal) return true;
+  if (!settle_format(format, scan, drill.name)) return false;
+
+  std::vector<LayerLine> lines = rewrite_header(drill, format.unit);
+  size_t header_count = lines.size();
+  rewrite_body(drill, format, lines);
+  drill.lines = std::move(lines);
+  drill.header_count = header_count;
+  report(Info, "Converted drill file to decimal mode, file '%s'.", drill.name.c_str());
+  return true;
+}
+
+int excellon_unit(const LayerFile& drill) {
+  size_t n = std::min(drill.header_count + 1, drill.lines.size());
+  for (size_t i = 0; i < n; ++i) {
+    if (int unit = unit_statement(drill.lines[i].text); unit != UnitNone) return unit;
+  }
+  return UnitNone;
+}
+
+}  // namespace kestrow
