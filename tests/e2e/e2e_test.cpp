@@ -1,0 +1,181 @@
+// End-to-end runs of the kestrow binary on small boards in a scratch directory.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "e2e/kestrow_runner.h"
+
+namespace kestrow_e2e {
+namespace {
+
+const char* const kUsageHead = "Usage: kestrow [options] [fileset] [@response-file]\n";
+const char* const kUsageTail = "A response file can contain any of the options (and/or filenames).\n";
+
+bool starts_with(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
+bool ends_with(const std::string& s, const std::string& suffix) {
+  return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+size_t count_of(const std::vector<std::string>& lines, const std::string& line) {
+  return static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
+}
+
+// The 50 x 30 mm board: profile, top copper and non-plated drills.
+void add_board(const ScratchDir& dir, const std::string& prefix = "") {
+  for (const char* f : {"board.gm1", "board.gtl", "board-NPTH.drl"}) {
+    dir.copy_fixture(std::string("board50x30/") + f, prefix + f);
+  }
+}
+
+TEST(Run, NoArgumentShowsBannerAndUsage) {
+  ScratchDir dir;
+  RunResult r = dir.run({});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(starts_with(r.err, "\nKestrow Gerber files and Excellon drill files by step-and-repeat.\nVersion: 0.4\n"))
+      << r.err;
+  EXPECT_NE(r.err.find(std::string("\n\n") + kUsageHead), std::string::npos);
+  EXPECT_TRUE(ends_with(r.err, kUsageTail));
+}
+
+TEST(Run, HelpAnywhereShowsUsageAfterLoadingTheFilesBefore) {
+  ScratchDir dir;
+  add_board(dir);
+  RunResult r = dir.run({"board.gm1", "-help", "no-such-file"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_TRUE(starts_with(r.err, "\nKestrow")) << r.err;
+  EXPECT_FALSE(dir.exists("panel_board.gm1"));
+}
+
+TEST(Run, UnknownOptionShowsErrorBlankLineAndUsageWithoutBanner) {
+  ScratchDir dir;
+  RunResult r = dir.run({"-bogus=1"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_TRUE(starts_with(r.err, std::string("ERROR: Unknown option '-bogus=1'.\n\n") + kUsageHead)) << r.err;
+  EXPECT_TRUE(ends_with(r.err, kUsageTail));
+}
+
+TEST(Run, MissingInputEndsWithProcessingAborted) {
+  ScratchDir dir;
+  RunResult r = dir.run({"-grid", "2:2", "missing.gtl"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_TRUE(ends_with(r.err, "Processing aborted\n")) << r.err;
+  EXPECT_GT(r.err.size(), std::string("Processing aborted\n").size()) << "the reader says why";
+}
+
+TEST(Run, InvalidGridIsFatal) {
+  ScratchDir dir;
+  add_board(dir);
+  RunResult r = dir.run({"-grid", "0:2", "board.gm1", "board.gtl", "board-NPTH.drl"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, "ERROR: Invalid lay-out (grid 0 x 2).\nProgram aborted\n");
+}
+
+TEST(Panel, ThreeByTwoWithRails) {
+  ScratchDir dir;
+  add_board(dir);
+  RunResult r = dir.run({"-grid", "3:2", "board.gm1", "board.gtl", "board-NPTH.drl"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "Detected PCB size (envelope): 50.00 x 30.00 mm.\n"
+            "Default horizontal tab position at 25.00 mm.\n"
+            "Default vertical tab position at 15.00 mm.\n"
+            "Panel size: 168.00 x 76.00 mm.\n");
+  EXPECT_EQ(r.err, "");
+
+  // Top copper: the header once, the body six times shifted by the 52 x 32 mm pitch, then rail features.
+  std::string copper = dir.read("panel_board.gtl");
+  auto lines = crlf_lines(copper);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), "%TF.FileFunction,Copper,L1,Top*%");
+  EXPECT_EQ(lines.back(), "M02*");
+  EXPECT_TRUE(ends_with(copper, "M02*\r\n"));
+  EXPECT_EQ(count_of(lines, "%FSLAX46Y46*%"), 1u);
+  EXPECT_EQ(count_of(lines, "X25000000Y15000000D03*"), 1u);
+  EXPECT_EQ(count_of(lines, "X129000000Y47000000D03*"), 1u);  // column 2, row 1
+  std::vector<std::string> flashes;
+  for (const auto& l : lines) {
+    if (ends_with(l, "D03*") && l.find("Y15000000") != std::string::npos) flashes.push_back(l);
+  }
+  EXPECT_EQ(flashes, (std::vector<std::string>{"X25000000Y15000000D03*", "X77000000Y15000000D03*",
+                                               "X129000000Y15000000D03*"}));
+
+  // Non-plated drills: mouse-bites across the default horizontal tab of the first two boards.
+  auto drill = crlf_lines(dir.read("panel_board-NPTH.drl"));
+  ASSERT_FALSE(drill.empty());
+  EXPECT_EQ(drill.back(), "M30");
+  auto first = std::find(drill.begin(), drill.end(), "X23.500Y0.125");
+  ASSERT_NE(first, drill.end());
+  const char* row[] = {"X23.500Y0.125", "X24.250Y0.125", "X25.000Y0.125", "X25.750Y0.125", "X26.500Y0.125",
+                       "X23.500Y29.875", "X24.250Y29.875", "X25.000Y29.875", "X25.750Y29.875",
+                       "X26.500Y29.875"};
+  for (const char* hole : row) {
+    EXPECT_EQ(*first++, hole);
+  }
+  EXPECT_NE(std::find(drill.begin(), drill.end(), "X75.500Y0.125"), drill.end());
+}
+
+TEST(Panel, WithoutRailsAndWithoutTabsNothingHoldsTheBoard) {
+  ScratchDir dir;
+  add_board(dir);
+  RunResult r = dir.run({"-rails", "0", "board.gm1", "board.gtl", "board-NPTH.drl"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_TRUE(ends_with(r.err, "Processing aborted\n")) << r.err;
+  EXPECT_FALSE(dir.exists("panel_board.gtl"));
+
+  r = dir.run({"-rails", "0", "-grid", "3:2", "board.gm1", "board.gtl", "board-NPTH.drl"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(ends_with(r.out, "Panel size: 154.00 x 62.00 mm.\n")) << r.out;
+}
+
+TEST(Panel, OutputsLandInTheWorkingDirectoryWhateverTheInputPath) {
+  ScratchDir dir;
+  add_board(dir, "gerbers/");
+  RunResult r = dir.run({"gerbers/board.gm1", "gerbers/board.gtl", "gerbers/board-NPTH.drl"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  for (const char* f : {"panel_board.gm1", "panel_board.gtl", "panel_board-NPTH.drl"}) {
+    EXPECT_TRUE(dir.exists(f)) << f;
+    EXPECT_FALSE(dir.exists(std::string("gerbers/") + f)) << f;
+  }
+}
+
+TEST(Panel, ResponseFilesAndDuplicates) {
+  ScratchDir dir;
+  add_board(dir);
+  dir.write("args.rsp", "# the board\n-grid 2:1\nboard.gm1 \"board.gtl\"\n");
+  RunResult r = dir.run({"@args.rsp", "BOARD.GTL", "@missing.txt", "board-NPTH.drl"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err,
+            "ERROR: File 'BOARD.GTL' is included multiple times, it is skipped.\n"
+            "ERROR: Unknown response file 'missing.txt'.\n");
+  EXPECT_NE(r.out.find("Panel size: 116.00 x 44.00 mm."), std::string::npos) << r.out;
+
+  dir.write("empty.rsp", "\n# nothing here\n");
+  r = dir.run({"@empty.rsp"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, "ERROR: The response files hold no options and no file names.\nProgram aborted\n");
+}
+
+TEST(Panel, OutputClashesAreRefusedBeforeAnythingIsWritten) {
+  ScratchDir dir;
+  add_board(dir);
+  add_board(dir, "other/");
+  RunResult r = dir.run({"board.gm1", "board.gtl", "board-NPTH.drl", "other/board.gtl"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("would both be written as 'panel_board.gtl'"), std::string::npos) << r.err;
+  EXPECT_FALSE(dir.exists("panel_board.gm1"));
+}
+
+TEST(Panel, AFailedWriteIsFatal) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  ScratchDir dir;
+  add_board(dir);
+  std::filesystem::create_symlink("/dev/full", std::filesystem::path(dir.path()) / "panel_board.gtl");
+  RunResult r = dir.run({"board.gm1", "board.gtl", "board-NPTH.drl"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_TRUE(ends_with(r.err, "ERROR: Failure writing file 'panel_board.gtl'.\nProgram aborted\n")) << r.err;
+}
+
+}  // namespace
+}  // namespace kestrow_e2e

@@ -1,0 +1,42 @@
+#pragma once
+// Runs the built kestrow binary in a scratch directory and collects what it did.
+
+#include <string>
+#include <vector>
+
+namespace kestrow_e2e {
+
+/// What one run of the binary left behind.
+struct RunResult {
+  int exit_code = -1;
+  std::string out;  // standard output
+  std::string err;  // standard error
+};
+
+/// A fresh scratch directory, removed when the object goes away.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  /// Copies a fixture file (relative to the fixtures folder) into the directory under `name`.
+  void copy_fixture(const std::string& fixture, const std::string& name) const;
+  /// Writes a file into the directory.
+  void write(const std::string& name, const std::string& bytes) const;
+  /// Reads a file of the directory ("" when it is missing).
+  std::string read(const std::string& name) const;
+  bool exists(const std::string& name) const;
+  /// Runs the binary with `args` in this directory.
+  RunResult run(const std::vector<std::string>& args) const;
+
+ private:
+  std::string path_;
+};
+
+/// The lines of a text, split at "\r\n".
+std::vector<std::string> crlf_lines(const std::string& text);
+
+}  // namespace kestrow_e2e
