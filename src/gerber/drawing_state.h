@@ -36,6 +36,13 @@ bool interpret_statement(DrawingState& state, std::string_view statement, FilePo
 /// Whether the coordinate statement just interpreted (new point `next`) is a straight draw along an axis.
 bool is_axis_parallel_draw(const DrawingState& state, FilePoint next);
 
+/// Whether a statement begins with a G code other than a G04 comment.
+bool is_g_code_statement(std::string_view statement);
+
+/// Where the coordinates of a coordinate statement begin: 0 for "X..." or "Y...", after the code for a G
+/// code followed by coordinates ("G01X..."); npos for every other statement, comments included.
+size_t coordinate_start(std::string_view statement);
+
 /// Reads an optional sign and the decimal digits at `pos` (none read as 0) and moves `pos` past them.
 /// A value beyond the 32-bit range is saturated and the result is false.
 bool read_int32(std::string_view text, size_t& pos, int32_t& value);

@@ -18,6 +18,10 @@ int gerber_unit(const LayerFile& layer);
 /// The count of decimal digits of the layer's coordinates (1 to 9), or 0 when the format is missing.
 int gerber_decimals(const LayerFile& layer);
 
+/// gerber_decimals without its messages, for the steps that run once per board or after the analysis has
+/// reported a bad format already.
+int gerber_decimals_quiet(const LayerFile& layer);
+
 /// The interpolation mode the body starts in: 1 linear, 2 clockwise arc, 3 counter-clockwise arc.
 int initial_interpolation(const LayerFile& layer);
 

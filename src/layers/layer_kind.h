@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace kestrow {
 
@@ -25,5 +26,16 @@ enum LayerKind {
 
 /// The LayerKind of a file-function text such as "Copper,L1,Top"; Undetermined when absent or unknown.
 int layer_kind_of(const std::optional<std::string>& file_function);
+
+/// The value of a "%TF.FileFunction" statement: the text after the attribute name without one leading ","
+/// and without the closing "*%" (e.g. "Copper,L1,Top").
+std::string file_function_from_attribute(std::string_view statement);
+
+/// The file function that an older "%LN" layer-name statement implies, or nothing when its name is not
+/// one of the known ones.
+std::optional<std::string> file_function_from_layer_name(std::string_view statement);
+
+/// The file function that a Gerber file name's extension implies (".gtl", ".gko", ...), or nothing.
+std::optional<std::string> file_function_from_extension(std::string_view path);
 
 }  // namespace kestrow

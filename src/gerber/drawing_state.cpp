@@ -1,0 +1,129 @@
+#include "gerber/drawing_state.h"
+
+#include <limits>
+
+#include "gerber/gerber_file.h"
+
+namespace kestrow {
+
+namespace {
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Reads the number at `pos` as read_int32 does, ignoring whether it fitted.
+int32_t number_at(std::string_view text, size_t& pos) {
+  int32_t value = 0;
+  read_int32(text, pos, value);
+  return value;
+}
+
+// The number after the first `letter` of `text`, or nothing when the letter is absent.
+bool number_after(std::string_view text, char letter, int32_t& value) {
+  size_t pos = text.find(letter);
+  if (pos == std::string_view::npos) return false;
+  ++pos;
+  value = number_at(text, pos);
+  return true;
+}
+}  // namespace
+
+bool read_int32(std::string_view text, size_t& pos, int32_t& value) {
+  bool negative = false;
+  if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
+    negative = text[pos] == '-';
+    ++pos;
+  }
+  // Accumulate in 64 bits and stop growing once past the 32-bit range, so no digit count can overflow.
+  constexpr int64_t kLimit = int64_t{std::numeric_limits<int32_t>::max()} + 1;
+  int64_t magnitude = 0;
+  while (pos < text.size() && is_digit(text[pos])) {
+    if (magnitude <= kLimit) magnitude = magnitude * 10 + (text[pos] - '0');
+    ++pos;
+  }
+  int64_t signed_value = negative ? -magnitude : magnitude;
+  if (signed_value > std::numeric_limits<int32_t>::max()) {
+    value = std::numeric_limits<int32_t>::max();
+    return false;
+  }
+  if (signed_value < std::numeric_limits<int32_t>::min()) {
+    value = std::numeric_limits<int32_t>::min();
+    return false;
+  }
+  value = static_cast<int32_t>(signed_value);
+  return true;
+}
+
+DrawingState start_drawing_state(const LayerFile& layer) {
+  DrawingState state;
+  state.interpolation = initial_interpolation(layer);
+  return state;
+}
+
+bool interpret_statement(DrawingState& state, std::string_view s, FilePoint& next) {
+  size_t pos = 0;
+  if (pos < s.size() && s[pos] == 'D') {
+    ++pos;
+    int32_t code = number_at(s, pos);
+    if (code < 10) {
+      state.draw = code == 1;
+    } else {
+      state.aperture = code;
+    }
+  }
+  if (pos < s.size() && s[pos] == 'G') {
+    ++pos;
+    int32_t code = number_at(s, pos);
+    if (code >= 1 && code <= 3) state.interpolation = code;
+    if (code == 4) return false;  // a comment may hold any letters
+  }
+  if (pos >= s.size() || (s[pos] != 'X' && s[pos] != 'Y')) return false;
+  std::string_view rest = s.substr(pos);
+  next = state.point;
+  number_after(rest, 'X', next.x);
+  number_after(rest, 'Y', next.y);
+  int32_t code = 0;
+  if (number_after(rest, 'D', code)) state.draw = code == 1;
+  return true;
+}
+
+bool is_axis_parallel_draw(const DrawingState& state, FilePoint next) {
+  return state.draw && state.interpolation == 1 && (next.x == state.point.x || next.y == state.point.y);
+}
+
+bool is_g_code_statement(std::string_view s) {
+  if (s.empty() || s[0] != 'G') return false;
+  size_t pos = 1;
+  int32_t code = 0;
+  read_int32(s, pos, code);
+  return code != 4;
+}
+
+size_t coordinate_start(std::string_view s) {
+  size_t pos = 0;
+  if (!s.empty() && s[0] == 'G') {
+    if (!is_g_code_statement(s)) return std::string_view::npos;
+    pos = 1;
+    while (pos < s.size() && is_digit(s[pos])) ++pos;
+  }
+  return pos < s.size() && (s[pos] == 'X' || s[pos] == 'Y') ? pos : std::string_view::npos;
+}
+
+bool statement_numbers_fit(std::string_view s) {
+  if (s.starts_with("%ADD")) {
+    size_t pos = 4;
+    int32_t code = 0;
+    return read_int32(s, pos, code);
+  }
+  if (s.empty() || s[0] == '%') return true;
+  size_t pos = 0;
+  while (pos < s.size()) {
+    char c = s[pos++];
+    if (c < 'A' || c > 'Z') continue;
+    size_t start = pos;
+    int32_t value = 0;
+    if (!read_int32(s, pos, value)) return false;
+    if (c == 'G' && start == 1 && value == 4) return true;  // the rest is comment text
+  }
+  return true;
+}
+
+}  // namespace kestrow

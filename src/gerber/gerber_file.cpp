@@ -1,0 +1,181 @@
+#include "gerber/gerber_file.h"
+
+#include <algorithm>
+#include <charconv>
+#include <limits>
+#include <string_view>
+
+#include "driver/report.h"
+#include "gerber/drawing_state.h"
+#include "layers/layer_kind.h"
+#include "layers/number_format.h"
+#include "layers/statement_reader.h"
+#include "layers/units.h"
+
+namespace kestrow {
+
+namespace {
+// Longest part of a statement quoted in a message; a runaway statement may be megabytes long.
+constexpr int kQuoted = 80;
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+size_t header_size(const LayerFile& layer) { return std::min(layer.header_count, layer.lines.size()); }
+
+// Number of statements a file can hold at most: each ends at a '*' (one more for an unterminated tail).
+size_t statement_bound(std::string_view bytes) {
+  return static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '*')) + 1;
+}
+
+// The D-code of an aperture definition "%ADD<n>..." with the position after the number.
+int32_t aperture_number(std::string_view statement, size_t& pos) {
+  pos = 4;
+  int32_t code = 0;
+  read_int32(statement, pos, code);
+  return code;
+}
+
+// A decimal number as the C library's atof reads it: 0 when there is none.
+double decimal_at(std::string_view text, size_t pos) {
+  if (pos >= text.size()) return 0.0;
+  if (text[pos] == '+') ++pos;
+  double value = 0.0;
+  std::from_chars(text.data() + pos, text.data() + text.size(), value);
+  return value;
+}
+}  // namespace
+
+bool load_gerber_file(const std::string& path, const std::optional<std::string>& file_function) {
+  std::string bytes;
+  if (!read_file_bytes(path, bytes)) {
+    report(Error, "Failed to open file '%s'.", path.c_str());
+    return false;
+  }
+  LayerFile* layer = create_layer_file(path, FileGerber);
+  if (layer == nullptr) {
+    report(Error, "Failed read file '%s' (memory allocation error).", path.c_str());
+    return false;
+  }
+  layer->file_function = file_function;
+  layer->source = std::move(bytes);
+  layer->lines.reserve(statement_bound(layer->source));
+  StatementReader reader{layer->source};
+  bool in_header = true;
+  while (auto statement = read_statement(reader)) {
+    std::string_view s = *statement;
+    if (!statement_numbers_fit(s)) {
+      report(Error, "Number out of range in statement '%.*s', file '%s'.", static_cast<int>(std::min<size_t>(s.size(), kQuoted)),
+             s.data(), path.c_str());
+      return false;
+    }
+    layer->lines.push_back(LayerLine{s});
+    if (in_header) {
+      if (is_body_statement(s)) {
+        in_header = false;
+      } else {
+        ++layer->header_count;
+      }
+    }
+    if (s.starts_with("%TF.FileFunction")) {
+      layer->file_function = file_function_from_attribute(s);
+    } else if (s.starts_with("%LN") && !layer->file_function) {
+      layer->file_function = file_function_from_layer_name(s);
+    }
+  }
+  if (!layer->file_function) layer->file_function = file_function_from_extension(path);
+  return true;
+}
+
+int gerber_unit(const LayerFile& layer) {
+  for (size_t i = 0; i < header_size(layer); ++i) {
+    std::string_view s = layer.lines[i].text;
+    if (s == "%MOIN*%") return UnitInch;
+    if (s == "%MOMM*%") return UnitMM;
+  }
+  return UnitNone;
+}
+
+namespace {
+int format_decimals(const LayerFile& layer, bool with_messages) {
+  for (size_t i = 0; i < header_size(layer); ++i) {
+    std::string_view s = layer.lines[i].text;
+    if (!s.starts_with("%FS")) continue;
+    if (s.size() < 5 || s[3] != 'L' || s[4] != 'A') {
+      if (with_messages) {
+        report(Error, "Only 'leading zero' and 'absolute coordinates' are supported, file '%s'.", layer.name.c_str());
+      }
+      return 0;
+    }
+    if (s.size() >= 8 && s[5] == 'X' && is_digit(s[6]) && is_digit(s[7])) return s[7] - '0';
+    if (with_messages) report(Error, "Format error in '%%FS' command, file '%s'.", layer.name.c_str());
+    return 0;
+  }
+  return 0;
+}
+}  // namespace
+
+int gerber_decimals(const LayerFile& layer) { return format_decimals(layer, true); }
+
+int gerber_decimals_quiet(const LayerFile& layer) { return format_decimals(layer, false); }
+
+int initial_interpolation(const LayerFile& layer) {
+  int mode = 1;
+  for (size_t i = 0; i < header_size(layer); ++i) {
+    std::string_view s = layer.lines[i].text;
+    if (s.size() < 2 || s[0] != 'G' || !is_digit(s[1])) continue;
+    size_t pos = 1;
+    int32_t code = 0;
+    read_int32(s, pos, code);
+    if (code >= 1 && code <= 3) mode = code;
+  }
+  return mode;
+}
+
+int find_circle_aperture(const LayerFile& layer, double diameter_mm, double tolerance_mm) {
+  const int unit = gerber_unit(layer);
+  const double diameter = mm_to_file_value(diameter_mm, unit);
+  const double tolerance = mm_to_file_value(tolerance_mm, unit);
+  for (size_t i = 0; i < header_size(layer); ++i) {
+    std::string_view s = layer.lines[i].text;
+    if (!s.starts_with("%ADD")) continue;
+    size_t pos = 0;
+    int32_t code = aperture_number(s, pos);
+    if (pos >= s.size() || s[pos] != 'C') continue;
+    double d = decimal_at(s, pos + 2);
+    if (d - tolerance <= diameter && diameter <= d + tolerance) return code;
+  }
+  return 0;
+}
+
+int add_circle_aperture(LayerFile& layer, double diameter_mm, const char* aperture_function) {
+  int64_t largest = 0;
+  size_t insert_at = std::string_view::npos;
+  for (size_t i = 0; i < header_size(layer); ++i) {
+    std::string_view s = layer.lines[i].text;
+    if (!s.starts_with("%ADD")) continue;
+    size_t pos = 0;
+    largest = std::max<int64_t>(largest, aperture_number(s, pos));
+    insert_at = i + 1;
+  }
+  // Codes below 10 are operations (D01 draw, D02 move, D03 flash), never apertures.
+  const int64_t code = std::max<int64_t>(largest + 1, 10);
+  if (code > std::numeric_limits<int32_t>::max()) {
+    report(Error, "No aperture number left for a new aperture, file '%s'.", layer.name.c_str());
+    return 0;
+  }
+  if (insert_at == std::string_view::npos) insert_at = header_size(layer) > 0 ? header_size(layer) - 1 : 0;
+
+  // Every inserted statement belongs to the header, also when it lands right after the header's end.
+  auto insert = [&layer, &insert_at](std::string_view text) {
+    size_t header = layer.header_count;
+    insert_line(layer, insert_at++, text);
+    layer.header_count = header + 1;
+  };
+  if (aperture_function != nullptr) insert(std::string("%TA.AperFunction,") + aperture_function + "*%");
+  const double diameter = mm_to_file_value(diameter_mm, gerber_unit(layer));
+  insert("%ADD" + std::to_string(code) + "C," + fixed_text(diameter, 4) + "*%");
+  if (aperture_function != nullptr) insert("%TD*%");
+  return static_cast<int>(code);
+}
+
+}  // namespace kestrow

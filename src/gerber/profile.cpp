@@ -1,0 +1,350 @@
+#include "gerber/profile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <numbers>
+
+#include "driver/report.h"
+#include "gerber/drawing_state.h"
+#include "gerber/gerber_file.h"
+#include "layers/number_format.h"
+#include "layers/units.h"
+
+namespace kestrow {
+
+namespace {
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+void append_int(std::string& out, long value) {
+  char digits[kNumberBuffer];
+  out.append(digits, format_int(digits, value));
+}
+
+// Nearest multiple of t, halves away from zero; a result beyond the 32-bit range steps back by t.
+long snap_value(int32_t v, int64_t t) {
+  int64_t m = std::llabs(int64_t{v}) + t / 2;
+  int64_t r = m - m % t;
+  if (r > std::numeric_limits<int32_t>::max()) r -= t;
+  return static_cast<long>(v < 0 ? -r : r);
+}
+
+// Rebuilds `s` into `out` with every X, Y, I and J value snapped to t; false when nothing was rewritten.
+bool snap_statement(std::string_view s, int64_t t, std::string& out) {
+  out.clear();
+  bool rewritten = false;
+  size_t pos = 0;
+  while (pos < s.size()) {
+    char c = s[pos++];
+    out += c;
+    if (c == 'X' || c == 'Y' || c == 'I' || c == 'J') {
+      int32_t v = 0;
+      read_int32(s, pos, v);
+      append_int(out, snap_value(v, t));
+      rewritten = true;
+    }
+  }
+  return rewritten;
+}
+
+// Rebuilds a coordinate statement with the point `n`: the number after every X and Y is replaced. A
+// coordinate the statement leaves out is written in when `n` differs from the point it would reach, so the
+// statement reaches `n` after all.
+std::string with_point(std::string_view s, FilePoint n, FilePoint reached) {
+  const bool has_x = s.find('X') != std::string_view::npos;
+  const bool has_y = s.find('Y') != std::string_view::npos;
+  const bool add_x = !has_x && n.x != reached.x;
+  const bool add_y = !has_y && n.y != reached.y;
+  std::string out;
+  out.reserve(s.size() + 24);
+  size_t pos = 0;
+  bool first_coordinate = true;
+  while (pos < s.size()) {
+    char c = s[pos++];
+    if (c == 'Y' && first_coordinate && add_x) {
+      out += 'X';
+      append_int(out, n.x);
+    }
+    out += c;
+    if (c != 'X' && c != 'Y') continue;
+    first_coordinate = false;
+    int32_t ignored = 0;
+    read_int32(s, pos, ignored);
+    append_int(out, c == 'X' ? n.x : n.y);
+    if (c == 'X' && add_y) {
+      out += 'Y';
+      append_int(out, n.y);
+    }
+  }
+  return out;
+}
+
+// The D number of a coordinate statement (its last "D" followed by a digit), or -1 when there is none.
+int32_t last_d_number(std::string_view s) {
+  size_t d = s.rfind('D');
+  if (d == std::string_view::npos || d + 1 >= s.size() || !is_digit(s[d + 1])) return -1;
+  size_t pos = d + 1;
+  int32_t code = 0;
+  read_int32(s, pos, code);
+  return code;
+}
+
+bool intervals_meet(int32_t a, int32_t b, int32_t lo, int32_t hi) {
+  return std::min(a, b) <= hi && std::max(a, b) >= lo;
+}
+
+// One segment against the draw p -> n along one axis (the coordinates along it: p, n, s.lo, s.hi).
+// Stretches n to the segment's far end when the draw starts at one of its ends; otherwise notes whether the
+// draw lies on the segment without being exactly it.
+void match_along(int32_t p, int32_t& n, int32_t lo, int32_t hi, uint8_t& used, bool& extended, bool& covered) {
+  if (p == lo && n != hi && used == 0) {
+    n = hi;
+    used = 1;
+    extended = true;
+  } else if (p == hi && n != lo && used == 0) {
+    n = lo;
+    used = 1;
+    extended = true;
+  } else if (!((p == lo && n == hi) || (p == hi && n == lo)) && intervals_meet(p, n, lo, hi)) {
+    covered = true;
+  }
+}
+
+// Merge pass: extends each unmarked segment over every later-or-earlier one of its line and aperture that
+// it overlaps or touches, marking those. Returns how many were merged away and removes them.
+size_t merge_segments(std::vector<ProfileSegment>& segments) {
+  for (ProfileSegment& i : segments) {
+    if (i.mark != 0) continue;
+    for (ProfileSegment& j : segments) {
+      if (&i == &j || j.mark != 0 || i.aperture != j.aperture) continue;
+      if (i.y1 == i.y2 && j.y1 == j.y2 && i.y1 == j.y1 && i.x2 >= j.x1 && j.x2 >= i.x1) {
+        i.x1 = std::min(i.x1, j.x1);
+        i.x2 = std::max(i.x2, j.x2);
+        j.mark = 1;
+      }
+      if (i.x1 == i.x2 && j.x1 == j.x2 && i.x1 == j.x1 && i.y2 >= j.y1 && j.y2 >= i.y1) {
+        i.y1 = std::min(i.y1, j.y1);
+        i.y2 = std::max(i.y2, j.y2);
+        j.mark = 1;
+      }
+    }
+  }
+  auto merged = std::remove_if(segments.begin(), segments.end(), [](const ProfileSegment& s) { return s.mark; });
+  size_t count = static_cast<size_t>(segments.end() - merged);
+  segments.erase(merged, segments.end());
+  return count;
+}
+
+// Rewrite pass: every draw that starts at an end of a merged segment is stretched to cover it; every other
+// draw on a merged segment becomes a move.
+void rewrite_merged(LayerFile& profile, std::vector<ProfileSegment>& segments) {
+  DrawingState state = start_drawing_state(profile);
+  // A covered draw without its own D code becomes "...D02*"; since D codes are modal, the next statement
+  // that relied on the draw mode gets an explicit "D01".
+  bool restore_draw = false;
+  for (size_t i = profile.header_count; i < profile.lines.size(); ++i) {
+    std::string_view s = profile.lines[i].text;
+    FilePoint next;
+    if (!interpret_statement(state, s, next)) continue;
+    const FilePoint reached = next;
+    const bool has_d = s.find('D') != std::string_view::npos;
+    if (has_d) restore_draw = false;
+    if (is_axis_parallel_draw(state, next)) {
+      const FilePoint p = state.point;
+      bool extended = false;
+      bool covered = false;
+      for (ProfileSegment& seg : segments) {
+        if (seg.aperture != state.aperture) continue;
+        if (p.y == next.y && seg.y1 == seg.y2 && seg.y1 == next.y) {
+          match_along(p.x, next.x, seg.x1, seg.x2, seg.mark, extended, covered);
+        } else if (p.x == next.x && seg.x1 == seg.x2 && seg.x1 == next.x) {
+          match_along(p.y, next.y, seg.y1, seg.y2, seg.mark, extended, covered);
+        }
+      }
+      if (extended) {
+        profile.lines[i].text = profile.keep(with_point(s, next, reached));
+        s = profile.lines[i].text;
+      } else if (covered) {
+        profile.lines[i].text = profile.keep(draw_to_move(s));
+        if (!has_d) restore_draw = true;
+        state.point = next;
+        continue;
+      }
+    }
+    if (restore_draw && !has_d && state.draw) {
+      std::string text(s.substr(0, s.size() - 1));
+      text += "D01*";
+      profile.lines[i].text = profile.keep(text);
+      restore_draw = false;
+    }
+    state.point = next;
+  }
+}
+
+// Moves `value` out of an envelope range; below the minimum lowers it, otherwise above the maximum raises it.
+void include(int32_t value, int32_t& low, int32_t& high) {
+  if (value < low) {
+    low = value;
+  } else if (value > high) {
+    high = value;
+  }
+}
+
+int32_t clamp_to_int32(double v) {
+  if (!(v > std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
+  if (v >= std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(v);
+}
+
+int quadrant(double angle) {
+  if (angle > std::numbers::pi / 2) return 1;
+  if (angle <= -std::numbers::pi / 2) return 2;
+  if (angle < 0) return 3;
+  return 0;
+}
+
+// Adds the axis extremes that the arc from `p` to `n` (centre offsets in the statement) passes.
+void include_arc_extremes(std::string_view s, int mode, FilePoint p, FilePoint n, BoardEnvelope& e) {
+  int32_t i = 0;
+  int32_t j = 0;
+  size_t pos = s.find('I');
+  if (pos != std::string_view::npos) read_int32(s, ++pos, i);
+  pos = s.find('J');
+  if (pos != std::string_view::npos) read_int32(s, ++pos, j);
+  const double cx = static_cast<double>(p.x) + i;
+  const double cy = static_cast<double>(p.y) + j;
+  const double r = std::trunc(std::hypot(p.x - cx, p.y - cy) + 0.5);
+  const double a = std::atan2(p.y - cy, p.x - cx);
+  const double b = std::atan2(n.y - cy, n.x - cx);
+  const int qa = quadrant(a);
+  const int qb = quadrant(b);
+  auto include_x = [&](double x) { include(clamp_to_int32(x), e.xmin, e.xmax); };
+  auto include_y = [&](double y) { include(clamp_to_int32(y), e.ymin, e.ymax); };
+  if (mode == 2) {
+    bool full_turn = qa == qb && b > a;
+    for (int q = qa; q != qb || full_turn; q = (q + 3) % 4, full_turn = false) {
+      if (q == 0) include_x(cx + r);
+      if (q == 3) include_y(cy - r);
+      if (q == 2) include_x(cx - r);
+      if (q == 1) include_y(cy + r);
+    }
+  } else {
+    bool full_turn = qa == qb && a > b;
+    for (int q = qa; q != qb || full_turn; q = (q + 1) % 4, full_turn = false) {
+      if (q == 3) include_x(cx + r);
+      if (q == 0) include_y(cy + r);
+      if (q == 1) include_x(cx - r);
+      if (q == 2) include_y(cy - r);
+    }
+  }
+}
+}  // namespace
+
+std::string draw_to_move(std::string_view s) {
+  std::string out(s);
+  size_t d = out.rfind('D');
+  if (d == std::string::npos) {
+    if (!out.empty()) out.pop_back();
+    out += "D02*";
+    return out;
+  }
+  size_t pos = d + 1;
+  if (pos < out.size() && out[pos] == '0') ++pos;
+  if (pos < out.size() && out[pos] == '1') out[pos] = '2';
+  return out;
+}
+
+std::vector<ProfileSegment> collect_segments(const LayerFile& profile) {
+  std::vector<ProfileSegment> segments;
+  DrawingState state = start_drawing_state(profile);
+  for (size_t i = profile.header_count; i < profile.lines.size(); ++i) {
+    FilePoint next;
+    if (!interpret_statement(state, profile.lines[i].text, next)) continue;
+    if (is_axis_parallel_draw(state, next)) {
+      if (segments.empty()) segments.reserve(16);
+      segments.push_back(ProfileSegment{std::min(state.point.x, next.x), std::min(state.point.y, next.y),
+                                        std::max(state.point.x, next.x), std::max(state.point.y, next.y),
+                                        state.aperture, 0});
+    }
+    state.point = next;
+  }
+  return segments;
+}
+
+bool snap_profile(LayerFile& profile, double tolerance_mm) {
+  const int64_t t = mm_to_file_coord(tolerance_mm, gerber_unit(profile), gerber_decimals_quiet(profile));
+  if (t <= 1) return false;
+  std::string text;
+  for (size_t i = profile.header_count; i < profile.lines.size(); ++i) {
+    std::string_view s = profile.lines[i].text;
+    if (s == "M02*") break;
+    if (s.empty()) continue;
+    const bool rebuild = s[0] == 'X' || s[0] == 'Y' || s[0] == 'D' || is_g_code_statement(s);
+    if (rebuild && snap_statement(s, t, text)) profile.lines[i].text = profile.keep(text);
+  }
+  return true;
+}
+
+bool merge_profile_segments(LayerFile& profile) {
+  std::vector<ProfileSegment> segments = collect_segments(profile);
+  if (segments.empty()) return false;
+  const size_t merged = merge_segments(segments);
+  if (merged > 0) rewrite_merged(profile, segments);
+  drop_redundant_moves(profile);
+  return merged > 0;
+}
+
+int drop_redundant_moves(LayerFile& layer) {
+  std::vector<bool> drop(layer.lines.size(), false);
+  size_t pending = std::string_view::npos;
+  int dropped = 0;
+  for (size_t i = layer.header_count; i < layer.lines.size(); ++i) {
+    std::string_view s = layer.lines[i].text;
+    if (coordinate_start(s) == std::string_view::npos) continue;
+    const int32_t code = last_d_number(s);
+    if (code < 0) continue;
+    if (code == 2 && pending != std::string_view::npos) {
+      drop[pending] = true;
+      ++dropped;
+    }
+    pending = code == 2 ? i : std::string_view::npos;
+  }
+  if (dropped > 0) {
+    size_t kept = 0;
+    for (size_t i = 0; i < layer.lines.size(); ++i) {
+      if (!drop[i]) layer.lines[kept++] = layer.lines[i];
+    }
+    layer.lines.resize(kept);
+  }
+  return dropped;
+}
+
+bool trace_envelope(const LayerFile& profile, BoardEnvelope& envelope) {
+  DrawingState state = start_drawing_state(profile);
+  int draws = 0;
+  for (size_t i = profile.header_count; i < profile.lines.size(); ++i) {
+    std::string_view s = profile.lines[i].text;
+    if (s == "G36*" || s == "G37*") return false;
+    FilePoint next;
+    if (!interpret_statement(state, s, next)) continue;
+    if (state.draw) {
+      if (draws == 0) {
+        envelope = BoardEnvelope{state.point.x, state.point.y, state.point.x, state.point.y};
+      } else {
+        include(state.point.x, envelope.xmin, envelope.xmax);
+        include(state.point.y, envelope.ymin, envelope.ymax);
+      }
+      include(next.x, envelope.xmin, envelope.xmax);
+      include(next.y, envelope.ymin, envelope.ymax);
+      ++draws;
+      if (state.interpolation == 2 || state.interpolation == 3) {
+        include_arc_extremes(s, state.interpolation, state.point, next, envelope);
+      }
+    }
+    state.point = next;
+  }
+  return draws > 3;
+}
+
+}  // namespace kestrow
