@@ -1,0 +1,191 @@
+#include "gerber/profile_frame.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "driver/report.h"
+#include "gerber/gerber_file.h"
+#include "gerber/profile.h"
+#include "gerber/tabbed_outline.h"
+#include "layers/units.h"
+
+namespace kestrow {
+
+namespace {
+
+/// k boards of pitch p. Absurd grids saturate far inside the 64-bit range, so the few sums made from such
+/// a value with 32-bit coordinates cannot overflow.
+int64_t times(int64_t k, int64_t p) {
+  constexpr int64_t kLimit = int64_t{1} << 62;
+  int64_t product;
+  if (__builtin_mul_overflow(k, p, &product)) return (k < 0) != (p < 0) ? -kLimit : kLimit;
+  return std::clamp(product, -kLimit, kLimit);
+}
+
+/// The frame's numbers, all in file units of the profile, in the frame of the board at column 0, row 0.
+struct Frame {
+  int64_t rx, ry;            // rail widths: left/right, bottom/top
+  int64_t px, py;            // board pitch
+  int64_t l, b, r, t;        // the rails' inner edges
+  int64_t c;                 // corner radius of a full frame
+  BoardEnvelope envelope;
+  int columns, rows;
+  int unit, decimals;
+};
+
+void put_point(OutputFile& out, int64_t x, int64_t y, const char* tail) {
+  out.put('X');
+  out.put_int(static_cast<long>(x));
+  out.put('Y');
+  out.put_int(static_cast<long>(y));
+  out.put(tail);
+  out.crlf();
+}
+void move(OutputFile& out, int64_t x, int64_t y) { put_point(out, x, y, "D02*"); }
+void draw(OutputFile& out, int64_t x, int64_t y) { put_point(out, x, y, "D01*"); }
+
+/// A quarter-circle corner: the arc group in the given direction ("G02*" or "G03*"), back to linear mode.
+void corner(OutputFile& out, const char* direction, int64_t x, int64_t y, int64_t i, int64_t j) {
+  out.line(direction);
+  out.line("G75*");
+  out.put('X');
+  out.put_int(static_cast<long>(x));
+  out.put('Y');
+  out.put_int(static_cast<long>(y));
+  out.put('I');
+  out.put_int(static_cast<long>(i));
+  out.put('J');
+  out.put_int(static_cast<long>(j));
+  out.line("D01*");
+  out.line("G01*");
+}
+
+/// An inner edge of a rail from `start` to `end` along one axis, at `across` on the other, interrupted at
+/// every tab of that axis of every outer board: 'x' tabs repeat per column along a horizontal edge, 'y'
+/// tabs per row along a vertical one.
+void inner_edge_run(OutputFile& out, const Frame& f, const TabTable& tabs, bool horizontal, int64_t across,
+                    int64_t start, int64_t end) {
+  const char axis = horizontal ? 'x' : 'y';
+  const int count = horizontal ? f.columns : f.rows;
+  const int64_t pitch = horizontal ? f.px : f.py;
+  auto point = [&](int64_t along, const char* tail) {
+    if (horizontal) {
+      put_point(out, along, across, tail);
+    } else {
+      put_point(out, across, along, tail);
+    }
+  };
+  int64_t cur = start;
+  for (int k = 0; k < count; ++k) {
+    const int64_t offset = times(k, pitch);
+    for (size_t i = 0; i < tabs.size() && tabs[i].axis != 0; ++i) {
+      if (tabs[i].axis != axis) continue;
+      const TabGap gap = tab_gap(tabs[i], f.unit, f.decimals);
+      point(cur, "D02*");
+      point(offset + gap.lo, "D01*");
+      cur = offset + gap.hi;
+    }
+  }
+  point(cur, "D02*");
+  point(end, "D01*");
+}
+
+void write_full_frame(OutputFile& out, const Frame& f, const TabTable& tabs) {
+  const int64_t l = f.l, b = f.b, r = f.r, t = f.t, c = f.c;
+  out.line("G01*");
+  move(out, l - f.rx, b - f.ry);
+  draw(out, l - f.rx, t + f.ry);
+  draw(out, r + f.rx, t + f.ry);
+  draw(out, r + f.rx, b - f.ry);
+  draw(out, l - f.rx, b - f.ry);
+
+  move(out, l, b + c);
+  corner(out, "G03*", l + c, b, c, 0);
+  inner_edge_run(out, f, tabs, true, b, l + c, r - c);
+  corner(out, "G03*", r, b + c, 0, c);
+
+  move(out, l, t - c);
+  corner(out, "G02*", l + c, t, c, 0);
+  inner_edge_run(out, f, tabs, true, t, l + c, r - c);
+  corner(out, "G02*", r, t - c, 0, -c);
+
+  inner_edge_run(out, f, tabs, false, l, b + c, t - c);
+  inner_edge_run(out, f, tabs, false, r, b + c, t - c);
+}
+
+/// Bottom and top rails as long as the row of boards: each an open U towards the boards, then its inner
+/// edge with the gaps.
+void write_bottom_top_rails(OutputFile& out, const Frame& f, const TabTable& tabs) {
+  const int64_t xl = f.envelope.xmin;
+  const int64_t xr = f.envelope.xmax + times(f.columns - 1, f.px);
+  out.line("G01*");
+  move(out, xl, f.b);
+  draw(out, xl, f.b - f.ry);
+  draw(out, xr, f.b - f.ry);
+  draw(out, xr, f.b);
+  move(out, xl, f.t);
+  draw(out, xl, f.t + f.ry);
+  draw(out, xr, f.t + f.ry);
+  draw(out, xr, f.t);
+  inner_edge_run(out, f, tabs, true, f.b, xl, xr);
+  inner_edge_run(out, f, tabs, true, f.t, xl, xr);
+}
+
+/// Left and right rails as tall as the column of boards.
+void write_left_right_rails(OutputFile& out, const Frame& f, const TabTable& tabs) {
+  const int64_t yb = f.envelope.ymin;
+  const int64_t yt = f.envelope.ymax + times(f.rows - 1, f.py);
+  out.line("G01*");
+  move(out, f.l, yb);
+  draw(out, f.l - f.rx, yb);
+  draw(out, f.l - f.rx, yt);
+  draw(out, f.l, yt);
+  move(out, f.r, yb);
+  draw(out, f.r + f.rx, yb);
+  draw(out, f.r + f.rx, yt);
+  draw(out, f.r, yt);
+  inner_edge_run(out, f, tabs, false, f.l, yb, yt);
+  inner_edge_run(out, f, tabs, false, f.r, yb, yt);
+}
+
+}  // namespace
+
+void write_profile_frame(OutputFile& out, const LayerFile& profile, const TabTable& tabs, double rail_x,
+                         double rail_y, double spacing_x, double spacing_y, int columns, int rows) {
+  Frame f{};
+  f.unit = gerber_unit(profile);
+  f.decimals = gerber_decimals(profile);
+  f.rx = mm_to_file_coord(rail_x, f.unit, f.decimals);
+  f.ry = mm_to_file_coord(rail_y, f.unit, f.decimals);
+  if (f.rx <= 0 && f.ry <= 0) return;
+  // The grid was checked before the output pass; without a board there is no frame to draw around it.
+  if (columns < 1 || rows < 1 || !trace_envelope(profile, f.envelope)) return;
+
+  const int64_t sx = mm_to_file_coord(spacing_x, f.unit, f.decimals);
+  const int64_t sy = mm_to_file_coord(spacing_y, f.unit, f.decimals);
+  const BoardEnvelope& e = f.envelope;
+  f.columns = columns;
+  f.rows = rows;
+  f.px = int64_t{e.xmax} - e.xmin + sx;
+  f.py = int64_t{e.ymax} - e.ymin + sy;
+  f.l = int64_t{e.xmin} - sx;
+  f.b = int64_t{e.ymin} - sy;
+  f.r = e.xmax + sx + times(columns - 1, f.px);
+  f.t = e.ymax + sy + times(rows - 1, f.py);
+  f.c = tabs[0].axis != 0 ? tab_gap(tabs[0], f.unit, f.decimals).t : 1;
+
+  const int x_tabs = count_tabs(tabs, 'x');
+  const int other_tabs = count_tabs(tabs, 0) - x_tabs;
+  if (x_tabs == 0 && f.ry > 0) report(Error, "PCBs are not connected to vertical rails.");
+  if (other_tabs == 0 && f.rx > 0) report(Error, "PCBs are not connected to horizontal rails.");
+
+  if (f.rx > 0 && f.ry > 0) {
+    write_full_frame(out, f, tabs);
+  } else if (f.ry > 0) {
+    write_bottom_top_rails(out, f, tabs);
+  } else {
+    write_left_right_rails(out, f, tabs);
+  }
+}
+
+}  // namespace kestrow

@@ -1,0 +1,197 @@
+#include "gerber/profile_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "driver/report.h"
+#include "layers/statement_reader.h"
+
+namespace kestrow {
+namespace {
+
+/// A 50 x 30 mm rectangular profile at the origin, millimetres with 6 decimals.
+std::unique_ptr<LayerFile> rectangle_profile() {
+  auto file = std::make_unique<LayerFile>();
+  file->name = "board.gm1";
+  file->source =
+      "%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,0.100000*%\n"
+      "D10*\nX0Y0D02*\nG01*\nX50000000Y0D01*\nX50000000Y30000000D01*\nX0Y30000000D01*\nX0Y0D01*\nM02*\n";
+  StatementReader reader{file->source};
+  while (auto statement = read_statement(reader)) {
+    if (file->header_count == file->lines.size() && !is_body_statement(*statement)) ++file->header_count;
+    file->lines.push_back(LayerLine{*statement});
+  }
+  return file;
+}
+
+/// A tab table as the profile output leaves it: absolute positions, 2 mm wide, radius 1 mm.
+TabTable make_tabs(std::initializer_list<std::pair<char, double>> entries) {
+  TabTable tabs{};
+  for (const auto& [axis, position] : entries) {
+    int i = add_tab(tabs, axis, position);
+    tabs[static_cast<size_t>(i)].span = 4.0;
+    tabs[static_cast<size_t>(i)].radius = 1.0;
+  }
+  sort_tabs(tabs);
+  return tabs;
+}
+
+std::vector<std::string> statements_of(const std::string& bytes) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  for (size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    out.push_back(bytes.substr(start, end - start));
+  }
+  EXPECT_EQ(start, bytes.size()) << "every statement ends with CR LF";
+  return out;
+}
+
+class ProfileFrame : public ::testing::Test {
+ protected:
+  void SetUp() override { set_report_capture(&messages); }
+  void TearDown() override { set_report_capture(nullptr); }
+
+  std::vector<std::string> frame(const TabTable& tabs, double rail_x, double rail_y, int columns, int rows) {
+    std::string bytes;
+    {
+      OutputFile out(&bytes);
+      write_profile_frame(out, *profile, tabs, rail_x, rail_y, 2.0, 2.0, columns, rows);
+      out.close();
+    }
+    return statements_of(bytes);
+  }
+
+  /// The [from, to] X ranges drawn along the line y = `y`, in output order.
+  static std::vector<std::pair<long, long>> draws_along_y(const std::vector<std::string>& statements, long y) {
+    std::vector<std::pair<long, long>> runs;
+    long x = 0, cy = 0;
+    for (const std::string& s : statements) {
+      if (s.empty() || s[0] != 'X' || s.find('I') != std::string::npos) continue;
+      long nx = std::strtol(s.c_str() + 1, nullptr, 10);
+      long ny = std::strtol(s.c_str() + s.find('Y') + 1, nullptr, 10);
+      if (s.ends_with("D01*") && cy == y && ny == y) runs.emplace_back(x, nx);
+      x = nx;
+      cy = ny;
+    }
+    return runs;
+  }
+
+  std::unique_ptr<LayerFile> profile = rectangle_profile();
+  std::string messages;
+};
+
+// A single board in a full frame: outer rectangle, rounded inner corners, and one gap per inner edge where
+// the board's bridges arrive (x tab at 25 mm, y tab at 15 mm; the inner edges lie one spacing out).
+TEST_F(ProfileFrame, FullFrameAroundOneBoard) {
+  TabTable tabs = make_tabs({{'x', 25.0}, {'y', 15.0}});
+  const std::vector<std::string> expected = {
+      "G01*",
+      "X-7000000Y-7000000D02*", "X-7000000Y37000000D01*", "X57000000Y37000000D01*", "X57000000Y-7000000D01*",
+      "X-7000000Y-7000000D01*",
+      // bottom inner edge between its two fillets
+      "X-2000000Y-1000000D02*", "G03*", "G75*", "X-1000000Y-2000000I1000000J0D01*", "G01*",
+      "X-1000000Y-2000000D02*", "X23000000Y-2000000D01*", "X27000000Y-2000000D02*", "X51000000Y-2000000D01*",
+      "G03*", "G75*", "X52000000Y-1000000I0J1000000D01*", "G01*",
+      // top inner edge
+      "X-2000000Y31000000D02*", "G02*", "G75*", "X-1000000Y32000000I1000000J0D01*", "G01*",
+      "X-1000000Y32000000D02*", "X23000000Y32000000D01*", "X27000000Y32000000D02*", "X51000000Y32000000D01*",
+      "G02*", "G75*", "X52000000Y31000000I0J-1000000D01*", "G01*",
+      // left and right inner edges
+      "X-2000000Y-1000000D02*", "X-2000000Y13000000D01*", "X-2000000Y17000000D02*", "X-2000000Y31000000D01*",
+      "X52000000Y-1000000D02*", "X52000000Y13000000D01*", "X52000000Y17000000D02*", "X52000000Y31000000D01*"};
+  EXPECT_EQ(frame(tabs, 5.0, 5.0, 1, 1), expected);
+  EXPECT_EQ(messages, "");
+}
+
+// In a 2 x 2 grid the gaps repeat at the board pitch (52 mm across, 32 mm up) on every inner edge.
+TEST_F(ProfileFrame, GapsRepeatPerColumnAndRow) {
+  TabTable tabs = make_tabs({{'x', 25.0}, {'y', 15.0}});
+  auto out = frame(tabs, 5.0, 5.0, 2, 2);
+  using Runs = std::vector<std::pair<long, long>>;
+  const Runs horizontal = {{-1000000, 23000000}, {27000000, 75000000}, {79000000, 103000000}};
+  EXPECT_EQ(draws_along_y(out, -2000000), horizontal);  // bottom inner edge
+  EXPECT_EQ(draws_along_y(out, 64000000), horizontal);  // top inner edge: 30 + 2 + 32 mm
+  // The side edges, read as (y from, y to) for x = -2 mm.
+  Runs left;
+  for (const std::string& s : out) {
+    if (!s.starts_with("X-2000000Y") || !s.ends_with("D01*")) continue;
+    left.emplace_back(0, std::strtol(s.c_str() + 10, nullptr, 10));
+  }
+  const Runs expected_left = {{0, 13000000}, {0, 45000000}, {0, 63000000}};
+  EXPECT_EQ(left, expected_left);
+}
+
+// Bottom and top rails only: two open outlines as long as the row of boards, no fillets.
+TEST_F(ProfileFrame, BottomAndTopRailsOnly) {
+  TabTable tabs = make_tabs({{'x', 25.0}});
+  const std::vector<std::string> expected = {
+      "G01*",
+      "X0Y-2000000D02*", "X0Y-7000000D01*", "X102000000Y-7000000D01*", "X102000000Y-2000000D01*",
+      "X0Y32000000D02*", "X0Y37000000D01*", "X102000000Y37000000D01*", "X102000000Y32000000D01*",
+      "X0Y-2000000D02*", "X23000000Y-2000000D01*", "X27000000Y-2000000D02*", "X75000000Y-2000000D01*",
+      "X79000000Y-2000000D02*", "X102000000Y-2000000D01*",
+      "X0Y32000000D02*", "X23000000Y32000000D01*", "X27000000Y32000000D02*", "X75000000Y32000000D01*",
+      "X79000000Y32000000D02*", "X102000000Y32000000D01*"};
+  EXPECT_EQ(frame(tabs, 0.0, 5.0, 2, 1), expected);
+  EXPECT_EQ(messages, "");
+}
+
+// Left and right rails only: as tall as the column of boards.
+TEST_F(ProfileFrame, LeftAndRightRailsOnly) {
+  TabTable tabs = make_tabs({{'y', 15.0}});
+  const std::vector<std::string> expected = {
+      "G01*",
+      "X-2000000Y0D02*", "X-7000000Y0D01*", "X-7000000Y62000000D01*", "X-2000000Y62000000D01*",
+      "X52000000Y0D02*", "X57000000Y0D01*", "X57000000Y62000000D01*", "X52000000Y62000000D01*",
+      "X-2000000Y0D02*", "X-2000000Y13000000D01*", "X-2000000Y17000000D02*", "X-2000000Y45000000D01*",
+      "X-2000000Y49000000D02*", "X-2000000Y62000000D01*",
+      "X52000000Y0D02*", "X52000000Y13000000D01*", "X52000000Y17000000D02*", "X52000000Y45000000D01*",
+      "X52000000Y49000000D02*", "X52000000Y62000000D01*"};
+  EXPECT_EQ(frame(tabs, 5.0, 0.0, 1, 2), expected);
+  EXPECT_EQ(messages, "");
+}
+
+// Rails that no tab connects to are reported; their inner edges run without gaps.
+TEST_F(ProfileFrame, RailsWithoutTabsAreReported) {
+  using Runs = std::vector<std::pair<long, long>>;
+  struct Case {
+    const char* name;
+    std::initializer_list<std::pair<char, double>> tabs;
+    double rail_x, rail_y;
+    const char* messages;
+    Runs bottom_inner_edge;
+  };
+  const Case cases[] = {
+      {"bottom/top rails, only a y tab", {{'y', 15.0}}, 0.0, 5.0,
+       "ERROR: PCBs are not connected to vertical rails.\n", {{0, 50000000}}},
+      {"side rails, only an x tab", {{'x', 25.0}}, 5.0, 0.0,
+       "ERROR: PCBs are not connected to horizontal rails.\n", {}},
+      // With no tab left the corner fillets shrink to one file unit.
+      {"full frame, no tab left", {}, 5.0, 5.0,
+       "ERROR: PCBs are not connected to vertical rails.\nERROR: PCBs are not connected to horizontal rails.\n",
+       {{-1999999, 51999999}}},
+  };
+  for (const Case& c : cases) {
+    messages.clear();
+    auto out = frame(make_tabs(c.tabs), c.rail_x, c.rail_y, 1, 1);
+    EXPECT_EQ(messages, c.messages) << c.name;
+    EXPECT_EQ(draws_along_y(out, -2000000), c.bottom_inner_edge) << c.name;
+  }
+}
+
+// No rail, or rails too narrow to be one file unit wide: nothing is written and nothing is said.
+TEST_F(ProfileFrame, NoRailsWriteNothing) {
+  TabTable tabs{};
+  EXPECT_TRUE(frame(tabs, 0.0, 0.0, 2, 2).empty());
+  EXPECT_TRUE(frame(tabs, 1e-7, 1e-7, 2, 2).empty());
+  EXPECT_EQ(messages, "");
+}
+
+}  // namespace
+}  // namespace kestrow

@@ -1,0 +1,372 @@
+#include "gerber/tabbed_outline.h"
+
+#include <algorithm>
+#include <limits>
+#include <string_view>
+
+#include "driver/report.h"
+#include "gerber/drawing_state.h"
+#include "gerber/gerber_file.h"
+#include "gerber/profile.h"
+#include "layers/number_format.h"
+#include "layers/statement_reader.h"
+#include "layers/units.h"
+
+namespace kestrow {
+
+TabGap tab_gap(const TabSpec& tab, int unit, int decimals) {
+  TabGap gap;
+  gap.lo = mm_to_file_coord(tab.position - tab.span / 2, unit, decimals);
+  gap.hi = mm_to_file_coord(tab.position + tab.span / 2, unit, decimals);
+  gap.t = mm_to_file_coord(tab.radius, unit, decimals);
+  return gap;
+}
+
+namespace {
+
+int32_t clamp_to_int32(int64_t value) {
+  return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
+}
+
+bool is_horizontal(const ProfileSegment& s) { return s.y1 == s.y2; }
+bool is_vertical(const ProfileSegment& s) { return s.x1 == s.x2; }
+
+/// The lowest and highest straight edges that span a tab's whole gap (indices into the segment list).
+struct SpanningEdges {
+  int lowest = -1;
+  int highest = -1;
+};
+
+/// For an 'x' tab the horizontal segments covering [lo, hi] in X, for a 'y' tab the vertical ones covering
+/// it in Y; among equal heights the first in list order wins.
+SpanningEdges find_spanning_edges(const std::vector<ProfileSegment>& segments, char axis, const TabGap& gap) {
+  SpanningEdges found;
+  int32_t low = 0;
+  int32_t high = 0;
+  for (size_t i = 0; i < segments.size(); ++i) {
+    const ProfileSegment& s = segments[i];
+    int32_t across;
+    if (axis == 'x') {
+      if (!is_horizontal(s) || s.x1 > gap.lo || s.x2 < gap.hi) continue;
+      across = s.y1;
+    } else {
+      if (!is_vertical(s) || s.y1 > gap.lo || s.y2 < gap.hi) continue;
+      across = s.x1;
+    }
+    if (found.lowest < 0 || across < low) {
+      found.lowest = static_cast<int>(i);
+      low = across;
+    }
+    if (found.highest < 0 || across > high) {
+      found.highest = static_cast<int>(i);
+      high = across;
+    }
+  }
+  return found;
+}
+
+/// Records the edges and bridge lengths of one tab, or reports it and marks it for deletion.
+void settle_tab(TabSpec& tab, std::vector<ProfileSegment>& segments, const BoardEnvelope& envelope,
+                int64_t spacing_x, int64_t spacing_y, BoardEdgeFlags flags, int unit, int decimals) {
+  const bool horizontal = tab.axis == 'x';
+  SpanningEdges edges = find_spanning_edges(segments, tab.axis, tab_gap(tab, unit, decimals));
+  if (edges.lowest < 0 || edges.lowest == edges.highest) {
+    const char* where = edges.lowest < 0 ? (horizontal ? "an edge (top & bottom)" : "an edge (left & right)")
+                                         : "a unique edge";
+    report(Error, "%s tab at %.2f mm does not fall on %s.", horizontal ? "Horizontal" : "Vertical", tab.position,
+           where);
+    tab.axis = 'z';
+    return;
+  }
+  ProfileSegment& lowest = segments[static_cast<size_t>(edges.lowest)];
+  ProfileSegment& highest = segments[static_cast<size_t>(edges.highest)];
+  lowest.mark = 1;
+  highest.mark = 1;
+  tab.lower_edge = horizontal ? lowest.y1 : lowest.x1;
+  tab.upper_edge = horizontal ? highest.y1 : highest.x1;
+  const int64_t d_low = int64_t{tab.lower_edge} - (horizontal ? envelope.ymin : envelope.xmin);
+  const int64_t d_up = int64_t{horizontal ? envelope.ymax : envelope.xmax} - tab.upper_edge;
+  const int64_t s = horizontal ? spacing_y : spacing_x;
+  // Between two boards a bridge reaches the facing edge of the neighbour (one board plus one spacing
+  // away); towards a rail it ends at the rail's inner edge, one spacing beyond the envelope.
+  const bool rail_low = (flags & (horizontal ? RAIL_BOTTOM : RAIL_LEFT)) != 0;
+  const bool rail_up = (flags & (horizontal ? RAIL_TOP : RAIL_RIGHT)) != 0;
+  tab.lower_bridge = clamp_to_int32((rail_low ? d_low : d_low + d_up) + s);
+  tab.upper_bridge = clamp_to_int32((rail_up ? d_up : d_low + d_up) + s);
+}
+
+/// Sorts the table again and cuts it at the first deleted tab, so deleted tabs vanish for later boards.
+void drop_deleted_tabs(TabTable& tabs) {
+  sort_tabs(tabs);
+  for (int i = 0; i < kMaxTabs && tabs[static_cast<size_t>(i)].axis != 0; ++i) {
+    if (tabs[static_cast<size_t>(i)].axis == 'z') {
+      tabs[static_cast<size_t>(i)].axis = 0;
+      break;
+    }
+  }
+}
+
+/// Whether the draw from `from` to `to` with `aperture` is exactly an edge to be cut.
+bool is_cut_edge(const std::vector<ProfileSegment>& segments, FilePoint from, FilePoint to, int32_t aperture) {
+  const int32_t x1 = std::min(from.x, to.x), x2 = std::max(from.x, to.x);
+  const int32_t y1 = std::min(from.y, to.y), y2 = std::max(from.y, to.y);
+  for (const ProfileSegment& s : segments) {
+    if (s.mark == 1 && s.aperture == aperture && s.x1 == x1 && s.x2 == x2 && s.y1 == y1 && s.y2 == y2) {
+      return true;
+    }
+  }
+  return false;
+}
+
+/// Appends the statements of the new outline. Texts built here are kept in the profile's arena; fixed
+/// texts are string literals, which live for the whole run.
+class OutlineBuilder {
+ public:
+  OutlineBuilder(LayerFile& profile, std::vector<LayerLine>& lines) : profile_(profile), lines_(lines) {}
+
+  void fixed(std::string_view literal) { lines_.push_back(LayerLine{literal}); }
+  void keep(std::string_view text) { lines_.push_back(LayerLine{profile_.keep(text)}); }
+
+  /// "X<x>Y<y>" followed by `tail` ("D01*", "D02*" or "*").
+  void point(int64_t x, int64_t y, std::string_view tail) {
+    start();
+    coordinate('X', x);
+    coordinate('Y', y);
+    finish(tail);
+  }
+  void move(int64_t x, int64_t y) { point(x, y, "D02*"); }
+  void draw(int64_t x, int64_t y) { point(x, y, "D01*"); }
+
+  /// An arc draw to (x, y) whose centre lies at offset (i, j) from the current point.
+  void arc(int64_t x, int64_t y, int64_t i, int64_t j) {
+    start();
+    coordinate('X', x);
+    coordinate('Y', y);
+    coordinate('I', i);
+    coordinate('J', j);
+    finish("D01*");
+  }
+
+  void select_aperture(int32_t aperture) {
+    start();
+    coordinate('D', aperture);
+    finish("*");
+  }
+
+ private:
+  void start() { used_ = 0; }
+  void coordinate(char letter, int64_t value) {
+    buffer_[used_++] = letter;
+    used_ += format_int(buffer_ + used_, static_cast<long>(value));
+  }
+  void finish(std::string_view tail) {
+    tail.copy(buffer_ + used_, tail.size());
+    keep(std::string_view(buffer_, used_ + tail.size()));
+  }
+
+  LayerFile& profile_;
+  std::vector<LayerLine>& lines_;
+  char buffer_[kNumberBuffer];
+  size_t used_ = 0;
+};
+
+/// One bridge to be drawn from a cut edge: where the edge lies, and how far the bridge reaches.
+struct Bridge {
+  int64_t edge = 0;    // the cut edge's coordinate across the tab
+  int64_t length = 0;  // B: from the edge to the neighbour or the rail
+  bool upper = false;  // the tab's upper (top or right) edge: drawn from the far side back to the edge
+};
+
+/// The two sides of a bridge below or above a horizontal edge: quarter-circle fillets of radius t at both
+/// ends of each side, with a straight part between them when the bridge is longer than 2t.
+void append_bridge_on_horizontal(OutlineBuilder& out, const TabGap& g, const Bridge& bridge) {
+  const int64_t t = g.t, lo = g.lo, hi = g.hi, length = bridge.length;
+  const int64_t b = bridge.upper ? bridge.edge + length : bridge.edge;
+  const bool straight = 2 * t < length;
+  if (bridge.upper) out.move(lo, b);
+  out.fixed("G02*");
+  out.fixed("G75*");
+  out.arc(lo + t, b - t, 0, -t);
+  if (straight) {
+    out.fixed("G01*");
+    out.point(lo + t, b + t - length, "*");
+    out.fixed("G02*");
+    out.fixed("G75*");
+  }
+  out.arc(lo, b - length, -t, 0);
+  out.move(hi, b);
+  out.fixed("G03*");
+  out.fixed("G75*");
+  out.arc(hi - t, b - t, 0, -t);
+  if (straight) {
+    out.fixed("G01*");
+    out.point(hi - t, b + t - length, "*");
+    out.fixed("G03*");
+    out.fixed("G75*");
+  }
+  out.arc(hi, b - length, t, 0);
+  out.fixed("G01*");
+  out.move(hi, b);
+}
+
+/// The same for a vertical edge: the bridge extends to the left of b.
+void append_bridge_on_vertical(OutlineBuilder& out, const TabGap& g, const Bridge& bridge) {
+  const int64_t t = g.t, lo = g.lo, hi = g.hi, length = bridge.length;
+  const int64_t b = bridge.upper ? bridge.edge + length : bridge.edge;
+  const bool straight = 2 * t < length;
+  if (bridge.upper) out.move(b, lo);
+  out.fixed("G03*");
+  out.fixed("G75*");
+  out.arc(b - t, lo + t, -t, 0);
+  if (straight) {
+    out.fixed("G01*");
+    out.point(b + t - length, lo + t, "*");
+    out.fixed("G03*");
+    out.fixed("G75*");
+  }
+  out.arc(b - length, lo, 0, -t);
+  out.move(b, hi);
+  out.fixed("G02*");
+  out.fixed("G75*");
+  out.arc(b - t, hi - t, -t, 0);
+  if (straight) {
+    out.fixed("G01*");
+    out.point(b + t - length, hi - t, "*");
+    out.fixed("G02*");
+    out.fixed("G75*");
+  }
+  out.arc(b - length, hi, 0, t);
+  out.fixed("G01*");
+  out.move(b, hi);
+}
+
+/// What the pieces of the cut edges need to know about the board and the drawing in force.
+struct PieceContext {
+  const TabTable& tabs;
+  BoardEdgeFlags flags;
+  int unit;
+  int decimals;
+  int32_t aperture;   // the aperture in force where the next piece is appended
+  int interpolation;  // the interpolation mode in force there
+};
+
+/// The pieces are straight draws with the edge's own aperture. An ordinary profile already ends in linear
+/// mode with that aperture and gets nothing extra; one that ends in arc mode, or whose cut edges use
+/// several apertures, would otherwise be routed along arcs or with the wrong tool.
+void prepare_straight_pieces(OutlineBuilder& out, PieceContext& context, int32_t aperture) {
+  if (aperture != 0 && aperture != context.aperture) {
+    out.select_aperture(aperture);
+    context.aperture = aperture;
+  }
+  if (context.interpolation != 1) {
+    out.fixed("G01*");
+    context.interpolation = 1;
+  }
+}
+
+/// Redraws one cut edge in pieces, leaving a gap at every tab that crosses it on this board and drawing the
+/// bridges this board is responsible for.
+void append_cut_edge(OutlineBuilder& out, PieceContext& context, const ProfileSegment& s) {
+  const bool horizontal = is_horizontal(s);
+  const char axis = horizontal ? 'x' : 'y';
+  const int64_t e = horizontal ? s.y1 : s.x1;
+  const int64_t first = horizontal ? s.x1 : s.y1;
+  const int64_t last = horizontal ? s.x2 : s.y2;
+  const BoardEdgeFlags gap_low = horizontal ? GAP_BOTTOM : GAP_LEFT;
+  const BoardEdgeFlags gap_up = horizontal ? GAP_TOP : GAP_RIGHT;
+  const BoardEdgeFlags bridge_low = horizontal ? BRIDGE_BOTTOM : BRIDGE_LEFT;
+  const BoardEdgeFlags bridge_up = horizontal ? BRIDGE_TOP : BRIDGE_RIGHT;
+  auto piece = [&](int64_t from, int64_t to) {
+    if (horizontal) {
+      out.move(from, e);
+      out.draw(to, e);
+    } else {
+      out.move(e, from);
+      out.draw(e, to);
+    }
+  };
+
+  prepare_straight_pieces(out, context, s.aperture);
+  int64_t cur = first;
+  for (size_t i = 0; i < context.tabs.size() && context.tabs[i].axis != 0; ++i) {
+    const TabSpec& tab = context.tabs[i];
+    if (tab.axis != axis) continue;
+    const bool on_low = tab.lower_edge == e;
+    const bool on_up = tab.upper_edge == e;
+    if (!((on_low && (context.flags & gap_low)) || (on_up && (context.flags & gap_up)))) continue;
+    const TabGap gap = tab_gap(tab, context.unit, context.decimals);
+    // Another piece of the same line (beside a notch, say) lies outside this gap; cutting it here would
+    // draw across the notch.
+    if (gap.lo < first || gap.hi > last) continue;
+    piece(cur, gap.lo);
+    if ((on_low && (context.flags & bridge_low)) || (on_up && (context.flags & bridge_up))) {
+      Bridge bridge{e, on_low ? tab.lower_bridge : tab.upper_bridge, !on_low};
+      if (horizontal) {
+        append_bridge_on_horizontal(out, gap, bridge);
+      } else {
+        append_bridge_on_vertical(out, gap, bridge);
+      }
+    }
+    cur = gap.hi;
+  }
+  piece(cur, last);
+}
+
+size_t first_body_statement(const std::vector<LayerLine>& lines) {
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (is_body_statement(lines[i].text)) return i;
+  }
+  return lines.size();
+}
+
+}  // namespace
+
+int build_tabbed_outline(LayerFile& profile, const std::vector<LayerLine>& saved, TabTable& tabs,
+                         double spacing_x, double spacing_y, BoardEdgeFlags flags) {
+  BoardEnvelope envelope{};
+  if (!trace_envelope(profile, envelope)) return 0;
+  std::vector<ProfileSegment> segments = collect_segments(profile);
+  if (segments.empty()) return 0;
+
+  const int unit = gerber_unit(profile);
+  const int decimals = gerber_decimals(profile);
+  const int64_t sx = mm_to_file_coord(spacing_x, unit, decimals);
+  const int64_t sy = mm_to_file_coord(spacing_y, unit, decimals);
+  for (size_t i = 0; i < tabs.size() && tabs[i].axis != 0; ++i) {
+    if (tabs[i].axis == 'x' || tabs[i].axis == 'y') {
+      settle_tab(tabs[i], segments, envelope, sx, sy, flags, unit, decimals);
+    }
+  }
+  drop_deleted_tabs(tabs);
+
+  // The copy: header as it is, then the body up to "M02*" with every cut edge turned into a move.
+  std::vector<LayerLine> lines;
+  lines.reserve(saved.size() + 16);
+  OutlineBuilder out(profile, lines);
+  const size_t body = first_body_statement(saved);
+  lines.insert(lines.end(), saved.begin(), saved.begin() + static_cast<std::ptrdiff_t>(body));
+  DrawingState state = start_drawing_state(profile);
+  for (size_t i = body; i < saved.size() && saved[i].text != "M02*"; ++i) {
+    const std::string_view text = saved[i].text;
+    FilePoint next;
+    const bool coordinates = interpret_statement(state, text, next);
+    if (coordinates && is_axis_parallel_draw(state, next) && is_cut_edge(segments, state.point, next, state.aperture)) {
+      out.keep(draw_to_move(text));
+    } else {
+      lines.push_back(saved[i]);
+    }
+    if (coordinates) state.point = next;
+  }
+
+  PieceContext context{tabs, flags, unit, decimals, state.aperture, state.interpolation};
+  for (const ProfileSegment& s : segments) {
+    if (s.mark == 1) append_cut_edge(out, context, s);
+  }
+  out.fixed("M02*");
+  profile.lines = std::move(lines);
+  drop_redundant_moves(profile);
+  return 1;
+}
+
+}  // namespace kestrow

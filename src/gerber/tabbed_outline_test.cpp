@@ -1,0 +1,341 @@
+#include "gerber/tabbed_outline.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "driver/report.h"
+#include "layers/statement_reader.h"
+
+namespace kestrow {
+namespace {
+
+constexpr const char* kHeader = "%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,0.100000*%\n";
+
+/// A profile layer read from text, its header counted the way the loader counts it.
+std::unique_ptr<LayerFile> profile_from(const std::string& text) {
+  auto file = std::make_unique<LayerFile>();
+  file->name = "board.gm1";
+  file->source = text;
+  StatementReader reader{file->source};
+  while (auto statement = read_statement(reader)) {
+    if (file->header_count == file->lines.size() && !is_body_statement(*statement)) ++file->header_count;
+    file->lines.push_back(LayerLine{*statement});
+  }
+  return file;
+}
+
+/// A 50 x 30 mm rectangle at the origin, drawn with D10 in linear mode.
+std::string rectangle_profile() {
+  return std::string(kHeader) +
+         "D10*\nX0Y0D02*\nG01*\nX50000000Y0D01*\nX50000000Y30000000D01*\nX0Y30000000D01*\nX0Y0D01*\nM02*\n";
+}
+
+/// The same board with a notch 10 mm wide and 10 mm deep in the middle of its top edge (x 20 to 30 mm).
+std::string notched_profile() {
+  return std::string(kHeader) +
+         "D10*\nX0Y0D02*\nG01*\nX50000000Y0D01*\nX50000000Y30000000D01*\nX30000000Y30000000D01*\n"
+         "X30000000Y20000000D01*\nX20000000Y20000000D01*\nX20000000Y30000000D01*\nX0Y30000000D01*\n"
+         "X0Y0D01*\nM02*\n";
+}
+
+/// A tab table set up as the analysis pass leaves it (absolute positions, 2 mm wide, radius 1 mm).
+TabTable make_tabs(std::initializer_list<std::pair<char, double>> entries, double radius = 1.0) {
+  TabTable tabs{};
+  for (const auto& [axis, position] : entries) {
+    int i = add_tab(tabs, axis, position);
+    tabs[static_cast<size_t>(i)].span = 2.0 + 2 * radius;
+    tabs[static_cast<size_t>(i)].radius = radius;
+  }
+  sort_tabs(tabs);
+  return tabs;
+}
+
+std::vector<std::string> texts(const LayerFile& file) {
+  std::vector<std::string> out;
+  for (const auto& line : file.lines) out.emplace_back(line.text);
+  return out;
+}
+
+/// Runs build_tabbed_outline the way the driver does for one cell and returns the cell's statements.
+std::vector<std::string> outline_of(LayerFile& profile, TabTable& tabs, BoardEdgeFlags flags,
+                                    double spacing_x = 2.0, double spacing_y = 2.0) {
+  std::vector<LayerLine> saved = profile.lines;
+  EXPECT_EQ(build_tabbed_outline(profile, saved, tabs, spacing_x, spacing_y, flags), 1);
+  std::vector<std::string> result = texts(profile);
+  profile.lines = saved;
+  return result;
+}
+
+/// The pen's path through a list of statements: straight draws and arcs, for geometric checks.
+struct Stroke {
+  bool arc = false;
+  bool clockwise = false;
+  long x1, y1, x2, y2;  // from, to
+  long cx = 0, cy = 0;  // arc centre
+};
+
+long number_after(const std::string& s, char letter, long fallback) {
+  size_t at = s.find(letter);
+  return at == std::string::npos ? fallback : std::strtol(s.c_str() + at + 1, nullptr, 10);
+}
+
+std::vector<Stroke> strokes_of(const std::vector<std::string>& statements) {
+  std::vector<Stroke> strokes;
+  long x = 0, y = 0;
+  int mode = 1;
+  bool draw = false;
+  for (const std::string& s : statements) {
+    if (s == "G01*") mode = 1;
+    if (s == "G02*") mode = 2;
+    if (s == "G03*") mode = 3;
+    if (s.empty() || (s[0] != 'X' && s[0] != 'Y')) continue;
+    long nx = number_after(s, 'X', x), ny = number_after(s, 'Y', y);
+    if (s.find('D') != std::string::npos) draw = number_after(s, 'D', 0) == 1;
+    if (draw) {
+      Stroke k{mode != 1, mode == 2, x, y, nx, ny};
+      if (k.arc) {
+        k.cx = x + number_after(s, 'I', 0);
+        k.cy = y + number_after(s, 'J', 0);
+      }
+      strokes.push_back(k);
+    }
+    x = nx;
+    y = ny;
+  }
+  return strokes;
+}
+
+/// Every arc must be a quarter circle of radius t turning the way its G-code says; a sign slip in I or J
+/// shows up as a start or end point off the circle or a turn the wrong way.
+void expect_quarter_circles(const std::vector<Stroke>& strokes, long t) {
+  for (const Stroke& k : strokes) {
+    if (!k.arc) continue;
+    long sx = k.x1 - k.cx, sy = k.y1 - k.cy, ex = k.x2 - k.cx, ey = k.y2 - k.cy;
+    EXPECT_EQ(std::lround(std::hypot(sx, sy)), t) << k.x1 << "," << k.y1;
+    EXPECT_EQ(std::lround(std::hypot(ex, ey)), t) << k.x2 << "," << k.y2;
+    EXPECT_EQ(sx * ex + sy * ey, 0) << "not a quarter turn at " << k.x1 << "," << k.y1;
+    long cross = sx * ey - sy * ex;
+    EXPECT_EQ(cross < 0, k.clockwise) << "wrong direction at " << k.x1 << "," << k.y1;
+  }
+}
+
+class TabbedOutline : public ::testing::Test {
+ protected:
+  void SetUp() override { set_report_capture(&messages); }
+  void TearDown() override { set_report_capture(nullptr); }
+  std::string messages;
+};
+
+// A 50 x 30 mm board in row 1 of 2 rows, no rails, an 'x' tab at 25 mm: the bottom edge is cut from
+// 23 to 27 mm and the bridge hangs 2 mm down to the top edge of the board below, as two fillets per side.
+TEST_F(TabbedOutline, UpperRowBoardCutsItsBottomEdgeAndDrawsTheBridge) {
+  auto profile = profile_from(rectangle_profile());
+  TabTable tabs = make_tabs({{'x', 25.0}});
+  auto out = outline_of(*profile, tabs, board_edge_flags(0, 1, 1, 2, 0, 0));
+  const std::vector<std::string> expected = {
+      "%FSLAX46Y46*%", "%MOMM*%", "%ADD10C,0.100000*%",
+      // the copy, its bottom and top edges turned into moves (the first move, now pointless, is dropped)
+      "D10*", "G01*", "X50000000Y0D02*", "X50000000Y30000000D01*", "X0Y30000000D02*", "X0Y0D01*",
+      // the bottom edge up to the gap, the bridge sides, the rest of the edge
+      "X0Y0D02*", "X23000000Y0D01*",
+      "G02*", "G75*", "X24000000Y-1000000I0J-1000000D01*", "X23000000Y-2000000I-1000000J0D01*",
+      "X27000000Y0D02*", "G03*", "G75*", "X26000000Y-1000000I0J-1000000D01*", "X27000000Y-2000000I1000000J0D01*",
+      "G01*", "X27000000Y0D02*", "X50000000Y0D01*",
+      // the top edge faces nothing on this board: redrawn whole
+      "X0Y30000000D02*", "X50000000Y30000000D01*", "M02*"};
+  EXPECT_EQ(out, expected);
+  EXPECT_EQ(tabs[0].lower_edge, 0);
+  EXPECT_EQ(tabs[0].upper_edge, 30000000);
+  EXPECT_EQ(tabs[0].lower_bridge, 2000000);
+  EXPECT_EQ(messages, "");
+  EXPECT_EQ(profile->header_count, 3u);
+
+  // The board below has the same gap in its top edge and leaves the bridge to the board above.
+  auto below = outline_of(*profile, tabs, board_edge_flags(0, 0, 1, 2, 0, 0));
+  const std::vector<std::string> expected_tail = {"X0Y0D02*",        "X50000000Y0D01*",         "X0Y30000000D02*",
+                                                  "X23000000Y30000000D01*", "X27000000Y30000000D02*",
+                                                  "X50000000Y30000000D01*", "M02*"};
+  ASSERT_GE(below.size(), expected_tail.size());
+  EXPECT_EQ(std::vector<std::string>(below.end() - static_cast<long>(expected_tail.size()), below.end()),
+            expected_tail);
+  EXPECT_EQ(std::count(below.begin(), below.end(), "G75*"), 0);
+}
+
+// The bridge reaches the neighbour's facing edge between boards, and the rail's inner edge (one spacing
+// beyond the envelope) towards a rail. A notch in the top edge moves that edge 10 mm into the board.
+TEST_F(TabbedOutline, BridgeLengthsDependOnNeighbourOrRail) {
+  struct Case {
+    const char* name;
+    BoardEdgeFlags flags;
+    int32_t lower_bridge, upper_bridge;
+  };
+  const Case cases[] = {
+      {"rails all round", 0xFFF, 2000000, 12000000},
+      {"between boards", board_edge_flags(0, 1, 1, 3, 0, 0), 12000000, 12000000},
+      {"bottom rail, board above", board_edge_flags(0, 0, 1, 2, 0, 5), 2000000, 12000000},
+  };
+  for (const Case& c : cases) {
+    auto profile = profile_from(notched_profile());
+    TabTable tabs = make_tabs({{'x', 25.0}});
+    auto out = outline_of(*profile, tabs, c.flags);
+    EXPECT_EQ(tabs[0].lower_edge, 0) << c.name;
+    EXPECT_EQ(tabs[0].upper_edge, 20000000) << c.name;  // the notch's floor spans the gap
+    EXPECT_EQ(tabs[0].lower_bridge, c.lower_bridge) << c.name;
+    EXPECT_EQ(tabs[0].upper_bridge, c.upper_bridge) << c.name;
+    expect_quarter_circles(strokes_of(out), 1000000);
+  }
+}
+
+// Every edge of a board with rails all round gets a gap and draws its own bridge; bridges longer than
+// 2t get straight sides exactly one tab width apart that run from fillet to fillet.
+TEST_F(TabbedOutline, BridgesOnAllFourEdgesAreTabWideWithStraightSides) {
+  auto profile = profile_from(rectangle_profile());
+  TabTable tabs = make_tabs({{'x', 25.0}, {'y', 15.0}});
+  auto out = outline_of(*profile, tabs, 0xFFF, 5.0, 4.0);  // B = 5 mm sideways, 4 mm up and down
+  auto strokes = strokes_of(out);
+  expect_quarter_circles(strokes, 1000000);
+
+  // The straight sides: (fixed-coordinate, from, to) for each bridge side.
+  std::vector<std::vector<long>> vertical_sides, horizontal_sides;
+  for (const Stroke& k : strokes) {
+    if (k.arc) continue;
+    if (k.x1 == k.x2 && (k.x1 == 24000000 || k.x1 == 26000000)) vertical_sides.push_back({k.x1, k.y1, k.y2});
+    if (k.y1 == k.y2 && (k.y1 == 14000000 || k.y1 == 16000000)) horizontal_sides.push_back({k.y1, k.x1, k.x2});
+  }
+  const std::vector<std::vector<long>> expected_vertical = {
+      {24000000, -1000000, -3000000}, {26000000, -1000000, -3000000},    // below the bottom edge
+      {24000000, 33000000, 31000000}, {26000000, 33000000, 31000000}};  // above the top edge, drawn downward
+  const std::vector<std::vector<long>> expected_horizontal = {
+      {14000000, 54000000, 51000000}, {16000000, 54000000, 51000000},    // right of the right edge
+      {14000000, -1000000, -4000000}, {16000000, -1000000, -4000000}};  // left of the left edge
+  EXPECT_EQ(vertical_sides, expected_vertical);
+  EXPECT_EQ(horizontal_sides, expected_horizontal);
+
+  // The upper bridges start on the rail's inner edge: a move there before the first fillet.
+  EXPECT_NE(std::find(out.begin(), out.end(), "X23000000Y34000000D02*"), out.end());
+  EXPECT_NE(std::find(out.begin(), out.end(), "X55000000Y13000000D02*"), out.end());
+  EXPECT_EQ(out.back(), "M02*");
+}
+
+// The right board of two columns: gaps in its left edge, both bridge sides drawn leftward to the left
+// board's right edge (B = 0 + 0 + spacing).
+TEST_F(TabbedOutline, VerticalBridgeSequence) {
+  auto profile = profile_from(rectangle_profile());
+  TabTable tabs = make_tabs({{'y', 15.0}});
+  auto out = outline_of(*profile, tabs, board_edge_flags(1, 0, 2, 1, 0, 0), 3.0, 2.0);
+  const std::vector<std::string> expected_tail = {
+      "X50000000Y0D02*", "X50000000Y30000000D01*",  // the right edge comes first in draw order: no gaps
+      "X0Y0D02*", "X0Y13000000D01*",
+      "G03*", "G75*", "X-1000000Y14000000I-1000000J0D01*",
+      "G01*", "X-2000000Y14000000*", "G03*", "G75*", "X-3000000Y13000000I0J-1000000D01*",
+      "X0Y17000000D02*", "G02*", "G75*", "X-1000000Y16000000I-1000000J0D01*",
+      "G01*", "X-2000000Y16000000*", "G02*", "G75*", "X-3000000Y17000000I0J1000000D01*",
+      "G01*", "X0Y17000000D02*", "X0Y30000000D01*", "M02*"};
+  ASSERT_GE(out.size(), expected_tail.size());
+  EXPECT_EQ(std::vector<std::string>(out.end() - static_cast<long>(expected_tail.size()), out.end()),
+            expected_tail);
+  EXPECT_EQ(tabs[0].lower_bridge, 3000000);
+}
+
+// A tab that does not cross two distinct spanning edges is reported once and leaves the table for good.
+TEST_F(TabbedOutline, TabsWithoutTwoEdgesAreDeletedWithOneMessage) {
+  struct Case {
+    char axis;
+    double position;
+    const char* message;
+  };
+  const Case cases[] = {
+      {'x', 1.0, "ERROR: Horizontal tab at 1.00 mm does not fall on an edge (top & bottom).\n"},
+      {'x', 20.0, "ERROR: Horizontal tab at 20.00 mm does not fall on a unique edge.\n"},  // beside the notch
+      {'y', 29.5, "ERROR: Vertical tab at 29.50 mm does not fall on an edge (left & right).\n"},
+  };
+  for (const Case& c : cases) {
+    messages.clear();
+    auto profile = profile_from(notched_profile());
+    TabTable tabs = make_tabs({{c.axis, c.position}, {'x', 10.0}, {'y', 10.0}});
+    outline_of(*profile, tabs, 0xFFF);
+    EXPECT_EQ(messages, c.message);
+    EXPECT_EQ(count_tabs(tabs, 0), 2);
+    EXPECT_EQ(count_tabs(tabs, 'z'), 0);
+    messages.clear();
+    outline_of(*profile, tabs, 0xFFF);
+    EXPECT_EQ(messages, "") << "reported again for the next board";
+  }
+}
+
+// Two pieces of one line beside a notch are each cut only at their own tab; neither is drawn across the
+// notch's mouth.
+TEST_F(TabbedOutline, CollinearPiecesBesideANotchKeepTheirOwnGaps) {
+  // The notch is in the bottom edge here, so both pieces lie on y = 0.
+  auto profile = profile_from(
+      std::string(kHeader) +
+      "D10*\nX0Y0D02*\nG01*\nX20000000Y0D01*\nX20000000Y10000000D01*\nX30000000Y10000000D01*\n"
+      "X30000000Y0D01*\nX50000000Y0D01*\nX50000000Y30000000D01*\nX0Y30000000D01*\nX0Y0D01*\nM02*\n");
+  TabTable tabs = make_tabs({{'x', 10.0}, {'x', 40.0}});
+  auto out = outline_of(*profile, tabs, board_edge_flags(0, 1, 1, 2, 0, 0));
+  std::vector<std::vector<long>> bottom;
+  for (const Stroke& k : strokes_of(out)) {
+    if (!k.arc && k.y1 == 0 && k.y2 == 0) bottom.push_back({std::min(k.x1, k.x2), std::max(k.x1, k.x2)});
+  }
+  const std::vector<std::vector<long>> expected = {
+      {0, 8000000}, {12000000, 20000000}, {30000000, 38000000}, {42000000, 50000000}};
+  EXPECT_EQ(bottom, expected);
+}
+
+// The pieces are straight draws with the cut edge's own aperture, whatever the body left in force; an
+// ordinary profile (first test) gets neither statement.
+TEST_F(TabbedOutline, PiecesAreStraightWithTheEdgesAperture) {
+  // Rounded left corners, the last one drawn in arc mode with no G01 after it; the bottom edge drawn with
+  // D11, the rest with D10.
+  auto profile = profile_from(
+      "%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,0.100000*%\n%ADD11C,0.200000*%\n"
+      "D11*\nX5000000Y0D02*\nG01*\nX50000000Y0D01*\nD10*\nX50000000Y30000000D01*\nX5000000Y30000000D01*\n"
+      "G03*\nX0Y25000000I0J-5000000D01*\nG01*\nX0Y5000000D01*\nG03*\nX5000000Y0I5000000J0D01*\nM02*\n");
+  TabTable tabs = make_tabs({{'x', 25.0}});
+  auto out = outline_of(*profile, tabs, board_edge_flags(0, 1, 1, 2, 0, 0));
+  auto first_piece = std::find(out.begin(), out.end(), "X23000000Y0D01*");
+  ASSERT_NE(first_piece, out.end());
+  ASSERT_GE(first_piece - out.begin(), 4);
+  const std::vector<std::string> expected_bottom = {"X5000000Y0I5000000J0D01*", "D11*", "G01*", "X5000000Y0D02*",
+                                                    "X23000000Y0D01*"};
+  EXPECT_EQ(std::vector<std::string>(first_piece - 4, first_piece + 1), expected_bottom);
+  // The top edge, drawn with D10, gets its own aperture back.
+  const std::vector<std::string> expected_top = {"D10*", "X5000000Y30000000D02*", "X50000000Y30000000D01*", "M02*"};
+  ASSERT_GE(out.size(), expected_top.size());
+  EXPECT_EQ(std::vector<std::string>(out.end() - 4, out.end()), expected_top);
+}
+
+// Without straight axis-parallel draws the layer is left as it is and no tab is looked at.
+TEST_F(TabbedOutline, ProfileWithoutStraightEdgesIsLeftAlone) {
+  auto profile = profile_from(std::string(kHeader) +
+                              "D10*\nX0Y-10000000D02*\nG75*\nG03*\nX10000000Y0I0J10000000D01*\n"
+                              "X0Y10000000I-10000000J0D01*\nX-10000000Y0I0J-10000000D01*\n"
+                              "X0Y-10000000I10000000J0D01*\nM02*\n");
+  TabTable tabs = make_tabs({{'x', 0.0}});
+  std::vector<LayerLine> saved = profile->lines;
+  auto before = texts(*profile);
+  EXPECT_EQ(build_tabbed_outline(*profile, saved, tabs, 2.0, 2.0, 0xFFF), 0);
+  EXPECT_EQ(texts(*profile), before);
+  EXPECT_EQ(count_tabs(tabs, 'x'), 1);
+  EXPECT_EQ(messages, "");
+}
+
+// Inch files convert the tab geometry with 25.4 mm per inch.
+TEST_F(TabbedOutline, InchProfile) {
+  auto profile = profile_from(
+      "%FSLAX25Y25*%\n%MOIN*%\n%ADD10C,0.00400*%\n"
+      "D10*\nX0Y0D02*\nG01*\nX200000Y0D01*\nX200000Y100000D01*\nX0Y100000D01*\nX0Y0D01*\nM02*\n");
+  TabTable tabs = make_tabs({{'x', 25.4}}, 0.0);  // 1 inch, 2 mm wide, no radius
+  auto out = outline_of(*profile, tabs, board_edge_flags(0, 0, 1, 2, 0, 0));
+  EXPECT_NE(std::find(out.begin(), out.end(), "X96063Y100000D01*"), out.end());   // 1 in - 1 mm
+  EXPECT_NE(std::find(out.begin(), out.end(), "X103937Y100000D02*"), out.end());  // 1 in + 1 mm
+}
+
+}  // namespace
+}  // namespace kestrow
