@@ -1,0 +1,139 @@
+#include "excellon/excellon_load.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "driver/report.h"
+#include "excellon/excellon_file.h"
+#include "excellon/excellon_test_files.h"
+#include "layers/text.h"
+
+namespace kestrow {
+namespace {
+
+struct ExcellonLoadTest : ::testing::Test {
+  std::string messages;
+  std::string scratch = ::testing::TempDir() + "kestrow_excellon_load.drl";
+  void SetUp() override { set_report_capture(&messages); }
+  void TearDown() override {
+    set_report_capture(nullptr);
+    free_layer_files();
+    std::remove(scratch.c_str());
+  }
+  const std::string& write(const std::string& bytes) {
+    std::FILE* f = std::fopen(scratch.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    return scratch;
+  }
+};
+
+TEST_F(ExcellonLoadTest, RecognisesDrillFilesByTheirFirstStatement) {
+  struct Case {
+    std::string bytes;
+    bool drill;
+  } cases[] = {
+      {"M48   \r\nMETRIC\r\n", true},
+      {"\r\n; comment\r\n;another\r\n  M48\r\n", true},
+      {"%\r\nM48\r\n", false},  // only the first statement counts
+      {"M48X\r\n", false},
+      {"G04 a Gerber file*\r\n%FSLAX36Y36*%\r\n", false},
+      {"; only comments\r\n", false},
+      {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(excellon_is_drill_file(write(c.bytes)), c.drill) << c.bytes;
+  EXPECT_FALSE(excellon_is_drill_file(scratch + ".missing"));
+  EXPECT_EQ(messages, "");
+}
+
+TEST_F(ExcellonLoadTest, LoadsTrimmedLinesHeaderAndAttributeFunction) {
+  std::string path = drill_fixture("decimal_metric_pth.drl");
+  // The file's own attribute wins over the function the caller passes.
+  ASSERT_TRUE(excellon_load(path, std::string("NonPlated,1,2,NPTH")));
+  LayerFile* file = layer_file_at(0);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->type, FileDrill);
+  EXPECT_EQ(file->name, path);
+  EXPECT_EQ(file->file_function, "Plated,1,2,PTH");
+  EXPECT_EQ(file->header_count, 13u);
+  EXPECT_EQ(file->lines[12].text, "%");
+  EXPECT_EQ(file->lines.size(), 27u);
+  for (const LayerLine& line : file->lines) {
+    EXPECT_FALSE(line.text.empty());
+    EXPECT_FALSE(is_blank(line.text.back())) << line.text;
+  }
+}
+
+TEST_F(ExcellonLoadTest, HeaderCountsUpToTheFirstEndOfHeader) {
+  struct Case {
+    std::string bytes;
+    size_t lines;
+    size_t header;
+  } cases[] = {
+      {"M48\r\n%\r\nT1\r\nX1.0Y1.0\r\n", 4, 2},
+      {"M48\nMETRIC\nT1C0.3\nM95\nT1\n%\nX1.0Y1.0\n", 7, 4},  // a later "%" is body
+      {"M48\nMETRIC\nT1C0.3\n", 3, 3},                        // no end of header: all header
+      {"M48\n   \n\n M95  \nM30\n", 3, 2},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(excellon_load(write(c.bytes), std::nullopt));
+    LayerFile* file = layer_file_at(layer_file_count() - 1);
+    EXPECT_EQ(file->lines.size(), c.lines) << c.bytes;
+    EXPECT_EQ(file->header_count, c.header) << c.bytes;
+  }
+}
+
+TEST_F(ExcellonLoadTest, FunctionComesFromCallerThenName) {
+  // An empty text from a job file entry stays empty: the name rule is not applied.
+  ASSERT_TRUE(excellon_load(drill_fixture("lz_metric_npth.drl"), std::string()));
+  EXPECT_EQ(layer_file_at(0)->file_function, "");
+  ASSERT_TRUE(excellon_load(drill_fixture("lz_metric_npth.drl"), std::nullopt));
+  EXPECT_EQ(layer_file_at(1)->file_function, "NonPlated,*,NPTH");
+  ASSERT_TRUE(excellon_load(drill_fixture("inch_tz_plated.drl"), std::nullopt));
+  EXPECT_EQ(layer_file_at(2)->file_function, std::nullopt);
+}
+
+TEST_F(ExcellonLoadTest, MissingFileIsAnError) {
+  EXPECT_FALSE(excellon_load("no/such/file.drl", std::nullopt));
+  EXPECT_EQ(messages, "ERROR: Failed to open Excellon file 'no/such/file.drl'.\n");
+  EXPECT_EQ(layer_file_count(), 0u);
+}
+
+TEST(DrillFunctionFromName, NameRules) {
+  struct Case {
+    const char* path;
+    const char* function;  // nullptr: none
+  } cases[] = {
+      {"C:\\work\\board-pth.drl", "Plated,*,PTH"},
+      {"C:\\work\\depth.drl", nullptr},  // "pth" after a letter
+      {"pth.drl", nullptr},              // "pth" at the very start
+      {"board_PTH.DRL", "Plated,*,PTH"},
+      {"board-NPTH.drl", "NonPlated,*,NPTH"},
+      {"NonPlated.drl", "NonPlated,*,NPTH"},
+      {"x\\non-plated-holes.txt", "NonPlated,*,NPTH"},
+      {"x\\Non_Plated.txt", "NonPlated,*,NPTH"},
+      {"depth-pth.drl", nullptr},  // only the first "pth" is looked at
+      {"board.drl", nullptr},
+  };
+  for (const Case& c : cases) {
+    auto function = drill_function_from_name(c.path);
+    if (c.function == nullptr) {
+      EXPECT_EQ(function, std::nullopt) << c.path;
+    } else {
+      EXPECT_EQ(function, c.function) << c.path;
+    }
+  }
+}
+
+TEST(DrillFunctionAttribute, TakesTheTextAfterTheAttributeName) {
+  EXPECT_EQ(drill_function_attribute("; #@! TF.FileFunction,NonPlated,1,2,NPTH"), "NonPlated,1,2,NPTH");
+  EXPECT_EQ(drill_function_attribute("; #@!    TF.FileFunctionPlated"), "Plated");
+  EXPECT_EQ(drill_function_attribute("; #@! TF.FileFunction"), "");
+  EXPECT_EQ(drill_function_attribute("; #@! TA.AperFunction,Plated,PTH,ViaDrill"), std::nullopt);
+  EXPECT_EQ(drill_function_attribute(";#@! TF.FileFunction,Plated"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace kestrow

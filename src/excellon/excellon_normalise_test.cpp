@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "driver/report.h"
+#include "excellon/excellon_coordinates.h"
+#include "excellon/excellon_file.h"
+#include "excellon/excellon_test_files.h"
+#include "layers/units.h"
+
+namespace kestrow {
+namespace {
+
+struct NormaliseTest : ::testing::Test {
+  std::string messages;
+  void SetUp() override { set_report_capture(&messages); }
+  void TearDown() override {
+    set_report_capture(nullptr);
+    free_layer_files();
+  }
+};
+
+std::vector<std::string> texts(const LayerFile& file) {
+  std::vector<std::string> out;
+  for (const LayerLine& line : file.lines) out.emplace_back(line.text);
+  return out;
+}
+
+TEST_F(NormaliseTest, ConvertsCoordinatesByZeroModeAndFormat) {
+  struct Case {
+    std::string_view unit_line;  // the header's unit statement
+    std::string_view body;
+    std::string_view converted;
+  } cases[] = {
+      {"METRIC,LZ,000.000", "X0123Y-0456", "X12.300Y-45.600"},
+      {"METRIC,TZ,000.000", "X123Y-45", "X0.123Y-0.045"},
+      {"INCH,TZ,00.0000", "G01X1234Y56", "G01X0.1234Y0.0056"},
+      {"INCH,LZ,00.0000", "X01Y-0000", "X1.0000Y-0.0000"},
+      {"METRIC,LZ,000.000", "X0100Y1.500", "X0100Y1.500"},  // a decimal word: passes through as read
+      {"METRIC,LZ,000.000", "X1000Y2000G85X3000Y2000", "X100.000Y200.000"},
+      {"METRIC,LZ,000.000", "Y0123T2", "Y12.300"},  // text after the last word is dropped
+      {"METRIC,LZ,000.000", "G00", "G00"},
+      {"METRIC,LZ,000.000", "G850", "G850"},
+      {"METRIC,LZ,000.000", "M15", "M15"},
+      {"METRIC,LZ,000.000", "X-", "X-"},          // no digits: nothing to convert
+      {"METRIC,LZ,000.000", "X--12Y5", "X--12Y5"},  // two signs
+      {"METRIC,LZ,000.000", "X1234567Y1", "X123.457Y100.000"},  // too many digits: point after i
+  };
+  for (const Case& c : cases) {
+    LayerFile& drill = make_drill({"M48", c.unit_line, "T1C0.5", "%", "X0001Y0001", c.body}, 4);
+    ASSERT_TRUE(excellon_normalise(drill)) << c.body;
+    EXPECT_EQ(drill.lines.back().text, c.converted) << c.body;
+  }
+}
+
+TEST_F(NormaliseTest, UnspecifiedZeroModeNeedsTheFullWidth) {
+  LayerFile& fits = make_drill({"M48", "INCH", ";FILE_FORMAT=2:4", "T1C0.02", "%", "X012345Y001000", "X12Y5"},
+                               5, "fits.drl");
+  ASSERT_TRUE(excellon_normalise(fits));
+  EXPECT_EQ(fits.lines[4].text, "X1.2345Y0.1000");
+  EXPECT_EQ(fits.lines[5].text, "X12.0000Y5.0000");  // later words are not checked; short ones end at the point
+  LayerFile& varies = make_drill({"M48", "INCH", ";FILE_FORMAT=2:4", "T1C0.02", "%", "X1234Y123456"}, 5,
+                                 "varies.drl");
+  messages.clear();
+  EXPECT_FALSE(excellon_normalise(varies));
+  EXPECT_EQ(messages,
+            "ERROR: Drill file coordinate format is variable width, but neither leading-zero nor trailing-zero "
+            "omission is specified, file 'varies.drl'.\n");
+  EXPECT_EQ(varies.lines[5].text, "X1234Y123456");  // nothing rewritten
+}
+
+TEST_F(NormaliseTest, FormatSettlementMessages) {
+  struct Case {
+    std::vector<std::string_view> header;
+    bool result;
+    std::string messages;
+  } cases[] = {
+      {{"M48", "INCH,LZ", "T1C0.02", "%"},
+       true,
+       "WARNING: Drill file coordinate format assumed to be 2:4, file 'board.drl'.\n"
+       "INFO: Converted drill file to decimal mode, file 'board.drl'.\n"},
+      {{"M48", "METRIC,TZ", "T1C0.5", "%"},
+       true,
+       "WARNING: Drill file coordinate format assumed to be 3:3, file 'board.drl'.\n"
+       "INFO: Converted drill file to decimal mode, file 'board.drl'.\n"},
+      {{"M48", ";FILE_FORMAT=7:6", "METRIC,LZ", "T1C0.5", "%"},
+       false,
+       "ERROR: Drill file coordinate format of 7:6 is invalid, file 'board.drl'.\n"},
+      {{"M48", ";FILE_FORMAT=-2:4", "METRIC,LZ", "T1C0.5", "%"},
+       false,
+       "ERROR: Drill file coordinate format of -2:4 is invalid, file 'board.drl'.\n"},
+      {{"M48", ";FILE_FORMAT=2147483647:2147483647", "METRIC,LZ", "%"},
+       false,
+       "ERROR: Drill file coordinate format of 2147483647:2147483647 is invalid, file 'board.drl'.\n"},
+      {{"M48", "LZ", "T1C0.5", "%"},
+       true,
+       "ERROR: No unit set in Excellon file 'board.drl' (assuming 'inch').\n"
+       "WARNING: Drill file coordinate format assumed to be 2:4, file 'board.drl'.\n"
+       "INFO: Converted drill file to decimal mode, file 'board.drl'.\n"},
+      {{"M48", "METRIC,LZ,000.000", ";TYPE=PLATED", "; #@! TF.FileFunction,NonPlated,1,2,NPTH", "%"},
+       true,
+       "ERROR: Drill files contains both plated and non-plated holes, file 'board.drl'.\n"
+       "INFO: Converted drill file to decimal mode, file 'board.drl'.\n"},
+  };
+  for (const Case& c : cases) {
+    LayerFile* drill = create_layer_file("board.drl", FileDrill);
+    for (std::string_view line : c.header) append_line(*drill, line);
+    drill->header_count = drill->lines.size();
+    append_line(*drill, "X0100Y0200");
+    messages.clear();
+    EXPECT_EQ(excellon_normalise(*drill), c.result) << c.header[1];
+    EXPECT_EQ(messages, c.messages) << c.header[1];
+  }
+}
+
+TEST_F(NormaliseTest, HeaderRewriteKeepsOneUnitInFrontOfTheTools) {
+  LayerFile& drill = make_drill({"M48", ";FILE_FORMAT=2:5", "INCH,LZ", "T1F00S00C0.0138", "T2C0.04", "%", "T1",
+                                 "X0150000Y0250000", "M30"},
+                                6);
+  ASSERT_TRUE(excellon_normalise(drill));
+  std::vector<std::string> expected = {"M48", "INCH", "T1C0.0138", "T2C0.04", "%", "T1", "X1.50000Y2.50000",
+                                       "M30"};
+  EXPECT_EQ(texts(drill), expected);
+  EXPECT_EQ(drill.header_count, 5u);
+  EXPECT_EQ(excellon_unit(drill), UnitInch);
+}
+
+TEST_F(NormaliseTest, HeaderWithoutToolsKeepsItsUnit) {
+  // Without a tool definition the unit goes in front of the end of the header, so that a metric file does
+  // not turn into inch.
+  LayerFile& drill = make_drill({"M48", "METRIC,LZ,000.000", "M95", "X001000Y002000"}, 3);
+  ASSERT_TRUE(excellon_normalise(drill));
+  std::vector<std::string> expected = {"M48", "METRIC", "M95", "X1.000Y2.000"};
+  EXPECT_EQ(texts(drill), expected);
+  EXPECT_EQ(drill.header_count, 3u);
+  EXPECT_EQ(excellon_unit(drill), UnitMM);
+}
+
+TEST_F(NormaliseTest, DecimalFileOnlyLosesFeedAndSpeed) {
+  LayerFile& drill = make_drill({"M48", "METRIC,TZ", ";FILE_FORMAT=3:3", "T1F200S3C0.8", "T2C1.0F300", "%",
+                                 "G05", "T1", "X1.5Y-2.25", "G85X1.Y2.", "M30"},
+                                6);
+  ASSERT_TRUE(excellon_normalise(drill));
+  std::vector<std::string> expected = {"M48", "METRIC,TZ", ";FILE_FORMAT=3:3", "T1C0.8", "T2C1.0F300", "%",
+                                       "G05", "T1", "X1.5Y-2.25", "G85X1.Y2.", "M30"};
+  EXPECT_EQ(texts(drill), expected);
+  EXPECT_EQ(drill.header_count, 6u);
+  EXPECT_EQ(messages, "");
+}
+
+TEST_F(NormaliseTest, OverlongNumberStaysAsItIsWithAWarning) {
+  std::string digits(40, '1');
+  std::string line = "X" + digits + "Y0100";
+  LayerFile& drill = make_drill({"M48", "METRIC,LZ,000.000", "%", line, "X" + digits, "X0100Y0200"}, 3, "long.drl");
+  ASSERT_TRUE(excellon_normalise(drill));
+  EXPECT_EQ(drill.lines[3].text, line);
+  EXPECT_EQ(drill.lines[4].text, "X" + digits);
+  EXPECT_EQ(drill.lines[5].text, "X10.000Y20.000");
+  EXPECT_EQ(messages,
+            "WARNING: Drill coordinate too long to convert, statement 'X111111111111111111111111111111111111111' "
+            "left unchanged, file 'long.drl'.\n"
+            "INFO: Converted drill file to decimal mode, file 'long.drl'.\n");
+}
+
+TEST_F(NormaliseTest, FixtureFilesConvert) {
+  struct Case {
+    const char* name;
+    size_t header_count;
+    std::vector<std::string> body;
+  } cases[] = {
+      {"inch_tz_plated.drl", 7,
+       {"G90", "T01", "X0.1234Y0.0056", "X-0.0005Y1.2340", "T02", "G01X0.1234Y0.0056", "M30"}},
+      {"lz_metric_npth.drl", 5, {"T1", "X12.300Y-45.600", "X0100Y1.500", "T2", "X100.000Y200.000", "M30"}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(excellon_load(drill_fixture(c.name), std::nullopt));
+    LayerFile& drill = *layer_file_at(layer_file_count() - 1);
+    ASSERT_TRUE(excellon_normalise(drill)) << c.name;
+    EXPECT_EQ(drill.header_count, c.header_count) << c.name;
+    std::vector<std::string> all = texts(drill);
+    std::vector<std::string> body(all.begin() + static_cast<long>(drill.header_count), all.end());
+    EXPECT_EQ(body, c.body) << c.name;
+  }
+  std::vector<std::string> inch_header = {"M48", ";GenerationSoftware,boardmaker,CAM,9.6", ";TYPE=PLATED", "INCH",
+                                          "T01C0.0236", "T02C0.0400", "%"};
+  std::vector<std::string> all = texts(*layer_file_at(0));
+  EXPECT_EQ(std::vector<std::string>(all.begin(), all.begin() + 7), inch_header);
+}
+
+TEST_F(NormaliseTest, UnitLooksAtTheHeaderAndOneStatementMore) {
+  EXPECT_EQ(excellon_unit(make_drill({"M48", "METRIC,TZ", "%"}, 3)), UnitMM);
+  EXPECT_EQ(excellon_unit(make_drill({"M48", "%", "INCH,LZ"}, 2)), UnitInch);
+  EXPECT_EQ(excellon_unit(make_drill({"M48", "%", "X1.0Y1.0", "METRIC"}, 2)), UnitNone);
+  EXPECT_EQ(excellon_unit(make_drill({"M48", "INCHES", "METRICAL", "%"}, 4)), UnitNone);
+  EXPECT_EQ(excellon_unit(make_drill({}, 0)), UnitNone);
+}
+
+TEST(CoordinateScan, DecimalWidthAndVariableWidth) {
+  struct Case {
+    std::vector<std::string_view> body;
+    bool decimal;
+    int width;
+  } cases[] = {
+      {{"T1", "X1.5Y2.0", "G01X-3.25Y4.0"}, true, 0},
+      {{"X012345Y001000"}, false, 6},
+      {{"X12.5Y12.25", "X1234"}, false, 0},  // the words before differ from each other
+      {{"X12.5", "Y-34"}, false, 2},
+      {{"G85X12", "X1"}, false, 2},  // the scan stops at the first word without a point
+      {{"M30"}, true, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<LayerLine> lines;
+    for (std::string_view text : c.body) lines.push_back(LayerLine{text});
+    CoordinateScan scan = scan_coordinates(lines, 0);
+    EXPECT_EQ(scan.decimal, c.decimal) << c.body[0];
+    if (!c.decimal) {
+      EXPECT_EQ(scan.width, c.width) << c.body[0];
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kestrow
