@@ -45,6 +45,35 @@ double decimal_at(std::string_view text, size_t pos) {
 }
 }  // namespace
 
+bool read_gerber_statements(LayerFile& layer, std::string bytes) {
+  layer.source = std::move(bytes);
+  layer.lines.reserve(statement_bound(layer.source));
+  StatementReader reader{layer.source};
+  bool in_header = true;
+  while (auto statement = read_statement(reader)) {
+    std::string_view s = *statement;
+    if (!statement_numbers_fit(s)) {
+      report(Error, "Number out of range in statement '%.*s', file '%s'.",
+             static_cast<int>(std::min<size_t>(s.size(), kQuoted)), s.data(), layer.name.c_str());
+      return false;
+    }
+    layer.lines.push_back(LayerLine{s});
+    if (in_header) {
+      if (is_body_statement(s)) {
+        in_header = false;
+      } else {
+        ++layer.header_count;
+      }
+    }
+    if (s.starts_with("%TF.FileFunction")) {
+      layer.file_function = file_function_from_attribute(s);
+    } else if (s.starts_with("%LN") && !layer.file_function) {
+      layer.file_function = file_function_from_layer_name(s);
+    }
+  }
+  return true;
+}
+
 bool load_gerber_file(const std::string& path, const std::optional<std::string>& file_function) {
   std::string bytes;
   if (!read_file_bytes(path, bytes)) {
@@ -57,31 +86,7 @@ bool load_gerber_file(const std::string& path, const std::optional<std::string>&
     return false;
   }
   layer->file_function = file_function;
-  layer->source = std::move(bytes);
-  layer->lines.reserve(statement_bound(layer->source));
-  StatementReader reader{layer->source};
-  bool in_header = true;
-  while (auto statement = read_statement(reader)) {
-    std::string_view s = *statement;
-    if (!statement_numbers_fit(s)) {
-      report(Error, "Number out of range in statement '%.*s', file '%s'.", static_cast<int>(std::min<size_t>(s.size(), kQuoted)),
-             s.data(), path.c_str());
-      return false;
-    }
-    layer->lines.push_back(LayerLine{s});
-    if (in_header) {
-      if (is_body_statement(s)) {
-        in_header = false;
-      } else {
-        ++layer->header_count;
-      }
-    }
-    if (s.starts_with("%TF.FileFunction")) {
-      layer->file_function = file_function_from_attribute(s);
-    } else if (s.starts_with("%LN") && !layer->file_function) {
-      layer->file_function = file_function_from_layer_name(s);
-    }
-  }
+  if (!read_gerber_statements(*layer, std::move(bytes))) return false;
   if (!layer->file_function) layer->file_function = file_function_from_extension(path);
   return true;
 }

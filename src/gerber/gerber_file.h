@@ -12,6 +12,11 @@ namespace kestrow {
 /// (`file_function` is the job file's entry, or nothing). False after an error message.
 bool load_gerber_file(const std::string& path, const std::optional<std::string>& file_function);
 
+/// Takes `bytes` as the source of an empty layer and cuts it into statements: counts the header and
+/// captures the file function from the statements (not from the name). False, after an error message naming the layer
+/// and the statement, when a number does not fit its 32-bit value; the statements before it are kept.
+bool read_gerber_statements(LayerFile& layer, std::string bytes);
+
 /// The unit of a Gerber layer: UnitMM, UnitInch or UnitNone.
 int gerber_unit(const LayerFile& layer);
 
