@@ -1,0 +1,205 @@
+#include "excellon/drill_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "driver/report.h"
+#include "excellon/excellon_test_files.h"
+
+namespace kestrow {
+namespace {
+
+// The worked panel: a 50 x 30 board at the origin, spacing 2, rails of 5, two columns and one row.
+constexpr PointMM kOrigin{0.0, 0.0};
+constexpr PointMM kPitch{52.0, 32.0};
+constexpr PointMM kPanel{116.0, 44.0};
+
+struct DrillWriterTest : ::testing::Test {
+  std::string messages;
+  TabTable tabs{};
+  void SetUp() override { set_report_capture(&messages); }
+  void TearDown() override {
+    set_report_capture(nullptr);
+    free_layer_files();
+  }
+  LayerFile& metric() { return make_drill({"M48", "METRIC", "T1C0.500", "T2C3.000", "%"}, 5, "npth.drl"); }
+  LayerFile& inch() { return make_drill({"M48", "INCH", "T1C0.0197", "T2C0.1181", "%"}, 5, "npth.drl"); }
+  void add(char axis, double position, double lower, double upper) {
+    int i = add_tab(tabs, axis, position);
+    tabs[i].lower_offset = lower;
+    tabs[i].upper_offset = upper;
+    tabs[i].span = 4.0;
+  }
+};
+
+std::string written(const std::function<void(OutputFile&)>& write) {
+  std::string bytes;
+  OutputFile out(&bytes);
+  write(out);
+  out.close();
+  return bytes;
+}
+
+TEST_F(DrillWriterTest, BoardCopyShiftsCoordinatesAndStopsAtTheEnd) {
+  LayerFile& drill = make_drill({"M48", "METRIC", "T1C0.5", "%", "T1", "G05", "; X1.0 comment", "X10.5Y2.0",
+                                 "Y-1.25", "G85X1.0Y2.0G85X3.0Y2.0", "G00X30.0Y10.0", "M15", "G01X32.0Y10.0",
+                                 "M16", "G90", "M00", "X99.0Y99.0"},
+                                4);
+  std::string copy = "T1\r\nG05\r\n; X1.0 comment\r\nX62.500Y34.000\r\nY30.750\r\n"
+                     "G85X53.000Y34.000G85X55.000Y34.000\r\nG00X82.000Y42.000\r\nM15\r\nG01X84.000Y42.000\r\n"
+                     "M16\r\nG90\r\n";
+  EXPECT_EQ(written([&](OutputFile& out) { drill_write_board(out, drill, kPitch, 1, 1); }), copy);
+  EXPECT_EQ(written([&](OutputFile& out) { drill_write_board(out, drill, kPitch, 0, 0); })
+                .substr(25, 15),
+            "X10.500Y2.000\r\n");
+}
+
+TEST_F(DrillWriterTest, BoardCopyInInchAndOddNumbers) {
+  LayerFile& drill = make_drill({"M48", "INCH", "%", "X1.Y-.5", "X+1.5Y0", "X--1.0Y", "XY1", "X", "M30", "X1.0"}, 3);
+  // 50.8 mm is 2 inches.
+  EXPECT_EQ(written([&](OutputFile& out) { drill_write_board(out, drill, {50.8, 25.4}, 1, 2); }),
+            "X3.0000Y1.5000\r\nX3.5000Y2.0000\r\nX--1.0Y\r\nXY3.0000\r\nX\r\n");
+}
+
+TEST_F(DrillWriterTest, TabBitesOfTheWorkedExample) {
+  LayerFile& drill = metric();
+  add('x', 25.0, 0.0, 30.0);
+  BoardEdgeFlags all = GAP_LEFT | GAP_RIGHT | GAP_BOTTOM | GAP_TOP;
+  std::string first = written([&](OutputFile& out) {
+    drill_write_tab_bites(out, drill, tabs, kOrigin, kPitch, 0, 0, 0.5, all);
+  });
+  EXPECT_EQ(first,
+            "G05\r\nT1\r\n"
+            "X23.500Y0.125\r\nX24.250Y0.125\r\nX25.000Y0.125\r\nX25.750Y0.125\r\nX26.500Y0.125\r\n"
+            "X23.500Y29.875\r\nX24.250Y29.875\r\nX25.000Y29.875\r\nX25.750Y29.875\r\nX26.500Y29.875\r\n");
+  std::string second = written([&](OutputFile& out) {
+    drill_write_tab_bites(out, drill, tabs, kOrigin, kPitch, 1, 0, 0.5, GAP_BOTTOM);
+  });
+  EXPECT_EQ(second.substr(0, 24), "G05\r\nT1\r\nX75.500Y0.125\r\n");
+  EXPECT_EQ(second.size(), 9u + 5 * 15);  // only the bottom row
+
+  std::string in_inch = written([&](OutputFile& out) {
+    drill_write_tab_bites(out, inch(), tabs, kOrigin, kPitch, 0, 0, 0.5, all);
+  });
+  EXPECT_EQ(in_inch.substr(0, 25), "G05\r\nT1\r\nX0.9252Y0.0049\r\n");
+  EXPECT_EQ(in_inch.substr(25, 16), "X0.9547Y0.0049\r\n");  // 0.75 mm on
+  EXPECT_EQ(messages, "");
+}
+
+TEST_F(DrillWriterTest, VerticalTabsUseLeftAndRightEdges) {
+  LayerFile& drill = metric();
+  add('y', 15.0, 0.0, 50.0);
+  add('z', 5.0, 0.0, 50.0);  // deleted by the outline: ends the table
+  std::string right = written([&](OutputFile& out) {
+    drill_write_tab_bites(out, drill, tabs, {10.0, 20.0}, kPitch, 0, 1, 0.5, GAP_RIGHT | GAP_TOP);
+  });
+  EXPECT_EQ(right,
+            "G05\r\nT1\r\n"
+            "X59.875Y45.500\r\nX59.875Y46.250\r\nX59.875Y47.000\r\nX59.875Y47.750\r\nX59.875Y48.500\r\n");
+  std::string left = written([&](OutputFile& out) {
+    drill_write_tab_bites(out, drill, tabs, {10.0, 20.0}, kPitch, 0, 0, 0.5, GAP_LEFT);
+  });
+  EXPECT_EQ(left,
+            "G05\r\nT1\r\n"
+            "X10.125Y13.500\r\nX10.125Y14.250\r\nX10.125Y15.000\r\nX10.125Y15.750\r\nX10.125Y16.500\r\n");
+  // A lone board without rails keeps its tool selection but drills nothing.
+  EXPECT_EQ(written([&](OutputFile& out) {
+              drill_write_tab_bites(out, drill, tabs, kOrigin, kPitch, 0, 0, 0.5, 0);
+            }),
+            "G05\r\nT1\r\n");
+}
+
+TEST_F(DrillWriterTest, TabBitesThatCannotBeWritten) {
+  LayerFile& drill = metric();
+  auto bites = [&](double drill_mm) {
+    return written([&](OutputFile& out) {
+      drill_write_tab_bites(out, drill, tabs, kOrigin, kPitch, 0, 0, drill_mm, GAP_BOTTOM);
+    });
+  };
+  EXPECT_EQ(bites(0.5), "");  // an empty table
+  add('x', 25.0, 0.0, 30.0);
+  tabs[0].span = 0.7;  // (0.7 - 0.125) / 0.75 holds no hole
+  EXPECT_EQ(bites(0.5), "");
+  EXPECT_EQ(messages, "ERROR: Tab width (0.70 mm) too small.\n");
+  tabs[0].span = 4.0;
+  messages.clear();
+  EXPECT_EQ(bites(1.2), "");  // no tool of that size in the header
+  EXPECT_EQ(messages, "ERROR: No drill tool of 1.20 mm in file 'npth.drl'.\n");
+}
+
+TEST_F(DrillWriterTest, RailBitesAcrossBothSideRails) {
+  LayerFile& drill = metric();
+  std::string bytes = written([&](OutputFile& out) {
+    drill_write_rail_bites(out, drill, kOrigin, kPanel, 2.0, 2.0, 5.0, 5.0, 0.5);
+  });
+  std::string expected = "G05\r\nT1\r\n";
+  for (const char* y : {"Y0.125", "Y29.875"}) {
+    for (const char* x : {"X-6.375", "X-5.625", "X-4.875", "X-4.125", "X-3.375", "X-2.625"}) {
+      expected += std::string(x) + y + "\r\n";
+    }
+  }
+  for (const char* y : {"Y0.125", "Y29.875"}) {
+    for (const char* x : {"X104.625", "X105.375", "X106.125", "X106.875", "X107.625", "X108.375"}) {
+      expected += std::string(x) + y + "\r\n";
+    }
+  }
+  EXPECT_EQ(bytes, expected);
+  EXPECT_EQ(written([&](OutputFile& out) {
+              drill_write_rail_bites(out, drill, kOrigin, kPanel, 2.0, 2.0, 1.2, 5.0, 0.5);
+            }),
+            "");
+  EXPECT_EQ(messages, "ERROR: Vertical rail width (1.20 mm) too small.\n");
+}
+
+TEST_F(DrillWriterTest, ToolingHolesOnTheRailCentreLines) {
+  LayerFile& drill = metric();
+  struct Case {
+    double rail_x, rail_y;
+    PointMM panel;
+    std::string holes;
+  } cases[] = {
+      {5.0, 5.0, kPanel, "X-4.500Y-4.500\r\nX106.500Y-4.500\r\nX-4.500Y34.500\r\nX106.500Y34.500\r\n"},
+      // Only bottom and top rails: 2.5 mm in from the left and right panel edges.
+      {0.0, 5.0, {102.0, 44.0}, "X2.500Y-4.500\r\nX99.500Y-4.500\r\nX2.500Y34.500\r\nX99.500Y34.500\r\n"},
+      // Only side rails: their width sets the inset from the bottom and top edges too.
+      {5.0, 0.0, {116.0, 30.0}, "X-4.500Y2.500\r\nX106.500Y2.500\r\nX-4.500Y27.500\r\nX106.500Y27.500\r\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(written([&](OutputFile& out) {
+                drill_write_tooling_holes(out, drill, kOrigin, c.panel, 2.0, 2.0, c.rail_x, c.rail_y, 3.0);
+              }),
+              "G05\r\nT2\r\n" + c.holes);
+  }
+  EXPECT_EQ(written([&](OutputFile& out) {
+              drill_write_tooling_holes(out, drill, kOrigin, {100.0, 30.0}, 2.0, 2.0, 0.0, 0.0, 3.0);
+            }),
+            "");
+}
+
+TEST_F(DrillWriterTest, RegistrationHolesOnTheChosenRail) {
+  LayerFile& drill = metric();
+  struct Case {
+    int edge;
+    double distance;
+    std::string holes;
+  } cases[] = {
+      {EdgeBottom, 80.0, "X11.000Y-4.500\r\nX91.000Y-4.500\r\n"},
+      {EdgeTop, 80.0, "X11.000Y34.500\r\nX91.000Y34.500\r\n"},
+      {EdgeLeft, 20.0, "X-4.500Y5.000\r\nX-4.500Y25.000\r\n"},
+      {EdgeRight, 20.0, "X106.500Y5.000\r\nX106.500Y25.000\r\n"},
+      {EdgeNone, 20.0, "X106.500Y5.000\r\nX106.500Y25.000\r\n"},
+  };
+  for (const Case& c : cases) {
+    FrameSpec frame{FrameEC, c.edge, c.distance};
+    EXPECT_EQ(written([&](OutputFile& out) {
+                drill_write_registration_holes(out, drill, kOrigin, kPanel, 2.0, 2.0, 5.0, 5.0, frame);
+              }),
+              "G05\r\nT2\r\n" + c.holes);
+  }
+  EXPECT_EQ(written([&](OutputFile& out) { drill_write_end(out); }), "M30\r\n");
+}
+
+}  // namespace
+}  // namespace kestrow
