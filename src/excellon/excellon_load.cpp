@@ -34,6 +34,21 @@ std::optional<std::string_view> drill_function_attribute(std::string_view line) 
 
 bool is_end_of_drill_header(std::string_view line) { return line == "M95" || line == "%"; }
 
+void excellon_read_lines(LayerFile& file) {
+  ExcellonLineReader reader{file.source};
+  std::string_view line;
+  bool header_done = false;
+  while (excellon_read_line(reader, line)) {
+    line = excellon_trim(line);
+    file.lines.push_back(LayerLine{line});
+    if (auto function = drill_function_attribute(line)) file.file_function = std::string(*function);
+    if (!header_done) {
+      ++file.header_count;
+      header_done = is_end_of_drill_header(line);
+    }
+  }
+}
+
 bool excellon_is_drill_file(const std::string& path) {
   std::string bytes;
   if (!read_file_bytes(path, bytes)) return false;
@@ -60,18 +75,7 @@ bool excellon_load(const std::string& path, const std::optional<std::string>& fi
   file->file_function = file_function;
   // The lines are views into the file's own bytes, so they are made only after the bytes have moved in.
   file->source = std::move(bytes);
-  ExcellonLineReader reader{file->source};
-  std::string_view line;
-  bool header_done = false;
-  while (excellon_read_line(reader, line)) {
-    line = excellon_trim(line);
-    file->lines.push_back(LayerLine{line});
-    if (auto function = drill_function_attribute(line)) file->file_function = std::string(*function);
-    if (!header_done) {
-      ++file->header_count;
-      header_done = is_end_of_drill_header(line);
-    }
-  }
+  excellon_read_lines(*file);
   if (!file->file_function) file->file_function = drill_function_from_name(path);
   return true;
 }

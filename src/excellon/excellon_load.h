@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "layers/layer_store.h"
+
 namespace kestrow {
 
 /// The file function a drill file's path suggests: "NonPlated,*,NPTH" when it names npth, nonplated,
@@ -15,6 +17,10 @@ std::optional<std::string> drill_function_from_name(std::string_view path);
 
 /// The file function carried by a '; #@! TF.FileFunction' attribute line, or nothing for any other line.
 std::optional<std::string_view> drill_function_attribute(std::string_view line);
+
+/// Cuts `file.source` into trimmed lines, counts the header and takes the file function from a
+/// '; #@! TF.FileFunction' attribute (the last one wins). The lines are views into `source`.
+void excellon_read_lines(LayerFile& file);
 
 /// Whether a drill line ends the header ("M95" or "%").
 bool is_end_of_drill_header(std::string_view line);

@@ -1,0 +1,46 @@
+// Drill files from arbitrary bytes: reading, normalising, adding tools and writing panel copies must never
+// crash or read out of bounds, whatever the input.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "driver/report.h"
+#include "excellon/drill_tools.h"
+#include "excellon/drill_writer.h"
+#include "excellon/excellon_file.h"
+#include "excellon/excellon_load.h"
+
+using namespace kestrow;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string messages;
+  set_report_capture(&messages);
+  LayerFile* drill = create_layer_file("fuzz.drl", FileDrill);
+  drill->source.assign(reinterpret_cast<const char*>(data), size);
+  excellon_read_lines(*drill);
+  if (excellon_normalise(*drill)) {
+    if (drill_tool_find(*drill, 0.5, 0.02) == 0) drill_tool_add(*drill, 0.5);
+    if (drill_tool_find(*drill, 3.0, 0.02) == 0) drill_tool_add(*drill, 3.0);
+    TabTable tabs{};
+    int tab = add_tab(tabs, 'x', 25.0);
+    tabs[tab].span = 4.0;
+    tabs[tab].upper_offset = 30.0;
+    std::string bytes;
+    OutputFile out(&bytes);
+    write_header(out, *drill);
+    for (int column = 0; column < 2; ++column) {
+      drill_write_board(out, *drill, {52.0, 32.0}, column, 1);
+      drill_write_tab_bites(out, *drill, tabs, {0.0, 0.0}, {52.0, 32.0}, column, 1, 0.5, GAP_BOTTOM | GAP_TOP);
+    }
+    drill_write_tooling_holes(out, *drill, {0.0, 0.0}, {116.0, 44.0}, 2.0, 2.0, 5.0, 5.0, 3.0);
+    drill_write_registration_holes(out, *drill, {0.0, 0.0}, {116.0, 44.0}, 2.0, 2.0, 5.0, 5.0,
+                                   FrameSpec{FrameEC, EdgeBottom, 80.0});
+    drill_write_rail_bites(out, *drill, {0.0, 0.0}, {116.0, 44.0}, 2.0, 2.0, 5.0, 5.0, 0.5);
+    drill_write_end(out);
+    out.close();
+  }
+  free_layer_files();
+  set_report_capture(nullptr);
+  return 0;
+}
