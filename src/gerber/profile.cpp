@@ -140,8 +140,8 @@ size_t merge_segments(std::vector<ProfileSegment>& segments) {
 // draw on a merged segment becomes a move.
 void rewrite_merged(LayerFile& profile, std::vector<ProfileSegment>& segments) {
   DrawingState state = start_drawing_state(profile);
-  // A covered draw without its own D code becomes "...D02*"; since D codes are modal, the next statement
-  // that relied on the draw mode gets an explicit "D01".
+  // D codes are modal: once a covered draw has become a move, the next coordinate statement that relied on
+  // the draw mode gets an explicit "D01".
   bool restore_draw = false;
   for (size_t i = profile.header_count; i < profile.lines.size(); ++i) {
     std::string_view s = profile.lines[i].text;
@@ -167,7 +167,7 @@ void rewrite_merged(LayerFile& profile, std::vector<ProfileSegment>& segments) {
         s = profile.lines[i].text;
       } else if (covered) {
         profile.lines[i].text = profile.keep(draw_to_move(s));
-        if (!has_d) restore_draw = true;
+        restore_draw = true;
         state.point = next;
         continue;
       }

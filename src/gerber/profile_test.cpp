@@ -1,0 +1,191 @@
+#include "gerber/profile.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "gerber/gerber_file.h"
+
+namespace kestrow {
+namespace {
+
+const char* const kHeader = "%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,0.1*%\n%ADD11C,0.2*%\n";
+
+// A profile layer read from a header and body text.
+struct Profile {
+  LayerFile layer;
+  explicit Profile(const std::string& body, const std::string& header = kHeader) {
+    layer.name = "board.gm1";
+    read_gerber_statements(layer, header + body);
+  }
+  std::vector<std::string> body() const {
+    std::vector<std::string> out;
+    for (size_t i = layer.header_count; i < layer.lines.size(); ++i) out.emplace_back(layer.lines[i].text);
+    return out;
+  }
+};
+
+using Lines = std::vector<std::string>;
+
+using Row = std::array<int32_t, 6>;
+
+std::vector<Row> rows(const std::vector<ProfileSegment>& segments) {
+  std::vector<Row> out;
+  for (const ProfileSegment& s : segments) out.push_back({s.x1, s.y1, s.x2, s.y2, s.aperture, s.mark});
+  return out;
+}
+
+TEST(ProfileSegments, CollectsAxisParallelLinearDraws) {
+  Profile p("D10*\nX100Y0D02*\nX0Y0D01*\nX0Y50D01*\nX30Y80D01*\nD11*\nG02X40Y70I10J0D01*\nG01*\nX40Y70D01*\n"
+            "X90Y70D02*\nX90Y90*\nM02*\nX0Y0D02*\nX0Y5D01*\n");
+  const std::vector<Row> expected = {
+      {0, 0, 100, 0, 10, 0},    // ordered end points
+      {0, 0, 0, 50, 10, 0},     // the diagonal and the arc give none
+      {40, 70, 40, 70, 11, 0},  // zero length
+      {0, 0, 0, 5, 11, 0},      // M02 does not stop the walk
+  };
+  EXPECT_EQ(rows(collect_segments(p.layer)), expected);
+  EXPECT_TRUE(collect_segments(Profile("D10*\nX0Y0D02*\nX5Y5D01*\nX5Y5D03*\n").layer).empty());
+}
+
+TEST(ProfileMerge, RectangleDrawnInPieces) {
+  Profile p("D10*\nX0Y0D02*\nX50Y0D01*\nX100Y0D01*\nX100Y80D01*\nX0Y80D01*\nX0Y0D01*\nM02*\n");
+  EXPECT_TRUE(merge_profile_segments(p.layer));
+  EXPECT_EQ(p.body(), (Lines{"D10*", "X0Y0D02*", "X100Y0D01*", "X100Y80D01*", "X0Y80D01*", "X0Y0D01*", "X0Y0D02*",
+                             "M02*"}));
+  BoardEnvelope e{};
+  ASSERT_TRUE(trace_envelope(p.layer, e));
+  EXPECT_EQ((std::vector<int32_t>{e.xmin, e.ymin, e.xmax, e.ymax}), (std::vector<int32_t>{0, 0, 100, 80}));
+}
+
+TEST(ProfileMerge, WhatMergesAndWhatStays) {
+  struct Case {
+    const char* name;
+    std::string body;
+    bool merged;
+    Lines expected;
+  };
+  const Case cases[] = {
+      {"edge drawn twice", "D10*\nX0Y0D02*\nX100Y0D01*\nX0Y0D02*\nX100Y0D01*\n", true,
+       {"D10*", "X0Y0D02*", "X100Y0D01*", "X0Y0D02*", "X100Y0D01*"}},
+      {"draw inside a longer draw", "D10*\nX0Y0D02*\nX100Y0D01*\nX20Y0D02*\nX60Y0D01*\nX60Y10D02*\n", true,
+       {"D10*", "X0Y0D02*", "X100Y0D01*", "X60Y10D02*"}},
+      {"different apertures", "D10*\nX0Y0D02*\nX50Y0D01*\nD11*\nX100Y0D01*\n", false,
+       {"D10*", "X0Y0D02*", "X50Y0D01*", "D11*", "X100Y0D01*"}},
+      {"gap between", "D10*\nX0Y0D02*\nX40Y0D01*\nX60Y0D02*\nX100Y0D01*\n", false,
+       {"D10*", "X0Y0D02*", "X40Y0D01*", "X60Y0D02*", "X100Y0D01*"}},
+      {"vertical pieces", "D10*\nX5Y0D02*\nX5Y30D01*\nX5Y70D01*\n", true, {"D10*", "X5Y0D02*", "X5Y70D01*", "X5Y70D02*"}},
+      {"negative coordinates", "D10*\nX-100Y-50D02*\nX-40Y-50D01*\nX0Y-50D01*\n", true,
+       {"D10*", "X-100Y-50D02*", "X0Y-50D01*", "X0Y-50D02*"}},
+      // A stretched draw that leaves out the coordinate that changes gets it written in.
+      {"missing coordinate", "D10*\nX0Y0D02*\nX50D01*\nY0D01*\nX100Y0D01*\n", true,
+       {"D10*", "X0Y0D02*", "X100D01*", "X100Y0D02*"}},
+  };
+  for (const Case& c : cases) {
+    Profile p(c.body);
+    EXPECT_EQ(merge_profile_segments(p.layer), c.merged) << c.name;
+    EXPECT_EQ(p.body(), c.expected) << c.name;
+  }
+}
+
+TEST(ProfileMerge, CoveredModalDrawKeepsLaterDrawsDrawing) {
+  // D codes are modal: once a covered draw becomes a move, the next draw that relied on it needs its D01.
+  Profile p("D10*\nX0Y0D02*\nX100Y0D01*\nX20Y0D02*\nX60Y0D01*\nX60Y40*\nX0Y40*\n");
+  EXPECT_TRUE(merge_profile_segments(p.layer));
+  EXPECT_EQ(p.body(), (Lines{"D10*", "X0Y0D02*", "X100Y0D01*", "X60Y0D02*", "X60Y40D01*", "X0Y40*"}));
+  Profile q("D10*\nX0Y0D02*\nX100Y0D01*\nX20Y0D02*\nD01*\nX60Y0*\nX60Y40*\n");
+  EXPECT_TRUE(merge_profile_segments(q.layer));
+  EXPECT_EQ(q.body(), (Lines{"D10*", "X0Y0D02*", "X100Y0D01*", "D01*", "X60Y0D02*", "X60Y40D01*"}));
+}
+
+TEST(ProfileSnap, RoundsToTheToleranceGrid) {
+  // 0.01 mm at 3 decimals is t = 10.
+  Profile p("D10*\nX14Y15D02*\nG01X-15Y-14I25J-5D01*\nG04 X14 stays*\nD10X16*\nM02*\nX14Y14D01*\n",
+            "%FSLAX33Y33*%\n%MOMM*%\n%ADD10C,0.1*%\n");
+  EXPECT_TRUE(snap_profile(p.layer, 0.01));
+  EXPECT_EQ(p.body(), (Lines{"D10*", "X10Y20D02*", "G01X-20Y-10I30J-10D01*", "G04 X14 stays*", "D10X20*", "M02*",
+                             "X14Y14D01*"}));
+
+  Profile negative("D10*\nX0Y-1500D01*\n");  // default tolerance at 6 decimals: t = 1000
+  EXPECT_TRUE(snap_profile(negative.layer, 0.001));
+  EXPECT_EQ(negative.body(), (Lines{"D10*", "X0Y-2000D01*"}));
+
+  Profile fine("D10*\nX1Y1D01*\n", "%FSLAX33Y33*%\n%MOMM*%\n");  // t = 1: nothing to do
+  EXPECT_FALSE(snap_profile(fine.layer, 0.001));
+  EXPECT_EQ(fine.body(), (Lines{"D10*", "X1Y1D01*"}));
+
+  Profile edge("D10*\nX2147483647Y-2147483648D01*\n");  // rounding up would leave the 32-bit range
+  EXPECT_TRUE(snap_profile(edge.layer, 0.001));
+  EXPECT_EQ(edge.body(), (Lines{"D10*", "X2147483000Y-2147483000D01*"}));
+}
+
+TEST(ProfileMoves, DropsMovesFollowedByMoves) {
+  struct Case {
+    std::string body;
+    int dropped;
+    Lines expected;
+  };
+  const Case cases[] = {
+      {"X0Y0D02*\nG01*\nX5Y5D02*\nX6Y6D01*\n", 1, {"G01*", "X5Y5D02*", "X6Y6D01*"}},
+      {"X0Y0D02*\nD11*\nX1Y1D2*\nX2Y2D02*\n", 2, {"D11*", "X2Y2D02*"}},
+      {"X0Y0D02*\nX1Y1D01*\nX2Y2D02*\nX3Y3D03*\nX4Y4D02*\n", 0,
+       {"X0Y0D02*", "X1Y1D01*", "X2Y2D02*", "X3Y3D03*", "X4Y4D02*"}},
+      // A draw that starts with its G code still separates two moves.
+      {"X0Y0D02*\nG01X1Y1D01*\nX2Y2D02*\n", 0, {"X0Y0D02*", "G01X1Y1D01*", "X2Y2D02*"}},
+      {"X0Y0D02*\nX9Y9*\nX2Y2D02*\n", 1, {"X9Y9*", "X2Y2D02*"}},
+  };
+  for (const Case& c : cases) {
+    Profile p(c.body, "%MOMM*%\n");
+    EXPECT_EQ(drop_redundant_moves(p.layer), c.dropped) << c.body;
+    EXPECT_EQ(p.body(), c.expected) << c.body;
+  }
+}
+
+TEST(ProfileEnvelope, TracesDrawsAndArcExtremes) {
+  struct Case {
+    const char* name;
+    std::string body;
+    bool ok;
+    BoardEnvelope expected;
+  };
+  const Case cases[] = {
+      {"rectangle with a far move", "D10*\nX10Y20D02*\nX110Y20D01*\nX110Y100D01*\nX10Y100D01*\nX10Y20D01*\nX500Y500D02*\n",
+       true, {10, 20, 110, 100}},
+      {"negative coordinates", "D10*\nX-50Y-30D02*\nX50Y-30D01*\nX50Y30D01*\nX-50Y30D01*\nX-50Y-30D01*\n", true,
+       {-50, -30, 50, 30}},
+      // A circle of radius 100 around (0, 0) as four quarter arcs, clockwise and counter-clockwise.
+      {"quarter arcs ccw", "D10*\nX100Y0D02*\nG75*\nG03X0Y100I-100J0D01*\nX-100Y0I0J-100D01*\nX0Y-100I100J0D01*\n"
+       "X100Y0I0J100D01*\n", true, {-100, -100, 100, 100}},
+      {"quarter arcs cw", "D10*\nX0Y100D02*\nG02X100Y0I0J-100D01*\nX0Y-100I-100J0D01*\nX-100Y0I0J100D01*\n"
+       "X0Y100I100J0D01*\n", true, {-100, -100, 100, 100}},
+      // Rounded corners: the arcs' ends already are the extremes except where an arc crosses an axis.
+      {"half circle bulge", "D10*\nX0Y0D02*\nX100Y0D01*\nX100Y100D01*\nX0Y100D01*\nG03X0Y0I0J-50D01*\n", true,
+       {-50, 0, 100, 100}},
+      {"nearly full turn", "D10*\nX0Y0D02*\nX10Y0D01*\nX10Y10D01*\nG02X10Y11I-10J0D01*\nG01X0Y0D01*\n", true,
+       {-10, 0, 10, 20}},
+      {"single full circle", "D10*\nX100Y0D02*\nG03X100Y0I-100J0D01*\n", false, {}},
+      {"three draws", "D10*\nX0Y0D02*\nX1Y0D01*\nX1Y1D01*\nX0Y0D01*\n", false, {}},
+      {"region", "D10*\nX0Y0D02*\nX1Y0D01*\nX1Y1D01*\nX0Y1D01*\nX0Y0D01*\nG36*\nX5Y5D02*\nG37*\n", false, {}},
+  };
+  for (const Case& c : cases) {
+    Profile p(c.body);
+    BoardEnvelope e{};
+    EXPECT_EQ(trace_envelope(p.layer, e), c.ok) << c.name;
+    if (!c.ok) continue;
+    EXPECT_EQ((std::vector<int32_t>{e.xmin, e.ymin, e.xmax, e.ymax}),
+              (std::vector<int32_t>{c.expected.xmin, c.expected.ymin, c.expected.xmax, c.expected.ymax}))
+        << c.name;
+  }
+}
+
+TEST(ProfileMoves, DrawToMove) {
+  EXPECT_EQ(draw_to_move("X1Y2D01*"), "X1Y2D02*");
+  EXPECT_EQ(draw_to_move("X1Y2D1*"), "X1Y2D2*");
+  EXPECT_EQ(draw_to_move("X1Y2*"), "X1Y2D02*");
+  EXPECT_EQ(draw_to_move("X1Y2D03*"), "X1Y2D03*");
+}
+
+}  // namespace
+}  // namespace kestrow
