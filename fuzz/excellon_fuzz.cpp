@@ -26,8 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int tab = add_tab(tabs, 'x', 25.0);
     tabs[tab].span = 4.0;
     tabs[tab].upper_offset = 30.0;
-    std::string bytes;
-    OutputFile out(&bytes);
+    // One writer for all runs: its large buffer would otherwise dominate the time of every run.
+    static std::string bytes;
+    static OutputFile out(&bytes);
+    bytes.clear();
     write_header(out, *drill);
     for (int column = 0; column < 2; ++column) {
       drill_write_board(out, *drill, {52.0, 32.0}, column, 1);
@@ -38,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                    FrameSpec{FrameEC, EdgeBottom, 80.0});
     drill_write_rail_bites(out, *drill, {0.0, 0.0}, {116.0, 44.0}, 2.0, 2.0, 5.0, 5.0, 0.5);
     drill_write_end(out);
-    out.close();
+    out.flush();
   }
   free_layer_files();
   set_report_capture(nullptr);
