@@ -140,7 +140,17 @@ XmlDecoded decode_xml_text(char* text, XmlTextKind kind, std::span<const XmlEnti
   std::string pending;
   out.reserve(length);
   Source source{pending, text, text + length};
-  for (char c; (c = source.peek(0)) != '\0';) {
+  auto is_plain = [&](char c) { return c != '&' && c != entity_mark && !(attribute && is_space(c)); };
+  for (;;) {
+    if (pending.empty()) {
+      // Copy a run of ordinary input in one go.
+      const char* run = source.rest;
+      while (run < source.end && is_plain(*run)) ++run;
+      out.append(source.rest, run);
+      source.rest = run;
+    }
+    char c = source.peek(0);
+    if (c == '\0') break;
     if (c == '&' && references && source.peek(1) == '#') {
       std::uint32_t code = 0;
       if (std::size_t taken = read_character_reference(source, code)) {

@@ -116,7 +116,7 @@ struct XmlInstructions {
 /// Entity replacement text a document may insert in total (the predefined entities and other replacements
 /// that are a single character reference cost nothing, since they collapse into one character). This keeps
 /// a nested "billion laughs" declaration from exhausting memory and time; exceeding it is an error.
-inline constexpr std::size_t kMaxEntityExpansion = std::size_t{4} << 20;
+inline constexpr std::size_t kMaxEntityExpansion = std::size_t{1} << 20;
 
 /// Longest text parse_xml_buffer() accepts, so that every offset fits its 32-bit field.
 inline constexpr std::size_t kMaxXmlLength = 0x7FFFFFFF - kMaxEntityExpansion;

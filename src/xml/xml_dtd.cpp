@@ -60,7 +60,7 @@ struct SubsetReader {
 
   char* entity(char* declaration);
   char* attlist(char* declaration);
-  char* attribute_definition(char* p, XmlElementDefaults& entry, const char* declaration);
+  char* attribute_definition(char* p, XmlElementDefaults& entry, bool& malformed);
 };
 
 // Returns where scanning goes on, or nullptr when the scan of the subset ends with an error.
@@ -122,21 +122,24 @@ char* SubsetReader::attlist(char* declaration) {
     document.attribute_defaults.push_back(XmlElementDefaults{element, {}});
     entry = &document.attribute_defaults.back();
   }
-  for (p = skip_spaces(p); *p && *p != '>'; p = skip_spaces(p)) {
-    char* next = attribute_definition(p, *entry, declaration);
-    if (!next) return p;  // malformed: the parse fails, but the subset is still read from here
-    p = next;
+  bool malformed = false;
+  for (p = skip_spaces(p); *p && *p != '>' && !malformed; p = skip_spaces(p)) {
+    p = attribute_definition(p, *entry, malformed);
   }
+  // A malformed definition fails the parse, but the rest of the subset is still read from where it
+  // stopped.
+  if (malformed) parser.fail(declaration, "malformed <!ATTLIST");
   return p;
 }
 
-// Reads "name type default" at `p`; returns the position after it, or nullptr when it is malformed.
-char* SubsetReader::attribute_definition(char* p, XmlElementDefaults& entry, const char* declaration) {
+// Reads "name type default" at `p` and returns the position after it, or where it stopped when it is
+// malformed.
+char* SubsetReader::attribute_definition(char* p, XmlElementDefaults& entry, bool& malformed) {
   char* name = p;
   while (*p && !is_xml_space(*p)) ++p;
   if (!*p) {
-    parser.fail(declaration, "malformed <!ATTLIST");
-    return nullptr;
+    malformed = true;
+    return p;
   }
   *p = '\0';
   p = skip_spaces(p + 1);
@@ -148,11 +151,12 @@ char* SubsetReader::attribute_definition(char* p, XmlElementDefaults& entry, con
   } else {
     if (starts_with(p, "NOTATION")) p = skip_spaces(p + 8);
     if (*p == '(') {
-      p = std::strchr(p, ')');
-      if (!p) {
-        parser.fail(declaration, "malformed <!ATTLIST");
-        return nullptr;
+      char* close = std::strchr(p, ')');
+      if (!close) {
+        malformed = true;
+        return p + 1;
       }
+      p = close;
     } else {
       p = skip_word(p);
     }
@@ -166,14 +170,14 @@ char* SubsetReader::attribute_definition(char* p, XmlElementDefaults& entry, con
   }
   char* close = (*p == '"' || *p == '\'') ? std::strchr(p + 1, *p) : nullptr;
   if (!close) {
-    parser.fail(declaration, "malformed <!ATTLIST");
-    return nullptr;
+    malformed = true;
+    return *p ? p + 1 : p;
   }
   *close = '\0';
   XmlDecoded decoded = decode_xml_text(p + 1, kind, document.entities, document.expansion_left);
   if (decoded.over_budget) {
-    parser.fail(declaration, "entity expansion too large");
-    return nullptr;
+    // Reported like a malformed definition would be, but with its own text.
+    parser.fail(p, "entity expansion too large");
   }
   entry.attributes.push_back(
       {name, decoded.grown ? parser.keep(std::move(decoded.grown)) : decoded.text, kind});
