@@ -79,8 +79,15 @@ Conversion convert_coordinates(std::string_view line, const DrillFormat& format,
   size_t p = coordinate_prefix_length(line);
   out.append(line.substr(0, p));
   bool converted = false;
-  size_t wanted = static_cast<size_t>(std::max(format.integers, 0)) + static_cast<size_t>(std::max(format.decimals, 0));
-  while (p < line.size() && is_axis(line[p])) {
+  size_t wanted = static_cast<size_t>(std::max(format.integers, 0)) +
+                  static_cast<size_t>(std::max(format.decimals, 0));
+  for (;;) {
+    if (converted && line.substr(p).starts_with("G85")) {
+      // The end point of a slot: without it the slot would shrink to a hole at its start.
+      out.append("G85");
+      p += 3;
+    }
+    if (p >= line.size() || !is_axis(line[p])) break;
     out += line[p++];
     bool negative = p < line.size() && line[p] == '-';
     if (negative) ++p;

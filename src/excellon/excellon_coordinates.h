@@ -38,7 +38,8 @@ enum class Conversion {
 };
 
 /// Rewrites the coordinate words of one body statement into decimal form by the file's format, keeping
-/// the motion prefix and dropping whatever follows the last coordinate word. `out` is reused storage.
+/// the motion prefix and the "G85" between the two ends of a slot, and dropping whatever follows the last
+/// coordinate word. `out` is reused storage.
 Conversion convert_coordinates(std::string_view line, const DrillFormat& format, std::string& out);
 
 }  // namespace kestrow

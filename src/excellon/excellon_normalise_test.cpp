@@ -38,7 +38,11 @@ TEST_F(NormaliseTest, ConvertsCoordinatesByZeroModeAndFormat) {
       {"INCH,TZ,00.0000", "G01X1234Y56", "G01X0.1234Y0.0056"},
       {"INCH,LZ,00.0000", "X01Y-0000", "X1.0000Y-0.0000"},
       {"METRIC,LZ,000.000", "X0100Y1.500", "X0100Y1.500"},  // a decimal word: passes through as read
-      {"METRIC,LZ,000.000", "X1000Y2000G85X3000Y2000", "X100.000Y200.000"},
+      {"METRIC,LZ,000.000", "X1000Y2000G85X3000Y2000", "X100.000Y200.000G85X300.000Y200.000"},
+      {"METRIC,LZ,000.000", "X1000G85Y3000T1", "X100.000G85Y300.000"},
+      {"METRIC,LZ,000.000", "X1000Y2000G85X3.0Y2.0", "X1000Y2000G85X3.0Y2.0"},
+      {"METRIC,LZ,000.000", "X1000Y2000G85", "X100.000Y200.000G85"},
+      {"METRIC,LZ,000.000", "G85X1000", "G85X100.000"},
       {"METRIC,LZ,000.000", "Y0123T2", "Y12.300"},  // text after the last word is dropped
       {"METRIC,LZ,000.000", "G00", "G00"},
       {"METRIC,LZ,000.000", "G850", "G850"},
@@ -171,7 +175,8 @@ TEST_F(NormaliseTest, FixtureFilesConvert) {
   } cases[] = {
       {"inch_tz_plated.drl", 7,
        {"G90", "T01", "X0.1234Y0.0056", "X-0.0005Y1.2340", "T02", "G01X0.1234Y0.0056", "M30"}},
-      {"lz_metric_npth.drl", 5, {"T1", "X12.300Y-45.600", "X0100Y1.500", "T2", "X100.000Y200.000", "M30"}},
+      {"lz_metric_npth.drl", 5,
+       {"T1", "X12.300Y-45.600", "X0100Y1.500", "T2", "X100.000Y200.000G85X300.000Y200.000", "M30"}},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(excellon_load(drill_fixture(c.name), std::nullopt));
