@@ -1,0 +1,339 @@
+#include "json/json_reader.h"
+
+#include <cerrno>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace kestrow {
+namespace {
+
+bool is_white(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+void append_utf8(JsonText& out, uint32_t code) {
+  if (code < 0x80) {
+    out.push_back(static_cast<char>(code));
+  } else if (code < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (code >> 6)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  } else if (code < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (code >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  }
+}
+
+// A recursive-descent parser over one zero-terminated text; recursion is bounded by kJsonMaxDepth.
+// Allocation failures surface as std::bad_alloc and are caught at the entry point.
+class Parser {
+ public:
+  explicit Parser(const char* text) : p_(text) {}
+
+  JsonValue* value(int depth) {
+    if (depth > kJsonMaxDepth) return nullptr;
+    skip_white();
+    char c = *p_;
+    if (c == '"') {
+      JsonText text;
+      if (!string(text)) return nullptr;
+      JsonValue* v = json_create<JsonValue>();
+      v->type = JsonTypeString;
+      v->text = std::move(text);
+      return v;
+    }
+    if (c == '-' || (c >= '0' && c <= '9')) return number();
+    if (c == '[') return array(depth);
+    if (c == '{') return object(depth);
+    if (std::strncmp(p_, "true", 4) == 0) return literal(4, json_new_boolean(1));
+    if (std::strncmp(p_, "false", 5) == 0) return literal(5, json_new_boolean(0));
+    if (std::strncmp(p_, "null", 4) == 0) return literal(4, json_new_null());
+    return nullptr;
+  }
+
+ private:
+  void skip_white() {
+    while (is_white(*p_)) ++p_;
+  }
+
+  JsonValue* literal(size_t length, JsonValue* v) {
+    if (v == nullptr) throw std::bad_alloc();
+    p_ += length;
+    return v;
+  }
+
+  static bool read_hex4(const char* s, uint32_t& code) {
+    code = 0;
+    for (int i = 0; i < 4; ++i) {
+      int d = hex_digit(s[i]);
+      if (d < 0) return false;
+      code = code << 4 | static_cast<uint32_t>(d);
+    }
+    return true;
+  }
+
+  // Decodes the string at the cursor (on its opening quote) and moves past its closing quote.
+  bool string(JsonText& out) {
+    const char* s = p_ + 1;
+    const char* end = s;
+    while (*end != '"') {
+      if (*end == '\0') return false;
+      if (*end == '\\') {
+        ++end;
+        if (*end == '\0') return false;
+      }
+      ++end;
+    }
+    out.reserve(static_cast<size_t>(end - s));
+    while (s < end) {
+      auto byte = static_cast<unsigned char>(*s);
+      if (byte < 0x20) return false;
+      if (byte != '\\') {
+        out.push_back(*s++);
+        continue;
+      }
+      char e = s[1];
+      s += 2;
+      switch (e) {
+        case '"': out.push_back('"'); break;
+        case '\\': out.push_back('\\'); break;
+        case '/': out.push_back('/'); break;
+        case 'b': out.push_back('\b'); break;
+        case 'f': out.push_back('\f'); break;
+        case 'n': out.push_back('\n'); break;
+        case 'r': out.push_back('\r'); break;
+        case 't': out.push_back('\t'); break;
+        case 'u': {
+          // The four digits may not run past the closing quote (the text ends there or earlier).
+          uint32_t code;
+          if (end - s < 4 || !read_hex4(s, code)) return false;
+          s += 4;
+          if (code >= 0xDC00 && code <= 0xDFFF) return false;
+          if (code >= 0xD800 && code <= 0xDBFF) {
+            uint32_t low;
+            if (end - s < 6 || s[0] != '\\' || s[1] != 'u' || !read_hex4(s + 2, low) || low < 0xDC00 ||
+                low > 0xDFFF) {
+              return false;
+            }
+            s += 6;
+            code = 0x10000 + ((code & 0x3FF) << 10 | (low & 0x3FF));
+          }
+          append_utf8(out, code);
+          break;
+        }
+        default: return false;
+      }
+    }
+    p_ = end + 1;
+    return true;
+  }
+
+  JsonValue* number() {
+    const char* start = p_;
+    char* stop = nullptr;
+    errno = 0;
+    double number = std::strtod(start, &stop);
+    int error = errno;
+    if (stop == start) return nullptr;
+    if (error == ERANGE) {
+      if (std::fabs(number) > DBL_MAX) return nullptr;  // overflow; underflow is accepted
+    } else if (error != 0) {
+      return nullptr;
+    }
+    size_t length = static_cast<size_t>(stop - start);
+    if (length >= 2 && start[0] == '0' && start[1] != '.') return nullptr;
+    if (length >= 3 && start[0] == '-' && start[1] == '0' && start[2] != '.') return nullptr;
+    if (std::memchr(start, 'x', length) != nullptr || std::memchr(start, 'X', length) != nullptr) {
+      return nullptr;
+    }
+    if (!std::isfinite(number)) return nullptr;
+    JsonValue* v = json_new_number(number);
+    if (v == nullptr) throw std::bad_alloc();
+    p_ = stop;
+    return v;
+  }
+
+  JsonValue* array(int depth) {
+    JsonPtr result(json_new_array());
+    if (result == nullptr) throw std::bad_alloc();
+    ++p_;
+    skip_white();
+    if (*p_ == ']') {
+      ++p_;
+      return result.release();
+    }
+    for (;;) {
+      JsonValue* item = value(depth + 1);
+      if (item == nullptr) return nullptr;
+      if (json_array_push(result->array, item) != 0) {
+        json_delete(item);
+        throw std::bad_alloc();
+      }
+      skip_white();
+      if (*p_ != ',') break;
+      ++p_;
+      skip_white();
+      if (*p_ == ']') break;
+    }
+    skip_white();
+    if (*p_ != ']') return nullptr;
+    ++p_;
+    json_array_shrink(result->array);
+    return result.release();
+  }
+
+  JsonValue* object(int depth) {
+    JsonPtr result(json_new_object());
+    if (result == nullptr) throw std::bad_alloc();
+    ++p_;
+    skip_white();
+    if (*p_ == '}') {
+      ++p_;
+      return result.release();
+    }
+    for (;;) {
+      if (*p_ != '"') return nullptr;
+      JsonText name;
+      if (!string(name) || name.find('\0') != JsonText::npos) return nullptr;
+      skip_white();
+      if (*p_ != ':') return nullptr;
+      ++p_;
+      JsonValue* member = value(depth + 1);
+      if (member == nullptr) return nullptr;
+      if (json_object_add(result->object, name.data(), name.size(), member) != 0) {
+        json_delete(member);
+        return nullptr;  // a duplicate name (or no memory)
+      }
+      skip_white();
+      if (*p_ != ',') break;
+      ++p_;
+      skip_white();
+      if (*p_ == '}') break;
+    }
+    skip_white();
+    if (*p_ != '}') return nullptr;
+    ++p_;
+    return result.release();
+  }
+
+  const char* p_;
+};
+
+JsonValue* parse(const char* text) {
+  if (text == nullptr) return nullptr;
+  try {
+    return Parser(text).value(0);
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
+// One pass of comment blanking for a start and end token.
+void blank_pass(char* text, const char* start, const char* finish) {
+  size_t start_length = std::strlen(start);
+  size_t finish_length = std::strlen(finish);
+  bool escaped = false;
+  bool in_string = false;
+  char* p = text;
+  while (*p != '\0') {
+    if (escaped) {
+      escaped = false;
+    } else if (*p == '\\') {
+      escaped = true;
+    } else if (*p == '"') {
+      in_string = !in_string;
+    } else if (!in_string && std::strncmp(p, start, start_length) == 0) {
+      std::memset(p, ' ', start_length);
+      char* end = std::strstr(p + start_length, finish);
+      if (end == nullptr) return;
+      end += finish_length;
+      std::memset(p + start_length, ' ', static_cast<size_t>(end - (p + start_length)));
+      p = end;
+      continue;
+    }
+    ++p;
+  }
+}
+
+// Reads a whole file as text; false for a missing, unreadable or empty file.
+bool read_text_file(const char* path, JsonText& text) {
+  if (path == nullptr) return false;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path, "r"), &std::fclose);
+  if (file == nullptr) return false;
+  if (std::fseek(file.get(), 0, SEEK_END) != 0) return false;
+  long size = std::ftell(file.get());
+  if (size < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) return false;
+  try {
+    text.resize(static_cast<size_t>(size));
+  } catch (const std::exception&) {
+    return false;
+  }
+  size_t got = std::fread(text.data(), 1, text.size(), file.get());
+  if (got == 0 || std::ferror(file.get())) return false;
+  text.resize(got);
+  return true;
+}
+
+JsonValue* read_commented(JsonText& copy) {
+  json_blank_comments(copy.data());
+  return parse(copy.c_str());
+}
+
+}  // namespace
+
+JsonValue* json_read_text(const char* text) {
+  if (text != nullptr && std::strncmp(text, "\xEF\xBB\xBF", 3) == 0) text += 3;
+  return parse(text);
+}
+
+JsonValue* json_read_text_commented(const char* text) {
+  if (text == nullptr) return nullptr;
+  try {
+    JsonText copy(text);
+    return read_commented(copy);
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
+JsonValue* json_read_file(const char* path) {
+  try {
+    JsonText text;
+    if (!read_text_file(path, text)) return nullptr;
+    return json_read_text(text.c_str());
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
+JsonValue* json_read_file_commented(const char* path) {
+  try {
+    JsonText text;
+    if (!read_text_file(path, text)) return nullptr;
+    return read_commented(text);
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
+void json_blank_comments(char* text) {
+  if (text == nullptr) return;
+  blank_pass(text, "/*", "*/");
+  blank_pass(text, "//", "\n");
+}
+
+}  // namespace kestrow

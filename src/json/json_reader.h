@@ -1,0 +1,28 @@
+#pragma once
+// Reading JSON text or files into a value tree. Beyond strict JSON it accepts trailing commas, a leading
+// UTF-8 byte-order mark (plain readers only), comments (commented readers only) and text after the first
+// value; it refuses duplicate member names and nesting deeper than kJsonMaxDepth. Any failure answers
+// nullptr, prints nothing and releases what was built. The result has no parent and belongs to the caller.
+
+#include "json/json_value.h"
+
+namespace kestrow {
+
+/// Parses a zero-terminated text (it ends at its first zero byte).
+JsonValue* json_read_text(const char* text);
+
+/// Blanks "/* */" and "// ..." comments outside strings on a private copy, then parses it; a byte-order
+/// mark is not skipped here.
+JsonValue* json_read_text_commented(const char* text);
+
+/// Reads a whole file as text, then as json_read_text; an empty file is not a document.
+JsonValue* json_read_file(const char* path);
+
+/// Reads a whole file as text, then as json_read_text_commented.
+JsonValue* json_read_file_commented(const char* path);
+
+/// Overwrites the comments of `text` (zero-terminated, changed in place) with spaces, block comments first,
+/// then line comments; positions do not move.
+void json_blank_comments(char* text);
+
+}  // namespace kestrow
