@@ -1,0 +1,49 @@
+// Feeds arbitrary bytes through the statement reader and the whole Gerber path: reading, header facts,
+// profile snapping, merging and tracing, aperture insertion and the shifted copy.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "driver/report.h"
+#include "gerber/gerber_file.h"
+#include "gerber/layer_copy.h"
+#include "gerber/profile.h"
+#include "layers/statement_reader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace kestrow;
+  std::string messages;
+  set_report_capture(&messages);
+  std::string bytes(reinterpret_cast<const char*>(data), size);
+
+  StatementReader reader{bytes};
+  size_t statements = 0;
+  while (auto s = read_statement(reader)) {
+    if (s->empty() && reader.position < bytes.size()) __builtin_trap();  // would never advance
+    ++statements;
+  }
+
+  LayerFile layer;
+  layer.name = "fuzz.gm1";
+  if (read_gerber_statements(layer, bytes)) {
+    if (layer.lines.size() != statements) __builtin_trap();
+    gerber_decimals(layer);
+    initial_interpolation(layer);
+    find_circle_aperture(layer, 0.5, 0.02);
+    add_circle_aperture(layer, 1.0, size % 2 ? "Profile" : nullptr);
+    snap_profile(layer, 0.01);
+    merge_profile_segments(layer);
+    BoardEnvelope envelope{};
+    trace_envelope(layer, envelope);
+    collect_segments(layer);
+    std::string out_bytes;
+    OutputFile out(&out_bytes);
+    write_layer_copy(out, layer, 0.0, 0.0);
+    write_layer_copy(out, layer, 123.456, 78.9);
+    write_end_of_file(out);
+    out.close();
+  }
+  set_report_capture(nullptr);
+  return 0;
+}
