@@ -1,1 +1,245 @@
 #include "driver/panel_setup.h"
+
+#include <cmath>
+
+#include "driver/report.h"
+#include "excellon/drill_tools.h"
+#include "excellon/excellon_file.h"
+#include "gerber/gerber_file.h"
+#include "gerber/profile.h"
+#include "layers/layer_kind.h"
+#include "layers/layer_store.h"
+#include "layers/units.h"
+
+namespace kestrow {
+
+namespace {
+
+constexpr double kApertureTolerance = 0.02;
+
+void ensure_aperture(LayerFile& layer, double diameter) {
+  if (find_circle_aperture(layer, diameter, kApertureTolerance) == 0) add_circle_aperture(layer, diameter, nullptr);
+}
+
+void ensure_tool(LayerFile& drill, double diameter) {
+  if (drill_tool_find(drill, diameter, kApertureTolerance) == 0) drill_tool_add(drill, diameter);
+}
+
+// The rail that carries fiducials and tooling holes: the bottom/top rails when present, else the side rails.
+void check_rail_features(PanelSettings& s) {
+  double rail = s.rail_y > kPresent ? s.rail_y : (s.rail_x > kPresent ? s.rail_x : 0.0);
+  if (rail <= 0.0) return;
+  if (s.fiducial > kPresent && rail <= 3 * s.fiducial) {
+    report(Error, "Rail size of %.2f mm is too small for fiducials (minimum %.2f mm required), fiducials omitted.",
+           rail, 3 * s.fiducial);
+    s.fiducial = 0;
+  }
+  if (s.tooling > kPresent && s.tooling + 1 >= rail) {
+    report(Error,
+           "Rail size of %.2f mm is too small for tooling holes (minimum %.2f mm required), tooling holes omitted.",
+           rail, s.tooling + 1);
+    s.tooling = 0;
+  }
+}
+
+void add_default_tabs(PanelSettings& s, const PanelGeometry& g) {
+  if (count_tabs(s.tabs, 'x') == 0 && (s.rows > 1 || s.rail_y > kPresent)) {
+    double offset = g.board_size.x / 2;
+    if (add_tab(s.tabs, 'x', offset) >= 0) report(Info, "Default horizontal tab position at %.2f mm.", offset);
+  }
+  if (count_tabs(s.tabs, 'y') == 0 && (s.columns > 1 || s.rail_x > kPresent)) {
+    double offset = g.board_size.y / 2;
+    if (add_tab(s.tabs, 'y', offset) >= 0) report(Info, "Default vertical tab position at %.2f mm.", offset);
+  }
+}
+
+// Makes the tab positions absolute, sizes them, and drops those whose width does not lie on the board.
+void set_up_tabs(PanelSettings& s, const PanelGeometry& g) {
+  for (int i = 0; i < kMaxTabs && s.tabs[i].axis != 0; ++i) {
+    TabSpec& tab = s.tabs[i];
+    bool horizontal = tab.axis == 'x';
+    double origin = horizontal ? g.board_origin.x : g.board_origin.y;
+    double length = horizontal ? g.board_size.x : g.board_size.y;
+    tab.position += origin;
+    tab.span = 2 * s.tab_radius + s.tab_width;
+    tab.radius = s.tab_radius;
+    if (tab.axis != 'x' && tab.axis != 'y') continue;
+    if (origin > tab.position - s.tab_width / 2 || tab.position + s.tab_width / 2 > origin + length) {
+      report(Error,
+             horizontal ? "Horizontal tab at position %.2f mm is (partially) outside the PCB (tab is deleted)."
+                        : "Vertical tab at position %.2f mm is (partially) outside the PCB (tab is deleted).",
+             tab.position);
+      tab.axis = 'z';
+    }
+  }
+  sort_tabs(s.tabs);
+  for (int i = 0; i < kMaxTabs; ++i) {
+    if (s.tabs[i].axis == 'z') {
+      s.tabs[i].axis = 0;
+      break;
+    }
+  }
+}
+
+void set_panel_size(const PanelSettings& s, PanelGeometry& g) {
+  g.panel_size.x = s.columns * g.board_size.x + (s.columns - 1) * s.spacing_x;
+  if (s.rail_x > kPresent) g.panel_size.x += 2 * (s.rail_x + s.spacing_x);
+  g.panel_size.y = s.rows * g.board_size.y + (s.rows - 1) * s.spacing_y;
+  if (s.rail_y > kPresent) g.panel_size.y += 2 * (s.rail_y + s.spacing_y);
+}
+
+void set_ec_distance(PanelSettings& s, const PanelGeometry& g) {
+  if (s.frame.kind != FrameEC || s.frame.distance >= kPresent) return;
+  double d = 0;
+  if (s.frame.edge == EdgeBottom || s.frame.edge == EdgeTop) {
+    d = g.panel_size.x - 2 * (s.rail_x + s.spacing_x + s.fiducial);
+  } else if (s.frame.edge == EdgeLeft || s.frame.edge == EdgeRight) {
+    d = g.panel_size.y - 2 * (s.rail_y + s.spacing_y);
+  }
+  double n = std::trunc(0.9 * d);
+  s.frame.distance = n - std::fmod(n, 10.0);
+  report(Info, "eC-registration tooling holes at %.2f mm.", s.frame.distance);
+}
+
+void analyse_profile(LayerFile& profile, PanelSettings& s, PanelGeometry& g) {
+  snap_profile(profile, s.tolerance);
+  if (merge_profile_segments(profile)) {
+    report(Warning, "Overlapping or collinear line segments in the profile, file '%s'.", profile.name.c_str());
+  }
+  BoardEnvelope envelope{};
+  if (!trace_envelope(profile, envelope)) {
+    report(Fatal, "Failed to parse the outline of the profile, file '%s'.", profile.name.c_str());
+  }
+  int unit = gerber_unit(profile);
+  int decimals = gerber_decimals(profile);
+  if (decimals == 0) {
+    report(Fatal, "Missing %%FS...*%% command on profile, indeterminate PCB size, file '%s'.", profile.name.c_str());
+  }
+  g.board_origin = {file_coord_to_mm(envelope.xmin, unit, decimals), file_coord_to_mm(envelope.ymin, unit, decimals)};
+  g.board_size = {file_coord_to_mm(static_cast<long>(envelope.xmax) - envelope.xmin, unit, decimals),
+                  file_coord_to_mm(static_cast<long>(envelope.ymax) - envelope.ymin, unit, decimals)};
+  report(Info, "Detected PCB size (envelope): %.2f x %.2f mm.", g.board_size.x, g.board_size.y);
+  g.pitch = {g.board_size.x + s.spacing_x, g.board_size.y + s.spacing_y};
+  add_default_tabs(s, g);
+  set_up_tabs(s, g);
+  set_panel_size(s, g);
+  set_ec_distance(s, g);
+}
+
+// The label's height and stroke follow from the width of its rail.
+void set_up_label(LayerFile& legend, PanelSettings& s) {
+  LabelSpec& label = s.label;
+  double rail = (label.edge == EdgeBottom || label.edge == EdgeTop) ? s.rail_y : s.rail_x;
+  label.height = rail - 2.0;
+  if (label.height > 4.0) label.height = 4.0;
+  if (label.height < 1.0) {
+    if (label.height > -2.000001 && label.height < -1.999999) {
+      report(Error, "No rail on the selected edge for the label.");
+    } else {
+      report(Error, "Rail on the selected edge is too narrow for a label.");
+    }
+    label.edge = EdgeNone;
+    return;
+  }
+  label.stroke = label.height / 8.0;
+  ensure_aperture(legend, label.stroke);
+}
+
+void add_feature_apertures(LayerFile& layer, int kind, PanelSettings& s, PanelGeometry& g) {
+  switch (kind) {
+    case Profile: analyse_profile(layer, s, g); break;
+    case CopperTop:
+    case CopperBottom:
+      if (s.fiducial > kPresent) ensure_aperture(layer, s.fiducial);
+      break;
+    case SoldermaskTop:
+    case SoldermaskBottom:
+      if (s.fiducial > kPresent) ensure_aperture(layer, 3 * s.fiducial);
+      break;
+    case PasteTop:
+    case PasteBottom:
+      if (s.fiducial > kPresent) ensure_aperture(layer, s.fiducial);
+      if (s.frame.kind == FrameEC) ensure_aperture(layer, 5.0);
+      if (s.frame.kind == FrameEC || s.frame.kind == FramePlaceAll) add_circle_aperture(layer, 0.1, "Profile");
+      break;
+    case LegendTop:
+      if (s.label.edge != EdgeNone) set_up_label(layer, s);
+      break;
+    default: break;
+  }
+}
+
+void add_feature_tools(LayerFile& drill, int kind, const PanelSettings& s) {
+  if (kind != NonPlatedDrill) return;
+  if (s.drill > kPresent) ensure_tool(drill, s.drill);
+  if (s.tooling > kPresent) ensure_tool(drill, s.tooling);
+  if (s.frame.kind == FrameEC) ensure_tool(drill, 3.0);
+}
+
+}  // namespace
+
+void check_settings(PanelSettings& s) {
+  if (s.columns < 1 || s.rows < 1) {
+    report(Fatal, "Invalid lay-out (grid %ld x %ld).", static_cast<long>(s.columns), static_cast<long>(s.rows));
+  }
+  double m = std::min(s.spacing_x, s.spacing_y);
+  if (s.tab_radius - 1e-6 > m / 2) {
+    s.tab_radius = m / 2;
+    report(Warning, "Tab radius is reduced to %.2f mm, as it is constrained by PCB spacing.", s.tab_radius);
+  }
+  if (s.drill < 0.1) {
+    report(Warning, "drill size %.2f mm is too small,clamped to 0.1 mm.", s.drill);
+    s.drill = 0.1;
+  }
+  if (2 * s.drill > s.tab_width) {
+    s.tab_width = 2 * s.drill;
+    report(Warning, "Tab width is too small, reset to %.2f mm.", s.tab_width);
+  }
+  check_rail_features(s);
+  if (s.frame.kind == FrameEC && (s.rail_x < 4.999999 || s.rail_y < 4.999999)) {
+    report(Error, "eC-tooling requires rails that are %.1f mm or larger, full frame.", 5.0);
+    s.frame.kind = FrameNone;
+  }
+}
+
+bool analyse_layers(PanelSettings& s, PanelGeometry& g, LayerCounts& counts) {
+  counts.fill(0);
+  for (size_t i = 0; LayerFile* file = layer_file_at(i); ++i) {
+    if (file->type == FileDrill && !excellon_normalise(*file)) return false;
+    if (file->type == FileGerber && gerber_unit(*file) == UnitNone) {
+      report(Error, "File unit (metric or inch) is not set, file '%s'.", file->name.c_str());
+      continue;
+    }
+    int kind = layer_kind_of(file->file_function);
+    if (kind == Undetermined) {
+      report(Warning, "File function could not be determined, file '%s'.", file->name.c_str());
+      continue;
+    }
+    ++counts[kind];
+    if (file->type == FileGerber) {
+      add_feature_apertures(*file, kind, s, g);
+    } else {
+      add_feature_tools(*file, kind, s);
+    }
+  }
+  return true;
+}
+
+bool close_analysis(PanelSettings& s, const PanelGeometry& g, const LayerCounts& counts) {
+  if (counts[Profile] == 0) report(Error, "No Gerber file for the profile (PCB contour) detected.");
+  if (counts[Profile] > 1) report(Error, "Multiple Gerber files for profile (PCB contour) detected.");
+  if (counts[NonPlatedDrill] == 0) report(Error, "No drill file for Non-Plated holes detected.");
+  if (counts[NonPlatedDrill] > 1) report(Error, "Multiple drill files for Non-Plated holes detected.");
+  if (s.frame.kind == FrameEC) {
+    const FrameSpec& f = s.frame;
+    bool along_x = f.edge == EdgeBottom || f.edge == EdgeTop;
+    bool along_y = f.edge == EdgeLeft || f.edge == EdgeRight;
+    if ((along_x && f.distance > g.panel_size.x - 2 * (s.rail_x + s.spacing_x) - 3) ||
+        (along_y && f.distance > g.panel_size.y - 2 * (s.rail_y + s.spacing_y) - 3)) {
+      report(Error, "eC-tooling registration holes fall outside the panel frame.");
+    }
+  }
+  return std::fabs(s.tabs[0].span) > 1e-6;
+}
+
+}  // namespace kestrow

@@ -1,7 +1,254 @@
 #include "driver/run.h"
 
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "driver/arguments.h"
+#include "driver/options.h"
+#include "driver/output_names.h"
+#include "driver/panel_setup.h"
+#include "driver/report.h"
+#include "driver/usage.h"
+#include "excellon/drill_writer.h"
+#include "excellon/excellon_file.h"
+#include "font/stroke_font.h"
+#include "gerber/board_edge_flags.h"
+#include "gerber/gerber_file.h"
+#include "gerber/layer_copy.h"
+#include "gerber/profile_frame.h"
+#include "gerber/rail_copper.h"
+#include "gerber/rail_label.h"
+#include "gerber/stencil_frame.h"
+#include "gerber/tabbed_outline.h"
+#include "jobfile/jobfile.h"
+#include "layers/layer_kind.h"
+#include "layers/layer_store.h"
+#include "layers/output_file.h"
+#include "layers/units.h"
+
 namespace kestrow {
 
-int run(int, char**) { return 0; }
+namespace {
+
+/// What the driver owns for the whole run.
+struct RunState {
+  PanelSettings settings;
+  PanelGeometry geometry;
+  LayerCounts counts{};
+  std::unique_ptr<StrokeFont> font;
+};
+
+// Loads one input file named on the command line; false when the run must end.
+bool load_input(const std::string& arg, PanelSettings& settings) {
+  if (arg[0] == '@') {
+    report(Error, "Unknown response file '%s'.", arg.c_str() + 1);
+    return true;
+  }
+  if (find_layer_file(arg) != nullptr) {
+    report(Error, "File '%s' is included multiple times, it is skipped.", arg.c_str());
+    return true;
+  }
+  if (jobfile_is_job_file(arg)) {
+    if (!jobfile_load(arg)) return false;
+    if (!jobfile_prepare_output(settings.job_path, arg)) settings.job_path.clear();
+    return true;
+  }
+  if (excellon_is_drill_file(arg)) return excellon_load(arg, std::nullopt);
+  return load_gerber_file(arg, std::nullopt);
+}
+
+// The load pass. Returns an exit code when the run ends here.
+std::optional<int> load_pass(const std::vector<std::string>& args, PanelSettings& settings) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (!arg.empty() && arg[0] == '-') {
+      switch (handle_option(settings, args, i)) {
+        case OptionResult::Done: break;
+        case OptionResult::ShowUsage: show_usage(0);
+        case OptionResult::UnknownOption: show_usage(1);
+      }
+      continue;
+    }
+    if (arg.empty()) {
+      report(Error, "Empty file name.");
+      report_processing_aborted();
+      return 1;
+    }
+    if (!load_input(arg, settings)) {
+      report_processing_aborted();
+      return 1;
+    }
+  }
+  return std::nullopt;
+}
+
+void write_profile_layer(OutputFile& out, LayerFile& profile, RunState& run) {
+  PanelSettings& s = run.settings;
+  const PanelGeometry& g = run.geometry;
+  for (int row = 0; row < s.rows; ++row) {
+    for (int column = 0; column < s.columns; ++column) {
+      BoardEdgeFlags flags = board_edge_flags(column, row, s.columns, s.rows, s.rail_x, s.rail_y);
+      std::vector<LayerLine> saved = profile.lines;
+      build_tabbed_outline(profile, saved, s.tabs, s.spacing_x, s.spacing_y, flags);
+      bool copied = write_layer_copy(out, profile, column * g.pitch.x, row * g.pitch.y);
+      profile.lines = std::move(saved);
+      if (!copied) return;
+    }
+  }
+  write_profile_frame(out, profile, s.tabs, s.rail_x, s.rail_y, s.spacing_x, s.spacing_y, s.columns, s.rows);
+  // The mouse-bites of the drill output need to know where the tabs crossed the board edges.
+  int unit = gerber_unit(profile);
+  int decimals = gerber_decimals(profile);
+  for (int i = 0; i < kMaxTabs && s.tabs[i].axis != 0; ++i) {
+    TabSpec& tab = s.tabs[i];
+    double origin = tab.axis == 'x' ? g.board_origin.y : g.board_origin.x;
+    tab.lower_offset = file_coord_to_mm(tab.lower_edge, unit, decimals) - origin;
+    tab.upper_offset = file_coord_to_mm(tab.upper_edge, unit, decimals) - origin;
+  }
+}
+
+// Rail copper and fiducials on copper, mask and paste layers.
+void write_rail_features(OutputFile& out, const LayerFile& layer, int kind, const RunState& run) {
+  const PanelSettings& s = run.settings;
+  const PanelGeometry& g = run.geometry;
+  if ((kind == CopperTop || kind == CopperBottom || kind == CopperInner) && (s.rail_x >= 3.0 || s.rail_y >= 3.0)) {
+    double fiducial = kind == CopperInner ? 0.0 : s.fiducial;
+    write_rail_copper(out, layer, g.frame_origin, g.panel_size, s.spacing_x, s.spacing_y, s.rail_x, s.rail_y,
+                      fiducial, s.tooling, 1.0, s.frame);
+  }
+  bool takes_fiducials = kind == CopperTop || kind == CopperBottom || kind == SoldermaskTop ||
+                         kind == SoldermaskBottom || kind == PasteTop || kind == PasteBottom;
+  if (takes_fiducials && s.fiducial > kPresent && (s.rail_x >= 3 * s.fiducial || s.rail_y >= 3 * s.fiducial)) {
+    write_fiducials(out, layer, g.frame_origin, g.panel_size, s.spacing_x, s.spacing_y, s.rail_x, s.rail_y,
+                    s.fiducial, s.tooling);
+  }
+  if (kind == PasteTop || kind == PasteBottom) {
+    if (s.frame.kind == FrameEC) {
+      write_ec_stencil_frame(out, layer, g.frame_origin, g.panel_size, s.rail_x, s.rail_y, s.frame);
+    } else if (s.frame.kind == FramePlaceAll) {
+      write_placeall_stencil_frame(out, layer, g.frame_origin, g.panel_size, s.frame);
+    }
+  }
+}
+
+// One Gerber output file: false when a coordinate could not be written (already reported).
+bool write_gerber_layer(OutputFile& out, LayerFile& layer, int kind, RunState& run) {
+  const PanelSettings& s = run.settings;
+  PanelGeometry& g = run.geometry;
+  write_header(out, layer);
+  if (kind == Profile) {
+    write_profile_layer(out, layer, run);
+  } else {
+    for (int row = 0; row < s.rows; ++row) {
+      for (int column = 0; column < s.columns; ++column) {
+        if (!write_layer_copy(out, layer, column * g.pitch.x, row * g.pitch.y)) return false;
+      }
+    }
+  }
+  g.frame_origin = g.board_origin;
+  if (s.rail_x > kPresent) g.frame_origin.x -= s.rail_x + s.spacing_x;
+  if (s.rail_y > kPresent) g.frame_origin.y -= s.rail_y + s.spacing_y;
+  write_rail_features(out, layer, kind, run);
+  if (kind == LegendTop && s.label.edge != EdgeNone && run.font) {
+    write_rail_label(out, layer, g.frame_origin, g.panel_size, s.rail_x, s.rail_y, s.label, *run.font);
+  }
+  write_end_of_file(out);
+  return true;
+}
+
+void write_drill_layer(OutputFile& out, const LayerFile& drill, int kind, const RunState& run) {
+  const PanelSettings& s = run.settings;
+  const PanelGeometry& g = run.geometry;
+  write_header(out, drill);
+  for (int row = 0; row < s.rows; ++row) {
+    for (int column = 0; column < s.columns; ++column) {
+      drill_write_board(out, drill, g.pitch, column, row);
+      if (kind == NonPlatedDrill) {
+        BoardEdgeFlags flags = board_edge_flags(column, row, s.columns, s.rows, s.rail_x, s.rail_y);
+        drill_write_tab_bites(out, drill, s.tabs, g.board_origin, g.pitch, column, row, s.drill, flags);
+      }
+    }
+  }
+  if (kind == NonPlatedDrill) {
+    if ((s.rail_x > kPresent || s.rail_y > kPresent) && s.tooling > kPresent) {
+      drill_write_tooling_holes(out, drill, g.board_origin, g.panel_size, s.spacing_x, s.spacing_y, s.rail_x,
+                                s.rail_y, s.tooling);
+    }
+    if (s.frame.kind == FrameEC) {
+      drill_write_registration_holes(out, drill, g.board_origin, g.panel_size, s.spacing_x, s.spacing_y,
+                                     s.rail_x, s.rail_y, s.frame);
+    }
+    if (s.rail_x > kPresent && s.rail_y > kPresent) {
+      drill_write_rail_bites(out, drill, g.board_origin, g.panel_size, s.spacing_x, s.spacing_y, s.rail_x,
+                             s.rail_y, s.drill);
+    }
+  }
+  drill_write_end(out);
+}
+
+// The output pass; returns an exit code when the run ends early.
+std::optional<int> output_pass(RunState& run) {
+  OutputFile out;
+  for (size_t i = 0; LayerFile* file = layer_file_at(i); ++i) {
+    std::string name = output_name_of(file->name);
+    if (!out.open(name)) report(Fatal, "Failure writing file '%s'.", name.c_str());
+    int kind = layer_kind_of(file->file_function);
+    bool written = true;
+    if (file->type == FileGerber) {
+      written = write_gerber_layer(out, *file, kind, run);
+    } else {
+      write_drill_layer(out, *file, kind, run);
+    }
+    if (!out.close()) report(Fatal, "Failure writing file '%s'.", name.c_str());
+    if (!written) {
+      report_processing_aborted();
+      return 1;
+    }
+    if (!run.settings.job_path.empty()) jobfile_add_file(run.settings.job_path, name, *file);
+  }
+  return std::nullopt;
+}
+
+int finish(int code) {
+  free_layer_files();
+  return code;
+}
+
+}  // namespace
+
+int run(int argc, char** argv) {
+  if (argc < 2) show_usage(0);
+  auto args = expand_arguments(argc, argv);
+  if (!args) report(Fatal, "The response files hold no options and no file names.");
+
+  RunState run;
+  if (auto code = load_pass(*args, run.settings)) return finish(*code);
+  args.reset();
+
+  PanelSettings& s = run.settings;
+  if (s.label.edge != EdgeNone) {
+    run.font = load_stroke_font(builtin_font_document());
+    if (!run.font) report(Fatal, "ISO3098 font could not be loaded (memory allocation error).");
+  }
+  check_settings(s);
+  if (!analyse_layers(s, run.geometry, run.counts)) {
+    report_processing_aborted();
+    return finish(1);
+  }
+  if (!close_analysis(s, run.geometry, run.counts)) {
+    report_processing_aborted();
+    return finish(1);
+  }
+  if (!check_output_names()) {
+    report_processing_aborted();
+    return finish(1);
+  }
+  if (!s.job_path.empty()) jobfile_set_panel_size(s.job_path, s.columns, s.rows, run.geometry.panel_size);
+  if (auto code = output_pass(run)) return finish(*code);
+  report(Info, "Panel size: %.2f x %.2f mm.", run.geometry.panel_size.x, run.geometry.panel_size.y);
+  return finish(0);
+}
 
 }  // namespace kestrow
