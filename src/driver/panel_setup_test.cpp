@@ -54,7 +54,7 @@ TEST(CheckSettings, RailsTooNarrowForFeatures) {
       {0, 5, 3.0, FrameNone, "", 1, 3, FrameNone},
       {5, 0, 3.0, FrameNone, "", 1, 3, FrameNone},
       {0, 0, 3.0, FrameNone, "", 1, 3, FrameNone},
-      {5, 4, 3.0, FrameEC, "ERROR: eC-tooling requires rails that are 5.0 mm or larger, full frame.\n", 1, 3,
+      {5, 4, 2.0, FrameEC, "ERROR: eC-tooling requires rails that are 5.0 mm or larger, full frame.\n", 1, 2,
        FrameNone},
       {5, 5, 3.0, FrameEC, "", 1, 3, FrameEC},
   };
