@@ -1,0 +1,38 @@
+// Feeds arbitrary bytes to the JSON readers (plain and with comments) and checks that whatever they accept
+// is written back and read again as an equal tree, in both layouts.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "json/json_reader.h"
+#include "json/json_writer.h"
+
+using namespace kestrow;
+
+namespace {
+
+void round_trip(const JsonValue* value) {
+  for (bool pretty : {false, true}) {
+    char* text = pretty ? json_write_string_pretty(value) : json_write_string(value);
+    if (text == nullptr) std::abort();  // anything the reader builds can be written
+    JsonPtr back(json_read_text(text));
+    // Numbers are written with 17 digits, so they come back exactly; strings and order are kept.
+    if (back == nullptr || json_equal(value, back.get()) != 1) std::abort();
+    json_release_string(text);
+  }
+  JsonPtr copy(json_clone(value));
+  if (copy == nullptr || json_equal(value, copy.get()) != 1) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // The first byte chooses the reader; the text ends at its first zero byte, as a file's text does.
+  if (size == 0) return 0;
+  std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
+  JsonPtr value((data[0] & 1) != 0 ? json_read_text_commented(text.c_str()) : json_read_text(text.c_str()));
+  if (value != nullptr) round_trip(value.get());
+  return 0;
+}
