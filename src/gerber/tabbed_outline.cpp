@@ -107,12 +107,22 @@ void drop_deleted_tabs(TabTable& tabs) {
   }
 }
 
+/// The edges to be cut, in list order: at most two per tab, so looking a draw up among them stays cheap
+/// however many straight draws the outline has.
+std::vector<ProfileSegment> cut_edges_of(const std::vector<ProfileSegment>& segments) {
+  std::vector<ProfileSegment> cut;
+  for (const ProfileSegment& s : segments) {
+    if (s.mark == 1) cut.push_back(s);
+  }
+  return cut;
+}
+
 /// Whether the draw from `from` to `to` with `aperture` is exactly an edge to be cut.
-bool is_cut_edge(const std::vector<ProfileSegment>& segments, FilePoint from, FilePoint to, int32_t aperture) {
+bool is_cut_edge(const std::vector<ProfileSegment>& cut, FilePoint from, FilePoint to, int32_t aperture) {
   const int32_t x1 = std::min(from.x, to.x), x2 = std::max(from.x, to.x);
   const int32_t y1 = std::min(from.y, to.y), y2 = std::max(from.y, to.y);
-  for (const ProfileSegment& s : segments) {
-    if (s.mark == 1 && s.aperture == aperture && s.x1 == x1 && s.x2 == x2 && s.y1 == y1 && s.y2 == y2) {
+  for (const ProfileSegment& s : cut) {
+    if (s.aperture == aperture && s.x1 == x1 && s.x2 == x2 && s.y1 == y1 && s.y2 == y2) {
       return true;
     }
   }
@@ -339,6 +349,7 @@ int build_tabbed_outline(LayerFile& profile, const std::vector<LayerLine>& saved
     }
   }
   drop_deleted_tabs(tabs);
+  const std::vector<ProfileSegment> cut = cut_edges_of(segments);
 
   // The copy: header as it is, then the body up to "M02*" with every cut edge turned into a move.
   std::vector<LayerLine> lines;
@@ -351,7 +362,7 @@ int build_tabbed_outline(LayerFile& profile, const std::vector<LayerLine>& saved
     const std::string_view text = saved[i].text;
     FilePoint next;
     const bool coordinates = interpret_statement(state, text, next);
-    if (coordinates && is_axis_parallel_draw(state, next) && is_cut_edge(segments, state.point, next, state.aperture)) {
+    if (coordinates && is_axis_parallel_draw(state, next) && is_cut_edge(cut, state.point, next, state.aperture)) {
       out.keep(draw_to_move(text));
     } else {
       lines.push_back(saved[i]);
@@ -360,9 +371,7 @@ int build_tabbed_outline(LayerFile& profile, const std::vector<LayerLine>& saved
   }
 
   PieceContext context{tabs, flags, unit, decimals, state.aperture, state.interpolation};
-  for (const ProfileSegment& s : segments) {
-    if (s.mark == 1) append_cut_edge(out, context, s);
-  }
+  for (const ProfileSegment& s : cut) append_cut_edge(out, context, s);
   out.fixed("M02*");
   profile.lines = std::move(lines);
   drop_redundant_moves(profile);

@@ -1,0 +1,71 @@
+// Board outlines from arbitrary bytes: snapping, merging, cutting tab gaps into every board of a grid with
+// rails, copying the cells and drawing the frame must never crash or read out of bounds.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "driver/report.h"
+#include "gerber/board_edge_flags.h"
+#include "gerber/gerber_file.h"
+#include "gerber/layer_copy.h"
+#include "gerber/profile.h"
+#include "gerber/profile_frame.h"
+#include "gerber/tabbed_outline.h"
+#include "layers/units.h"
+
+using namespace kestrow;
+
+namespace {
+
+/// One tab per axis through the middle of the envelope, set up as the analysis pass does it.
+TabTable centre_tabs(const BoardEnvelope& e, int unit, int decimals) {
+  TabTable tabs{};
+  const double mid_x = file_coord_to_mm((static_cast<long>(e.xmin) + e.xmax) / 2, unit, decimals);
+  const double mid_y = file_coord_to_mm((static_cast<long>(e.ymin) + e.ymax) / 2, unit, decimals);
+  for (auto [axis, position] : {std::pair{'x', mid_x}, std::pair{'y', mid_y}}) {
+    int i = add_tab(tabs, axis, position);
+    tabs[static_cast<size_t>(i)].span = 4.0;
+    tabs[static_cast<size_t>(i)].radius = 1.0;
+  }
+  sort_tabs(tabs);
+  return tabs;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string messages;
+  set_report_capture(&messages);
+  LayerFile* profile = create_layer_file("fuzz.gm1", FileGerber);
+  BoardEnvelope envelope{};
+  if (read_gerber_statements(*profile, std::string(reinterpret_cast<const char*>(data), size)) &&
+      gerber_decimals(*profile) != 0) {
+    snap_profile(*profile, 0.001);
+    merge_profile_segments(*profile);
+    if (trace_envelope(*profile, envelope)) {
+      const int unit = gerber_unit(*profile), decimals = gerber_decimals(*profile);
+      TabTable tabs = centre_tabs(envelope, unit, decimals);
+      const double pitch_x = file_coord_to_mm(static_cast<long>(envelope.xmax) - envelope.xmin, unit, decimals) + 2;
+      const double pitch_y = file_coord_to_mm(static_cast<long>(envelope.ymax) - envelope.ymin, unit, decimals) + 2;
+      std::string bytes;
+      OutputFile out(&bytes);
+      for (int row = 0; row < 2; ++row) {
+        for (int column = 0; column < 2; ++column) {
+          std::vector<LayerLine> saved = profile->lines;
+          build_tabbed_outline(*profile, saved, tabs, 2.0, 2.0, board_edge_flags(column, row, 2, 2, 5.0, 5.0));
+          write_layer_copy(out, *profile, column * pitch_x, row * pitch_y);
+          profile->lines = saved;
+        }
+      }
+      write_profile_frame(out, *profile, tabs, 5.0, 5.0, 2.0, 2.0, 2, 2);
+      write_profile_frame(out, *profile, tabs, 0.0, 5.0, 2.0, 2.0, 2, 2);
+      write_profile_frame(out, *profile, tabs, 5.0, 0.0, 2.0, 2.0, 2, 2);
+      out.close();
+    }
+  }
+  free_layer_files();
+  set_report_capture(nullptr);
+  return 0;
+}
