@@ -1,5 +1,8 @@
 #include "excellon/excellon_load.h"
 
+#include <cstdio>
+#include <memory>
+
 #include "driver/report.h"
 #include "excellon/excellon_file.h"
 #include "excellon/excellon_line_reader.h"
@@ -49,16 +52,33 @@ void excellon_read_lines(LayerFile& file) {
   }
 }
 
+// Reads only as far as the first statement that is not a comment: the test runs on every Gerber file of
+// the run too, and those can be large.
 bool excellon_is_drill_file(const std::string& path) {
-  std::string bytes;
-  if (!read_file_bytes(path, bytes)) return false;
-  ExcellonLineReader reader{bytes};
-  std::string_view line;
-  while (excellon_read_line(reader, line)) {
-    if (!line.empty() && line.front() == ';') continue;
-    return excellon_trim(line) == "M48";
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+  if (!file) return false;
+  std::string data;
+  char chunk[4096];
+  size_t resume = 0;  // where the line that may go on in the next chunk begins
+  for (;;) {
+    size_t n = std::fread(chunk, 1, sizeof chunk, file.get());
+    bool end = n == 0;
+    data.append(chunk, n);
+    ExcellonLineReader reader{data, resume};
+    std::string_view line;
+    for (;;) {
+      size_t start = reader.position;
+      if (!excellon_read_line(reader, line)) {
+        if (end) return false;
+        break;
+      }
+      if (!end && reader.position >= data.size()) {
+        resume = start;  // its end may still be coming
+        break;
+      }
+      if (line.empty() || line.front() != ';') return excellon_trim(line) == "M48";
+    }
   }
-  return false;
 }
 
 bool excellon_load(const std::string& path, const std::optional<std::string>& file_function) {

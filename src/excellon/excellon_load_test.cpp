@@ -30,6 +30,13 @@ struct ExcellonLoadTest : ::testing::Test {
   }
 };
 
+// Comment lines of 100 bytes and one shorter, `size` bytes in all (at least 4).
+std::string comments(size_t size) {
+  std::string text;
+  while (size - text.size() > 104) text += ";" + std::string(97, 'c') + "\r\n";
+  return text + ";" + std::string(size - text.size() - 3, 'c') + "\r\n";
+}
+
 TEST_F(ExcellonLoadTest, RecognisesDrillFilesByTheirFirstStatement) {
   struct Case {
     std::string bytes;
@@ -41,9 +48,15 @@ TEST_F(ExcellonLoadTest, RecognisesDrillFilesByTheirFirstStatement) {
       {"M48X\r\n", false},
       {"G04 a Gerber file*\r\n%FSLAX36Y36*%\r\n", false},
       {"; only comments\r\n", false},
+      // The file is read in pieces: a statement may straddle the boundary of two.
+      {comments(4095) + "M48\r\n", true},
+      {comments(4094) + "M48X\r\n", false},
+      {comments(4093) + "M48\r", true},
+      {comments(4000) + "\r\n" + std::string(5000, ' ') + "M48", true},
+      {";" + std::string(300, 'c') + "\r\nM48\r\n", false},  // the rest of a long comment is a statement
       {"", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(excellon_is_drill_file(write(c.bytes)), c.drill) << c.bytes;
+  for (const Case& c : cases) EXPECT_EQ(excellon_is_drill_file(write(c.bytes)), c.drill) << c.bytes.size();
   EXPECT_FALSE(excellon_is_drill_file(scratch + ".missing"));
   EXPECT_EQ(messages, "");
 }
