@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Panelizes the example board in a scratch directory with a few option sets and has gerbv read every
+# panel file. A panel file passes when gerbv makes no complaint about it that it does not also make about
+# the input file it was made from (the inputs carry X2 attributes that gerbv does not know, for example).
+#
+#   gerbv_check.sh <kestrow binary> <example board directory>
+set -u
+binary=$1
+board=$2
+
+if ! command -v gerbv >/dev/null 2>&1; then
+  echo "gerbv is not installed: skipping the gerbv check"
+  exit 0
+fi
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+failures=0
+
+# gerbv's complaints about one file, one kind per line: without process id, time, line number and path.
+complaints() {
+  gerbv -x rs274x -o /dev/null "$1" 2>&1 >/dev/null |
+    grep -v '^[[:space:]]*$' |
+    sed -E 's/^\*\* \(process:[0-9]+\): //; s/^([A-Z]+ \*\*: )[0-9:.]+: /\1/; s/ at line [0-9]+//g; s/ in file "[^"]*"//g' |
+    sort -u
+}
+
+run_case() {
+  local name=$1
+  shift
+  local dir=$scratch/$name
+  mkdir -p "$dir"
+  cp "$board"/* "$dir"/
+  local inputs=(board.gm1 board.gtl board.gbl board.gts board.gbs board.gtp board.gto board-PTH.drl board-NPTH.drl)
+  if ! (cd "$dir" && "$binary" "$@" "${inputs[@]}" >run.out 2>run.err); then
+    echo "FAIL [$name]: kestrow $* failed:"
+    cat "$dir/run.err"
+    failures=$((failures + 1))
+    return
+  fi
+  for input in "${inputs[@]}"; do
+    local output=$dir/panel_$input
+    if [ ! -s "$output" ]; then
+      echo "FAIL [$name]: no panel file for $input"
+      failures=$((failures + 1))
+      continue
+    fi
+    local extra
+    extra=$(comm -13 <(complaints "$dir/$input") <(complaints "$output"))
+    if [ -n "$extra" ]; then
+      echo "FAIL [$name]: gerbv complains about panel_$input:"
+      echo "$extra"
+      failures=$((failures + 1))
+    fi
+  done
+  echo "checked [$name]: kestrow $*"
+}
+
+run_case rails_label_ec -grid 3:2 -label bottom:EXAMPLE_PANEL -fix eC:top
+run_case no_rails_placeall -grid 2:2 -rails 0 -fix placeAll:50
+run_case side_rails_tabs -grid 1:3 -rails 6:0 -tab x:10 -tab x:30 -tab y:15 -spacing 3
+
+[ "$failures" -eq 0 ] || exit 1
+echo "gerbv reads every panel file"
