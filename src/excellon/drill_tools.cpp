@@ -1,5 +1,6 @@
 #include "excellon/drill_tools.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <optional>

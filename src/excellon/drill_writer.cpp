@@ -1,6 +1,7 @@
 #include "excellon/drill_writer.h"
 
 #include <charconv>
+#include <utility>
 #include <string_view>
 
 #include "driver/report.h"

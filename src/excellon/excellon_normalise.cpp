@@ -2,6 +2,10 @@
 // definitions without feed and speed, and every body coordinate in decimal form, so that the tool table
 // and the panel writers need to understand only one way of writing a drill file.
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "driver/report.h"
 #include "excellon/excellon_coordinates.h"
 #include "excellon/excellon_file.h"
