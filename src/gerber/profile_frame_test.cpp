@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <cstdlib>
 #include <memory>
 #include <sstream>
@@ -10,24 +11,31 @@
 #include <vector>
 
 #include "driver/report.h"
+#include "gerber/board_edge_flags.h"
+#include "gerber/layer_copy.h"
+#include "gerber/tabbed_outline.h"
 #include "layers/statement_reader.h"
 
 namespace kestrow {
 namespace {
 
 /// A 50 x 30 mm rectangular profile at the origin, millimetres with 6 decimals.
-std::unique_ptr<LayerFile> rectangle_profile() {
+std::unique_ptr<LayerFile> profile_from(const std::string& text) {
   auto file = std::make_unique<LayerFile>();
   file->name = "board.gm1";
-  file->source =
-      "%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,0.100000*%\n"
-      "D10*\nX0Y0D02*\nG01*\nX50000000Y0D01*\nX50000000Y30000000D01*\nX0Y30000000D01*\nX0Y0D01*\nM02*\n";
+  file->source = text;
   StatementReader reader{file->source};
   while (auto statement = read_statement(reader)) {
     if (file->header_count == file->lines.size() && !is_body_statement(*statement)) ++file->header_count;
     file->lines.push_back(LayerLine{*statement});
   }
   return file;
+}
+
+std::unique_ptr<LayerFile> rectangle_profile() {
+  return profile_from(
+      "%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,0.100000*%\n"
+      "D10*\nX0Y0D02*\nG01*\nX50000000Y0D01*\nX50000000Y30000000D01*\nX0Y30000000D01*\nX0Y0D01*\nM02*\n");
 }
 
 /// A tab table as the profile output leaves it: absolute positions, 2 mm wide, radius 1 mm.
@@ -191,6 +199,78 @@ TEST_F(ProfileFrame, NoRailsWriteNothing) {
   EXPECT_TRUE(frame(tabs, 0.0, 0.0, 2, 2).empty());
   EXPECT_TRUE(frame(tabs, 1e-7, 1e-7, 2, 2).empty());
   EXPECT_EQ(messages, "");
+}
+
+/// Counts how many drawn strokes (lines and arcs) end at each point of a panel's profile output.
+std::map<std::pair<long, long>, int> stroke_ends(const std::vector<std::string>& statements) {
+  std::map<std::pair<long, long>, int> ends;
+  long x = 0, y = 0;
+  bool draw = false;
+  for (const std::string& s : statements) {
+    if (s.empty() || (s[0] != 'X' && s[0] != 'Y')) continue;
+    size_t at_x = s.find('X'), at_y = s.find('Y'), at_d = s.rfind('D');
+    long nx = at_x == std::string::npos ? x : std::strtol(s.c_str() + at_x + 1, nullptr, 10);
+    long ny = at_y == std::string::npos ? y : std::strtol(s.c_str() + at_y + 1, nullptr, 10);
+    if (at_d != std::string::npos) draw = std::strtol(s.c_str() + at_d + 1, nullptr, 10) == 1;
+    if (draw && (nx != x || ny != y)) {
+      ++ends[{x, y}];
+      ++ends[{nx, ny}];
+    }
+    x = nx;
+    y = ny;
+  }
+  return ends;
+}
+
+// A whole panel as the run writes it: every board's tabbed outline shifted to its cell, then the frame.
+// Each bridge side must end where the neighbour's or the rail's gap begins, so every routed contour is
+// closed: every stroke end meets exactly one other (an even count at every point).
+TEST_F(ProfileFrame, RoutedContoursOfAWholePanelAreClosed) {
+  // Rounded corners, drawn as separate move/draw pairs, with a notch in the top edge.
+  const std::string rounded =
+      "%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,0.150000*%\nD10*\nG01*\n"
+      "X3000000Y0D02*\nX57000000Y0D01*\nG03*\nX60000000Y3000000I0J3000000D01*\nG01*\n"
+      "X60000000Y3000000D02*\nX60000000Y37000000D01*\nG03*\nX57000000Y40000000I-3000000J0D01*\nG01*\n"
+      "X57000000Y40000000D02*\nX40000000Y40000000D01*\nX40000000Y32000000D01*\nX20000000Y32000000D01*\n"
+      "X20000000Y40000000D01*\nX3000000Y40000000D01*\nG03*\nX0Y37000000I0J-3000000D01*\nG01*\n"
+      "X0Y37000000D02*\nX0Y3000000D01*\nG03*\nX3000000Y0I3000000J0D01*\nG01*\nM02*\n";
+  struct Case {
+    const char* name;
+    bool rounded;
+    double rail_x, rail_y;
+    std::initializer_list<std::pair<char, double>> tabs;
+  };
+  const Case cases[] = {
+      {"rectangle, full frame", false, 5.0, 5.0, {{'x', 12.0}, {'x', 38.0}, {'y', 15.0}}},
+      {"rectangle, bottom and top rails", false, 0.0, 5.0, {{'x', 25.0}, {'y', 15.0}}},
+      {"rectangle, side rails", false, 5.0, 0.0, {{'x', 25.0}, {'y', 15.0}}},
+      {"rounded, full frame, tab over the notch", true, 5.0, 5.0, {{'x', 10.0}, {'x', 30.0}, {'y', 20.0}}},
+      {"rounded, no rails", true, 0.0, 0.0, {{'x', 50.0}, {'y', 20.0}}},
+  };
+  for (const Case& c : cases) {
+    profile = c.rounded ? profile_from(rounded) : rectangle_profile();
+    const double pitch_x = c.rounded ? 62.0 : 52.0, pitch_y = c.rounded ? 42.0 : 32.0;
+    TabTable tabs = make_tabs(c.tabs);
+    std::string bytes;
+    {
+      OutputFile out(&bytes);
+      for (int row = 0; row < 2; ++row) {
+        for (int column = 0; column < 3; ++column) {
+          std::vector<LayerLine> saved = profile->lines;
+          build_tabbed_outline(*profile, saved, tabs, 2.0, 2.0,
+                               board_edge_flags(column, row, 3, 2, c.rail_x, c.rail_y));
+          write_layer_copy(out, *profile, column * pitch_x, row * pitch_y);
+          profile->lines = saved;
+        }
+      }
+      write_profile_frame(out, *profile, tabs, c.rail_x, c.rail_y, 2.0, 2.0, 3, 2);
+      out.close();
+    }
+    for (const auto& [point, count] : stroke_ends(statements_of(bytes))) {
+      EXPECT_EQ(count % 2, 0) << c.name << ": open end at " << point.first << "," << point.second;
+    }
+    EXPECT_EQ(messages, "") << c.name;
+  }
 }
 
 }  // namespace
