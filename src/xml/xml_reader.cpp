@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 
 #include "xml/xml_decode.h"
 #include "xml/xml_parser.h"
@@ -40,10 +43,32 @@ std::string utf16_to_utf8(const unsigned char* bytes, std::size_t length, bool b
   return out;
 }
 
+// Where the next child of an open element goes. The reader only ever appends, so keeping the tails of
+// the three chains makes each insertion constant time however many children an element has. The last
+// element of the first name is kept apart, so that an element with children of one name needs no map.
+struct ChildTails {
+  XmlNode* last_in_order = nullptr;
+  XmlNode* last_first_of_name = nullptr;
+  std::string_view first_name;
+  XmlNode* last_of_first_name = nullptr;
+  std::unordered_map<std::string_view, XmlNode*> last_of_name;
+
+  // The last child named `name` so far (nullptr if none); `child` takes its place.
+  XmlNode* replace_last(std::string_view name, XmlNode* child) {
+    if (!last_of_first_name || name == first_name) {
+      first_name = name;
+      return std::exchange(last_of_first_name, child);
+    }
+    auto [at, added] = last_of_name.try_emplace(name, child);
+    return added ? nullptr : std::exchange(at->second, child);
+  }
+};
+
 // The reader of the document proper: one construct per '<'.
 struct DocumentReader {
   XmlParser& parser;
   XmlDocument& document;
+  std::vector<ChildTails> open_elements;  // one per element from the root to `current`
 
   char* construct(char* start);
   char* start_tag(char* start);
@@ -53,7 +78,9 @@ struct DocumentReader {
   char* doctype(char* start);
   char* instruction(char* start);
   bool read_attribute_value(XmlAttribute& attribute, char* value, XmlTextKind kind, const char* start);
-  void open_element(char* name, std::vector<XmlAttribute>&& attributes);
+  void open_element(char* name, std::size_t name_length, std::vector<XmlAttribute>&& attributes);
+  void append_child(XmlNode* parent, XmlNode* child, std::string_view name);
+  void close_element();
   bool add_text(char* piece, std::size_t length, XmlTextKind kind, const char* at);
 };
 
@@ -78,6 +105,7 @@ char* DocumentReader::start_tag(char* start) {
   char* name = start;
   char* p = start;
   while (*p && !is_xml_space(*p) && *p != '/' && *p != '>') ++p;
+  auto name_length = static_cast<std::size_t>(p - name);
   while (is_xml_space(*p)) *p++ = '\0';
 
   std::vector<XmlAttribute> attributes;
@@ -120,15 +148,15 @@ char* DocumentReader::start_tag(char* start) {
       parser.fail(start, "missing >");
       return nullptr;
     }
-    open_element(name, std::move(attributes));
-    document.current = document.current->parent;
+    open_element(name, name_length, std::move(attributes));
+    close_element();
     return p;
   }
   if (!parser.closes(p)) {
     parser.fail(start, "missing >");
     return nullptr;
   }
-  open_element(name, std::move(attributes));
+  open_element(name, name_length, std::move(attributes));
   return p;
 }
 
@@ -144,18 +172,43 @@ bool DocumentReader::read_attribute_value(XmlAttribute& attribute, char* value, 
   return true;
 }
 
-void DocumentReader::open_element(char* name, std::vector<XmlAttribute>&& attributes) {
+void DocumentReader::open_element(char* name, std::size_t name_length,
+                                  std::vector<XmlAttribute>&& attributes) {
   XmlNode* parent = document.current;
-  if (!parent->name) {
-    parent->name = name;
-    parent->attributes = std::move(attributes);
+  XmlNode* node = parent;
+  if (parent->name) {
+    node = &document.nodes.emplace_back();
+    append_child(parent, node, std::string_view(name, name_length));
+  }
+  node->name = name;
+  node->attributes = std::move(attributes);
+  open_elements.emplace_back();
+  document.current = node;
+}
+
+// Links `child` in as the last child of `parent`, as insert_xml_node() would for an offset not below any
+// sibling's.
+void DocumentReader::append_child(XmlNode* parent, XmlNode* child, std::string_view name) {
+  ChildTails& tails = open_elements.back();
+  child->parent = parent;
+  child->text_offset = static_cast<std::uint32_t>(parent->text_length);
+  if (tails.last_in_order) {
+    tails.last_in_order->next_in_order = child;
+  } else {
+    parent->first_child = child;
+  }
+  tails.last_in_order = child;
+  if (XmlNode* previous = tails.replace_last(name, child)) {
+    previous->next_same_name = child;
     return;
   }
-  XmlNode& node = document.nodes.emplace_back();
-  node.name = name;
-  node.attributes = std::move(attributes);
-  insert_xml_node(parent, &node, static_cast<std::uint32_t>(parent->text_length));
-  document.current = &node;
+  if (tails.last_first_of_name) tails.last_first_of_name->next_other_name = child;
+  tails.last_first_of_name = child;
+}
+
+void DocumentReader::close_element() {
+  open_elements.pop_back();
+  document.current = document.current->parent;
 }
 
 char* DocumentReader::end_tag(char* start) {
@@ -176,7 +229,7 @@ char* DocumentReader::end_tag(char* start) {
   }
   // A '>' right after the name is overwritten once the construct is done.
   if (name_end != p) *name_end = '\0';
-  document.current = open->parent;
+  close_element();
   return p;
 }
 
@@ -275,7 +328,7 @@ void parse_text(XmlParser& parser, char* text, std::size_t length) {
   parser.last_byte = text[length - 1];
   text[length - 1] = '\0';
 
-  DocumentReader reader{parser, document};
+  DocumentReader reader{parser, document, {}};
   char* lt = std::strchr(text, '<');
   if (!lt) {
     parser.fail(document.text_end, "root tag missing");
