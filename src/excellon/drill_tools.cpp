@@ -8,6 +8,7 @@
 
 #include "excellon/excellon_file.h"
 #include "excellon/excellon_format.h"
+#include "excellon/excellon_load.h"
 #include "layers/number_format.h"
 #include "layers/units.h"
 
@@ -81,12 +82,13 @@ int drill_tool_add(LayerFile& drill, double diameter_mm) {
     // After the header's last statement insert_line would leave the definition outside the header.
     size_t at = insert_line(drill, *last_tool + 1, definition);
     if (at >= drill.header_count) drill.header_count = at + 1;
-  } else if (n > 0) {
+  } else if (n > 0 && is_end_of_drill_header(drill.lines[n - 1].text)) {
     insert_line(drill, n - 1, definition);
   } else {
-    // No header at all: the definition becomes the header.
-    insert_line(drill, 0, definition);
-    drill.header_count = 1;
+    // A header without end statement (a file of a lone "M48", say) gets the definition at its end rather
+    // than in front of its last statement, which would put a tool ahead of "M48".
+    insert_line(drill, n, definition);
+    drill.header_count = n + 1;
   }
   return number;
 }

@@ -10,8 +10,8 @@ namespace kestrow {
 int drill_tool_find(const LayerFile& drill, double diameter_mm, double tolerance_mm);
 
 /// Adds the definition "T<n>C<diameter>" (four decimals, file unit) after the last tool definition of the
-/// header, or in front of the last header statement when there is none; n is one more than the largest
-/// tool number in the header. Returns n.
+/// header, or when there is none in front of the end-of-header statement ("%" or "M95"), or at the end of a
+/// header without one; n is one more than the largest tool number in the header. Returns n.
 int drill_tool_add(LayerFile& drill, double diameter_mm);
 
 }  // namespace kestrow

@@ -54,8 +54,10 @@ TEST_F(DrillToolsTest, AddedToolStaysInsideTheHeader) {
     size_t header_count;
     size_t at;  // where the new definition lands
   } cases[] = {
-      {{"M48", "METRIC", "%", "X1.0Y1.0"}, 3, 2},        // no tool: in front of the end of the header
+      {{"M48", "METRIC", "%", "X1.0Y1.0"}, 3, 2},       // no tool: in front of the end of the header
       {{"M48", "METRIC", "T1C0.3"}, 3, 3},              // the last tool ends a header without end statement
+      {{"M48"}, 1, 1},                                 // a lone "M48": after it, not in front
+      {{"M48", "METRIC", "X1.0Y1.0"}, 3, 3},            // no end statement: at the end of the header
       {{}, 0, 0},                                      // nothing at all
   };
   for (const Case& c : cases) {
