@@ -24,32 +24,62 @@ size_t next_axis_letter(std::string_view s, size_t pos) {
   return pos;
 }
 
-// Whether every X and Y value of `s` stays inside the 32-bit range once shifted.
-bool shifted_values_fit(std::string_view s, int32_t dx, int32_t dy) {
-  for (size_t pos = next_axis_letter(s, 0); pos < s.size(); pos = next_axis_letter(s, pos)) {
-    const int64_t offset = s[pos] == 'X' ? dx : dy;
-    int32_t value = 0;
-    ++pos;
-    if (!read_int32(s, pos, value)) return false;
-    const int64_t shifted = value + offset;
-    if (shifted < std::numeric_limits<int32_t>::min() || shifted > std::numeric_limits<int32_t>::max()) return false;
+// Reads an optional sign and digits at `pos` as a 64-bit value that saturates far beyond the 32-bit range;
+// returns the position after them.
+size_t read_value(std::string_view s, size_t pos, int64_t& value) {
+  bool negative = false;
+  if (pos < s.size() && (s[pos] == '+' || s[pos] == '-')) negative = s[pos++] == '-';
+  constexpr int64_t kCap = int64_t{1} << 40;
+  int64_t magnitude = 0;
+  for (; pos < s.size() && s[pos] >= '0' && s[pos] <= '9'; ++pos) {
+    if (magnitude < kCap) magnitude = magnitude * 10 + (s[pos] - '0');
   }
-  return true;
+  value = negative ? -magnitude : magnitude;
+  return pos;
 }
 
-// Copies `s` with every X and Y value shifted, in one pass and without allocating.
-void put_shifted(OutputFile& out, std::string_view s, int32_t dx, int32_t dy) {
-  size_t copied = 0;
+// One X or Y value of a statement: where its number stands and the shifted value to write there.
+struct ShiftedValue {
+  size_t begin;
+  size_t end;
+  int64_t value;
+};
+
+// Copies a statement with every X and Y value shifted. The values are read and checked before anything is
+// written, so a statement that cannot be shifted is not written at all. Returns false for such a statement.
+bool put_shifted(OutputFile& out, std::string_view s, int32_t dx, int32_t dy) {
+  constexpr size_t kMost = 8;  // coordinate statements hold two, an odd one a few more
+  ShiftedValue values[kMost];
+  size_t count = 0;
   for (size_t pos = next_axis_letter(s, 0); pos < s.size(); pos = next_axis_letter(s, pos)) {
     const int64_t offset = s[pos] == 'X' ? dx : dy;
-    ++pos;
-    out.put(s.substr(copied, pos - copied));
-    int32_t value = 0;
-    read_int32(s, pos, value);
-    out.put_int(static_cast<long>(value + offset));
-    copied = pos;
+    ShiftedValue v{pos + 1, 0, 0};
+    pos = v.end = read_value(s, v.begin, v.value);
+    v.value += offset;
+    if (v.value < std::numeric_limits<int32_t>::min() || v.value > std::numeric_limits<int32_t>::max()) return false;
+    if (count < kMost) values[count] = v;
+    ++count;
+  }
+  if (count > kMost) {  // too many to remember: read them again while writing
+    size_t copied = 0;
+    for (size_t pos = next_axis_letter(s, 0); pos < s.size(); pos = next_axis_letter(s, pos)) {
+      const int64_t offset = s[pos] == 'X' ? dx : dy;
+      out.put(s.substr(copied, pos + 1 - copied));
+      int64_t value = 0;
+      copied = pos = read_value(s, pos + 1, value);
+      out.put_int(static_cast<long>(value + offset));
+    }
+    out.put(s.substr(copied));
+    return true;
+  }
+  size_t copied = 0;
+  for (size_t i = 0; i < count; ++i) {
+    out.put(s.substr(copied, values[i].begin - copied));
+    out.put_int(static_cast<long>(values[i].value));
+    copied = values[i].end;
   }
   out.put(s.substr(copied));
+  return true;
 }
 
 void report_out_of_range(const LayerFile& layer, std::string_view s) {
@@ -76,11 +106,10 @@ bool write_layer_copy(OutputFile& out, const LayerFile& layer, double dx_mm, dou
       out.line(s);
       continue;
     }
-    if (!shifted_values_fit(s, dx, dy)) {
+    if (!put_shifted(out, s, dx, dy)) {
       report_out_of_range(layer, s);
       return false;
     }
-    put_shifted(out, s, dx, dy);
     out.crlf();
   }
   return true;
