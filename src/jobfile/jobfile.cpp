@@ -93,14 +93,19 @@ bool jobfile_load(const std::string& job_path_in) {
   return loaded;
 }
 
-bool jobfile_prepare_output(std::string& job_path, const std::string& job_file_path) {
-  job_path.clear();
+std::optional<std::string> jobfile_panel_path(const std::string& job_file_path) {
   size_t directory = jobfile_directory_length(job_file_path);
   // Only the file name changes, so the panel job file lands beside the input. A name too long to keep
-  // whole is refused rather than cut: a cut name could be the input itself or another output.
+  // whole is refused rather than cut: a cut name could be the input itself or another panel file.
   std::string output = job_file_path.substr(0, directory) + "panel_" + job_file_path.substr(directory);
-  if (output.size() > kMaxJobPath) return false;
+  if (output.size() > kMaxJobPath) return std::nullopt;
+  return output;
+}
 
+bool jobfile_prepare_output(std::string& job_path, const std::string& job_file_path) {
+  job_path.clear();
+  std::optional<std::string> output = jobfile_panel_path(job_file_path);
+  if (!output) return false;
   JsonPtr document(json_read_file_commented(job_file_path.c_str()));
   if (document == nullptr) return false;
   if (JsonObject* software = object_at(document.get(), "Header", "GenerationSoftware")) {
@@ -108,8 +113,8 @@ bool jobfile_prepare_output(std::string& job_path, const std::string& job_file_p
     json_object_put_string(software, "Application", "Kestrower");
     json_object_put_number(software, "Version", 0.4);
   }
-  if (!write_job(document.get(), output)) return false;
-  job_path = output;
+  if (!write_job(document.get(), *output)) return false;
+  job_path = *output;
   return true;
 }
 

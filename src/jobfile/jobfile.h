@@ -3,6 +3,7 @@
 // it beside it. The panel job file is re-read, changed and rewritten whole at every update; nothing here
 // prints (the loaders report their own errors).
 
+#include <optional>
 #include <string>
 
 #include "driver/settings.h"
@@ -37,5 +38,9 @@ size_t jobfile_directory_length(const std::string& path);
 
 /// The part of `path` after its directory part.
 std::string jobfile_base_name(const std::string& path);
+
+/// The panel job file's path: the input's directory part, "panel_", then its file name; nothing when that
+/// is longer than kMaxJobPath.
+std::optional<std::string> jobfile_panel_path(const std::string& job_file_path);
 
 }  // namespace kestrow
