@@ -6,6 +6,8 @@
 #include <string>
 
 #include "driver/report.h"
+#include "excellon/drill_tools.h"
+#include "excellon/excellon_file.h"
 #include "excellon/excellon_test_files.h"
 
 namespace kestrow {
@@ -199,6 +201,35 @@ TEST_F(DrillWriterTest, RegistrationHolesOnTheChosenRail) {
               "G05\r\nT2\r\n" + c.holes);
   }
   EXPECT_EQ(written([&](OutputFile& out) { drill_write_end(out); }), "M30\r\n");
+}
+
+// The whole way of a drill file: loaded, normalised, given its mouse-bite tool, written as a panel of two
+// boards with a tab and tooling holes, in inches.
+TEST_F(DrillWriterTest, InchFileFromLoadToPanel) {
+  ASSERT_TRUE(excellon_load(drill_fixture("inch_tz_npth.drl"), std::nullopt));
+  LayerFile& drill = *layer_file_at(0);
+  ASSERT_TRUE(excellon_normalise(drill));
+  EXPECT_EQ(drill_tool_find(drill, 0.5, 0.02), 0);
+  EXPECT_EQ(drill_tool_add(drill, 0.5), 2);
+  EXPECT_EQ(drill_tool_find(drill, 3.0, 0.02), 1);
+  add('x', 25.0, 0.0, 30.0);
+  std::string panel = written([&](OutputFile& out) {
+    write_header(out, drill);
+    for (int column = 0; column < 2; ++column) {
+      drill_write_board(out, drill, kPitch, column, 0);
+      drill_write_tab_bites(out, drill, tabs, kOrigin, kPitch, column, 0, 0.5, column == 0 ? GAP_TOP : 0);
+    }
+    drill_write_tooling_holes(out, drill, kOrigin, kPanel, 2.0, 2.0, 5.0, 5.0, 3.0);
+    drill_write_end(out);
+  });
+  EXPECT_EQ(panel,
+            "M48\r\n; #@! TF.FileFunction,NonPlated,1,2,NPTH\r\nINCH\r\nT1C0.1181\r\nT2C0.0197\r\n%\r\n"
+            "G90\r\nG05\r\nT1\r\nX1.0000Y-0.5000\r\nX1.0000Y0.0000G85X2.0000Y0.0000\r\n"
+            "G05\r\nT2\r\nX0.9252Y1.1762\r\nX0.9547Y1.1762\r\nX0.9843Y1.1762\r\nX1.0138Y1.1762\r\nX1.0433Y1.1762\r\n"
+            "G90\r\nG05\r\nT1\r\nX3.0472Y-0.5000\r\nX3.0472Y0.0000G85X4.0472Y0.0000\r\n"
+            "G05\r\nT2\r\n"
+            "G05\r\nT1\r\nX-0.1772Y-0.1772\r\nX4.1929Y-0.1772\r\nX-0.1772Y1.3583\r\nX4.1929Y1.3583\r\n"
+            "M30\r\n");
 }
 
 }  // namespace
