@@ -145,9 +145,8 @@ void write_rail_copper(OutputFile& out, const LayerFile& layer, PointMM frame_or
 }
 
 void write_fiducials(OutputFile& out, const LayerFile& layer, PointMM frame_origin, PointMM panel_size,
-                     double spacing_x, double spacing_y, double rail_x, double rail_y, double fiducial,
-                     double tooling) {
-  (void)spacing_y;  // the fiducials sit on the rails' centre lines, which the spacing does not move
+                     double spacing_x, double /*spacing_y: fiducials sit on rail centre lines or ends*/,
+                     double rail_x, double rail_y, double fiducial, double tooling) {
   if (!(fiducial >= kPresent)) return;
   const int kind = layer_kind_of(layer.file_function);
   const bool mask = kind == SoldermaskTop || kind == SoldermaskBottom;
