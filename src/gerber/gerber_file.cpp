@@ -22,9 +22,11 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 size_t header_size(const LayerFile& layer) { return std::min(layer.header_count, layer.lines.size()); }
 
-// Number of statements a file can hold at most: each ends at a '*' (one more for an unterminated tail).
+// Number of statements a file can hold at most: each ends at a '*' (one more for an unterminated tail) and
+// takes at least three bytes. Reserving it up front keeps the list at its final size while it fills.
 size_t statement_bound(std::string_view bytes) {
-  return static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '*')) + 1;
+  size_t stars = static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '*'));
+  return std::min(stars, bytes.size() / 3) + 1;
 }
 
 // The D-code of an aperture definition "%ADD<n>..." with the position after the number.
