@@ -127,14 +127,25 @@ void append_utf8(std::string& out, std::uint32_t code) {
 XmlDecoded decode_xml_text(char* text, XmlTextKind kind, std::span<const XmlEntity> entities,
                            std::size_t& allowance) {
   XmlDecoded result;
-  std::size_t length = normalise_line_ends(text);
+  const bool attribute = kind == XmlTextKind::CdataAttribute || kind == XmlTextKind::TokenAttribute;
+  const char entity_mark = kind == XmlTextKind::EntityValue ? '%' : '&';
 
+  // Most pieces have nothing to decode: leave them where they are.
+  const char* scan = text;
+  while (*scan && *scan != '&' && *scan != entity_mark && *scan != '\r' && !(attribute && is_space(*scan))) {
+    ++scan;
+  }
+  if (!*scan) {
+    result.text = text;
+    result.length = static_cast<std::size_t>(scan - text);
+    return result;
+  }
+
+  std::size_t length = normalise_line_ends(text);
   const bool references = kind != XmlTextKind::Cdata;
   const bool general_entities = kind == XmlTextKind::CharacterData ||
                                 kind == XmlTextKind::CdataAttribute ||
                                 kind == XmlTextKind::TokenAttribute;
-  const bool attribute = kind == XmlTextKind::CdataAttribute || kind == XmlTextKind::TokenAttribute;
-  const char entity_mark = kind == XmlTextKind::EntityValue ? '%' : '&';
 
   std::string out;
   std::string pending;

@@ -2,6 +2,7 @@
 // The state of one parse, shared by the document reader and the DTD reader. Internal to src/xml.
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,8 +29,7 @@ struct XmlParser {
   /// Records a processing instruction of `length` bytes at `text` (NUL-terminated here).
   void record_instruction(char* text, std::size_t length);
 
-  /// Reads the NUL-terminated internal DTD subset; `declaration` is where "<!DOCTYPE" started. False when
-  /// it recorded an error.
+  /// Reads the NUL-terminated internal DTD subset (written to in place). False when it recorded an error.
   bool read_internal_subset(char* subset);
 
   /// Keeps a grown string alive as long as the document and returns it.

@@ -317,13 +317,15 @@ void parse_text(XmlParser& parser, char* text, std::size_t length) {
   XmlDocument& document = parser.document;
   document.text_start = text;
   document.text_end = text + length;
-  for (const char* lf = text; (lf = static_cast<const char*>(std::memchr(lf, '\n', document.text_end - lf)));
-       ++lf) {
-    parser.line_ends.push_back(static_cast<std::size_t>(lf - text));
-  }
   if (length == 0) {
     parser.fail(text, "root tag missing");
     return;
+  }
+  // Error lines are counted in the text as given: parsing rewrites it in place (NULs over whitespace,
+  // decoded values), which would lose or add line ends.
+  for (const char* lf = text; (lf = static_cast<const char*>(std::memchr(lf, '\n', document.text_end - lf)));
+       ++lf) {
+    parser.line_ends.push_back(static_cast<std::size_t>(lf - text));
   }
   parser.last_byte = text[length - 1];
   text[length - 1] = '\0';
