@@ -269,23 +269,19 @@ void blank_pass(char* text, const char* start, const char* finish) {
   }
 }
 
-// Reads a whole file as text; false for a missing, unreadable or empty file.
+// Reads a whole file as text; false for a missing, unreadable or empty file. The file is read in chunks
+// up to its end rather than sized first: the size a directory or a device reports means nothing.
 bool read_text_file(const char* path, JsonText& text) {
   if (path == nullptr) return false;
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path, "r"), &std::fclose);
   if (file == nullptr) return false;
-  if (std::fseek(file.get(), 0, SEEK_END) != 0) return false;
-  long size = std::ftell(file.get());
-  if (size < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) return false;
-  try {
-    text.resize(static_cast<size_t>(size));
-  } catch (const std::exception&) {
-    return false;
+  char chunk[65536];
+  for (;;) {
+    size_t got = std::fread(chunk, 1, sizeof chunk, file.get());
+    if (got == 0) break;
+    text.append(chunk, got);
   }
-  size_t got = std::fread(text.data(), 1, text.size(), file.get());
-  if (got == 0 || std::ferror(file.get())) return false;
-  text.resize(got);
-  return true;
+  return !std::ferror(file.get()) && !text.empty();
 }
 
 JsonValue* read_commented(JsonText& copy) {

@@ -160,6 +160,18 @@ TEST(JsonReader, Comments) {
   EXPECT_EQ(json_read_text_commented("\xEF\xBB\xBF{}"), nullptr);  // the mark is not white space here
 }
 
+TEST(JsonReader, LargeDocumentsReadQuicklyAndWhole) {
+  std::string text = "{";
+  for (int i = 0; i < 50000; ++i) text += "\"member" + std::to_string(i) + "\":[" + std::to_string(i) + ",\"x\"],";
+  text += "\"last\":{}}";
+  JsonPtr v(json_read_text(text.c_str()));
+  ASSERT_NE(v, nullptr);
+  JsonObject* o = json_as_object(v.get());
+  ASSERT_EQ(json_object_count(o), 50001u);
+  EXPECT_STREQ(json_object_name_at(o, 50000), "last");
+  EXPECT_EQ(json_array_at_number(json_object_find_array(o, "member31337"), 0), 31337);
+}
+
 struct JsonFileTest : testing::Test {
   std::string path = testing::TempDir() + "json_reader_test.json";
   void write(const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
@@ -174,6 +186,10 @@ TEST_F(JsonFileTest, ReadsWholeFiles) {
 
   write("\xEF\xBB\xBF[true]");
   EXPECT_NE(JsonPtr(json_read_file(path.c_str())), nullptr);
+  write(std::string("[1]\0[", 5));  // a zero byte ends the text
+  EXPECT_NE(JsonPtr(json_read_file(path.c_str())), nullptr);
+  write(std::string("[\"a\0\"]", 6));
+  EXPECT_EQ(json_read_file(path.c_str()), nullptr);
   write("");
   EXPECT_EQ(json_read_file(path.c_str()), nullptr);
   EXPECT_EQ(json_read_file_commented(path.c_str()), nullptr);
