@@ -25,14 +25,18 @@ complaints() {
     sort -u
 }
 
+# run_case <name> <files|job> <options...>: the board given file by file, or through its job file.
 run_case() {
   local name=$1
-  shift
+  local given=$2
+  shift 2
   local dir=$scratch/$name
   mkdir -p "$dir"
   cp "$board"/* "$dir"/
   local inputs=(board.gm1 board.gtl board.gbl board.gts board.gbs board.gtp board.gto board-PTH.drl board-NPTH.drl)
-  if ! (cd "$dir" && "$binary" "$@" "${inputs[@]}" >run.out 2>run.err); then
+  local arguments=("${inputs[@]}")
+  [ "$given" = job ] && arguments=(board.gbrjob)
+  if ! (cd "$dir" && "$binary" "$@" "${arguments[@]}" >run.out 2>run.err); then
     echo "FAIL [$name]: kestrow $* failed:"
     cat "$dir/run.err"
     failures=$((failures + 1))
@@ -53,12 +57,17 @@ run_case() {
       failures=$((failures + 1))
     fi
   done
-  echo "checked [$name]: kestrow $*"
+  if [ "$given" = job ] && [ ! -s "$dir/panel_board.gbrjob" ]; then
+    echo "FAIL [$name]: no panel job file"
+    failures=$((failures + 1))
+  fi
+  echo "checked [$name]: kestrow $* ${arguments[*]}"
 }
 
-run_case rails_label_ec -grid 3:2 -label bottom:EXAMPLE_PANEL -fix eC:top
-run_case no_rails_placeall -grid 2:2 -rails 0 -fix placeAll:50
-run_case side_rails_tabs -grid 1:3 -rails 6:0 -tab x:10 -tab x:30 -tab y:15 -spacing 3
+run_case rails_label_ec files -grid 3:2 -label bottom:EXAMPLE_PANEL -fix eC:top
+run_case no_rails_placeall files -grid 2:2 -rails 0 -fix placeAll:50
+run_case side_rails_tabs files -grid 1:3 -rails 6:0 -tab x:10 -tab x:30 -tab y:15 -spacing 3
+run_case job_file job -grid 4:3 -label top:JOB_PANEL
 
 [ "$failures" -eq 0 ] || exit 1
 echo "gerbv reads every panel file"
