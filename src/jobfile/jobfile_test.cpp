@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -78,7 +79,7 @@ class JobFileTest : public testing::Test {
  protected:
   void SetUp() override {
     saved_ = fs::current_path();
-    dir_ = fs::path(testing::TempDir()) / ("jobfile_test_" + std::to_string(::getpid()));
+    dir_ = fs::path(testing::TempDir()) / ("jobfile_test_" + std::to_string(std::random_device()()));
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "jobs");
     for (const auto& entry : fs::directory_iterator(fixture_dir())) fs::copy(entry.path(), dir_ / entry.path().filename());

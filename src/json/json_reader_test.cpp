@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <string>
 
 namespace kestrow {
@@ -173,7 +174,7 @@ TEST(JsonReader, LargeDocumentsReadQuicklyAndWhole) {
 }
 
 struct JsonFileTest : testing::Test {
-  std::string path = testing::TempDir() + "json_reader_test.json";
+  std::string path = testing::TempDir() + "json_reader_test_" + std::to_string(std::random_device()()) + ".json";
   void write(const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
   void TearDown() override { std::remove(path.c_str()); }
 };

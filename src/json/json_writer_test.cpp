@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -154,7 +155,7 @@ TEST(JsonWriter, NumberFormatSettings) {
 }
 
 TEST(JsonWriter, Files) {
-  std::string path = testing::TempDir() + "json_writer_test.json";
+  std::string path = testing::TempDir() + "json_writer_test_" + std::to_string(std::random_device()()) + ".json";
   JsonPtr v(json_read_text(R"({"a":[1,{"b":"c"}]})"));
   ASSERT_EQ(json_write_file_pretty(v.get(), path.c_str()), 0);
   std::ifstream in(path, std::ios::binary);
