@@ -37,12 +37,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     BoardEnvelope envelope{};
     trace_envelope(layer, envelope);
     collect_segments(layer);
-    std::string out_bytes;
-    OutputFile out(&out_bytes);
+    // One writer for all runs: its buffer is large, and setting it up for every input would dominate.
+    static std::string out_bytes;
+    static OutputFile out(&out_bytes);
     write_layer_copy(out, layer, 0.0, 0.0);
     write_layer_copy(out, layer, 123.456, 78.9);
     write_end_of_file(out);
-    out.close();
+    out.flush();
+    out_bytes.clear();
   }
   set_report_capture(nullptr);
   return 0;
