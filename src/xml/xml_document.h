@@ -61,7 +61,9 @@ struct XmlAttribute {
 /// child, `next_same_name` visits the later children with the same name. A parsed tree keeps all three
 /// chains in document order.
 ///
-/// Nodes never move in memory: pointers to them stay valid until their document is released.
+/// Nodes never move in memory: pointers to them stay valid until their document is released. Elements
+/// are made only by the parser, new_xml_document() and add_child(): the operations find an element's
+/// document by walking up to the root, which must be an XmlDocument.
 struct XmlNode {
   XmlNode() = default;
   XmlNode(const XmlNode&) = delete;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <new>
 
@@ -53,6 +54,7 @@ XmlDocumentPtr parse_xml_descriptor(int descriptor) {
   std::size_t length = 0;
   while (length < size) {
     ssize_t got = read(descriptor, bytes.get() + length, size - length);
+    if (got < 0 && errno == EINTR) continue;
     if (got < 0) return nullptr;
     if (got == 0) break;
     length += static_cast<std::size_t>(got);
