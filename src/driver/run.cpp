@@ -188,6 +188,26 @@ void write_drill_layer(OutputFile& out, const LayerFile& drill, int kind, const 
   drill_write_end(out);
 }
 
+// Whether the whole panel, rails included, can be written in every Gerber file's coordinate format: a
+// coordinate beyond 32 bits would otherwise be written wrong.
+bool panel_fits_every_layer(const PanelGeometry& g) {
+  PointMM far = {g.board_origin.x + g.panel_size.x, g.board_origin.y + g.panel_size.y};
+  PointMM near = {g.board_origin.x - g.panel_size.x, g.board_origin.y - g.panel_size.y};
+  for (size_t i = 0; LayerFile* file = layer_file_at(i); ++i) {
+    if (file->type != FileGerber) continue;
+    int unit = gerber_unit(*file);
+    int decimals = gerber_decimals_quiet(*file);
+    for (double v : {far.x, far.y, near.x, near.y}) {
+      if (!coord_fits(v, unit, decimals)) {
+        report(Error, "The panel of %.2f x %.2f mm does not fit the coordinate format of file '%s'.",
+               g.panel_size.x, g.panel_size.y, file->name.c_str());
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 // The output pass; returns an exit code when the run ends early.
 std::optional<int> output_pass(RunState& run) {
   OutputFile out;
@@ -241,7 +261,7 @@ int run(int argc, char** argv) {
     report_processing_aborted();
     return finish(1);
   }
-  if (!check_output_names()) {
+  if (!check_output_names() || !panel_fits_every_layer(run.geometry)) {
     report_processing_aborted();
     return finish(1);
   }

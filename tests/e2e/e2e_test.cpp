@@ -179,3 +179,21 @@ TEST(Panel, AFailedWriteIsFatal) {
 
 }  // namespace
 }  // namespace kestrow_e2e
+
+namespace kestrow_e2e {
+namespace {
+
+TEST(Panel, APanelBeyondTheCoordinateRangeIsRefused) {
+  ScratchDir dir;
+  add_board(dir);
+  // 2147 mm is the most a 6-decimal millimetre file can reach.
+  RunResult r = dir.run({"-grid", "50:1", "board.gm1", "board.gtl", "board-NPTH.drl"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("ERROR: The panel of 2612.00 x 44.00 mm does not fit the coordinate format of file"),
+            std::string::npos)
+      << r.err;
+  EXPECT_FALSE(dir.exists("panel_board.gtl"));
+}
+
+}  // namespace
+}  // namespace kestrow_e2e
