@@ -127,7 +127,8 @@ bool jobfile_set_panel_size(const std::string& job_path, int columns, int rows, 
   }
   if (JsonObject* software = object_at(document.get(), "Header", "GenerationSoftware")) {
     char comment[64];
-    std::snprintf(comment, sizeof comment, "Panel: %ld x %ld", static_cast<long>(columns), static_cast<long>(rows));
+    std::snprintf(comment, sizeof comment, "Panel: %ld x %ld", static_cast<long>(columns),
+                  static_cast<long>(rows));
     json_object_put_string(software, "Comment", comment);
   }
   return write_job(document.get(), job_path);
@@ -143,7 +144,8 @@ bool jobfile_add_file(const std::string& job_path, const std::string& panel_file
     for (size_t i = 0; i < json_array_count(files) && match == nullptr; ++i) {
       JsonObject* entry = json_array_at_object(files, i);
       const JsonValue* path = json_object_find(entry, "Path");
-      if (json_type_of(path) == JsonTypeString && std::string_view(json_as_string(path), json_string_length(path)) == wanted) {
+      if (json_type_of(path) == JsonTypeString &&
+          std::string_view(json_as_string(path), json_string_length(path)) == wanted) {
         match = entry;
       }
     }

@@ -82,7 +82,8 @@ class JobFileTest : public testing::Test {
     dir_ = fs::path(testing::TempDir()) / ("jobfile_test_" + std::to_string(std::random_device()()));
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "jobs");
-    for (const auto& entry : fs::directory_iterator(fixture_dir())) fs::copy(entry.path(), dir_ / entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(fixture_dir()))
+      fs::copy(entry.path(), dir_ / entry.path().filename());
     fs::current_path(dir_);
     set_report_capture(&messages_);
   }
@@ -107,7 +108,7 @@ TEST_F(JobFileTest, RecognisesJobFilesByTheirStartAndFileList) {
     bool job;
   } cases[] = {
       {"{\n  \"header\" :{}, \"FilesAttributes\": []}", true},  // blanks and letter case are ignored
-      {"{\"Header\":{}, \"filesattributes\": []}", false},  // but not in the file list's name
+      {"{\"Header\":{}, \"filesattributes\": []}", false},      // but not in the file list's name
       {"{\r\n\t\"HEADER\"\t:{}, \"FilesAttributes\": []}", true},
       {"{\"Header\":{},\"FilesAttributes\":[{\"Path\":\"a\"}]}", true},
       {"{\"Header\":{}, /* listed below */ \"FilesAttributes\":[]}", true},
@@ -154,8 +155,9 @@ TEST_F(JobFileTest, LoadFailsWithoutFilesAndStopsAtTheFirstFailedLoad) {
 
   // Without a "FileFunction" the file gets an empty function, which its own attribute may still replace.
   write_bytes("plain.gtl", "%FSLAX46Y46*%\n%MOMM*%\nD10*\nM02*\n");
-  write_bytes("bare.gbrjob",
-              R"({"Header":{},"FilesAttributes":[{"Path":"plain.gtl"},{"Path":"board-F_Cu.gtl","FileFunction":7}]})");
+  write_bytes(
+      "bare.gbrjob",
+      R"({"Header":{},"FilesAttributes":[{"Path":"plain.gtl"},{"Path":"board-F_Cu.gtl","FileFunction":7}]})");
   ASSERT_TRUE(jobfile_load("bare.gbrjob"));
   EXPECT_EQ(find_layer_file("plain.gtl")->file_function.value_or("<none>"), "");
   EXPECT_EQ(find_layer_file("board-F_Cu.gtl")->file_function.value_or("<none>"), "Copper,L1,Top");
@@ -196,9 +198,11 @@ TEST_F(JobFileTest, PanelJobFileFollowsTheRun) {
   job = read_job(job_path);
   top = json_as_object(job.get());
   EXPECT_EQ(member_names(top), member_names(json_as_object(original.get())));
-  for (const char* untouched : {"DesignRules", "MaterialStackup", "GeneralSpecs.ProjectId", "Header.CreationDate"}) {
+  for (const char* untouched :
+       {"DesignRules", "MaterialStackup", "GeneralSpecs.ProjectId", "Header.CreationDate"}) {
     EXPECT_EQ(json_equal(json_object_find_path(top, untouched),
-                         json_object_find_path(json_as_object(original.get()), untouched)), 1)
+                         json_object_find_path(json_as_object(original.get()), untouched)),
+              1)
         << untouched;
   }
   JsonArray* files = json_object_find_array(top, "FilesAttributes");
@@ -220,7 +224,8 @@ TEST_F(JobFileTest, PanelJobFileFollowsTheRun) {
     EXPECT_STREQ(json_object_find_string(entry, "FileFormat"), expected[i].format);
     EXPECT_STREQ(json_object_find_string(entry, "FileFunction"), expected[i].function);
     if (i < 4) {
-      EXPECT_EQ(member_names(entry), (std::vector<std::string>{"Path", "FileFunction", "FilePolarity", "FileFormat"}));
+      EXPECT_EQ(member_names(entry),
+                (std::vector<std::string>{"Path", "FileFunction", "FilePolarity", "FileFormat"}));
     } else {
       EXPECT_EQ(member_names(entry), (std::vector<std::string>{"Path", "FileFormat", "FileFunction"}));
     }
@@ -238,7 +243,8 @@ TEST_F(JobFileTest, PanelJobFileGoesBesideAJobInAnotherDirectory) {
 }
 
 TEST_F(JobFileTest, SparseDocumentsAreWrittenWithoutInventedMembers) {
-  write_bytes("sparse.gbrjob", R"({"Header":{"Part":"Single"},"FilesAttributes":[{"Path":"gerber\\board.drl"}]})");
+  write_bytes("sparse.gbrjob",
+              R"({"Header":{"Part":"Single"},"FilesAttributes":[{"Path":"gerber\\board.drl"}]})");
   std::string job_path;
   ASSERT_TRUE(jobfile_prepare_output(job_path, "sparse.gbrjob"));
   ASSERT_TRUE(jobfile_set_panel_size(job_path, 1, 1, PointMM{10, 10}));
@@ -263,11 +269,13 @@ TEST_F(JobFileTest, SparseDocumentsAreWrittenWithoutInventedMembers) {
             "}");
 
   // A "GenerationSoftware" without "Version" gets it appended last.
-  write_bytes("short.gbrjob", R"({"Header":{"GenerationSoftware":{"Application":"x","Vendor":"y"}},"FilesAttributes":[]})");
+  write_bytes("short.gbrjob",
+              R"({"Header":{"GenerationSoftware":{"Application":"x","Vendor":"y"}},"FilesAttributes":[]})");
   ASSERT_TRUE(jobfile_prepare_output(job_path, "short.gbrjob"));
   JsonPtr job = read_job(job_path);
-  EXPECT_EQ(member_names(json_object_find_path_object(json_as_object(job.get()), "Header.GenerationSoftware")),
-            (std::vector<std::string>{"Application", "Vendor", "Version"}));
+  EXPECT_EQ(
+      member_names(json_object_find_path_object(json_as_object(job.get()), "Header.GenerationSoftware")),
+      (std::vector<std::string>{"Application", "Vendor", "Version"}));
 }
 
 TEST_F(JobFileTest, FailedUpdatesLeaveThePanelJobFileAlone) {
@@ -297,7 +305,8 @@ TEST_F(JobFileTest, FailedUpdatesLeaveThePanelJobFileAlone) {
   layer.file_function = "Copper,\xFF";
   ASSERT_TRUE(jobfile_add_file(job_path, "panel_board-F_Cu.gtl", layer));
   JsonPtr job = read_job(job_path);
-  JsonObject* entry = json_array_at_object(json_object_find_array(json_as_object(job.get()), "FilesAttributes"), 0);
+  JsonObject* entry =
+      json_array_at_object(json_object_find_array(json_as_object(job.get()), "FilesAttributes"), 0);
   EXPECT_STREQ(json_object_find_string(entry, "Path"), "panel_board-F_Cu.gtl");
   EXPECT_STREQ(json_object_find_string(entry, "FileFunction"), "Copper,L1,Top");
 }

@@ -37,7 +37,9 @@ struct JsonAllocator {
   }
   void deallocate(T* p, size_t) { json_release(p); }
   template <class U>
-  bool operator==(const JsonAllocator<U>&) const { return true; }
+  bool operator==(const JsonAllocator<U>&) const {
+    return true;
+  }
 };
 
 /// A vector whose storage comes from the module's pair.

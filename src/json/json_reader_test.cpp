@@ -57,11 +57,11 @@ TEST(JsonReader, Numbers) {
     bool parses;
     double value;
   } cases[] = {
-      {"0", true, 0},       {"-0", true, -0.0},   {"0.5", true, 0.5},   {"-0.5", true, -0.5},
-      {"01", false, 0},     {"-01", false, 0},    {"00.5", false, 0},   {"0x10", false, 0},
-      {"-0x1", false, 0},   {"1e400", false, 0},  {"-1e400", false, 0}, {"1e-400", true, 0},
-      {"-inf", false, 0},   {"-nan", false, 0},   {"-", false, 0},      {"1.", true, 1},
-      {"-.5", true, -0.5},  {"1E+5", true, 1e5},  {"56.2", true, 56.2}, {"-12e-1", true, -1.2},
+      {"0", true, 0},      {"-0", true, -0.0},  {"0.5", true, 0.5},   {"-0.5", true, -0.5},
+      {"01", false, 0},    {"-01", false, 0},   {"00.5", false, 0},   {"0x10", false, 0},
+      {"-0x1", false, 0},  {"1e400", false, 0}, {"-1e400", false, 0}, {"1e-400", true, 0},
+      {"-inf", false, 0},  {"-nan", false, 0},  {"-", false, 0},      {"1.", true, 1},
+      {"-.5", true, -0.5}, {"1E+5", true, 1e5}, {"56.2", true, 56.2}, {"-12e-1", true, -1.2},
   };
   for (const Case& c : cases) {
     JsonPtr v(json_read_text(c.text));
@@ -92,14 +92,14 @@ TEST(JsonReader, StringEscapes) {
       {R"("a\u0000b")", std::string("a\0b", 3)},
       {"\"raw \xFF bytes\"", "raw \xFF bytes"},  // no UTF-8 test on read
       {"\"a//b\"", "a//b"},
-      {R"("\ude00")", "<fail>"},          // lone low half
-      {R"("\ud83d")", "<fail>"},          // high half alone
+      {R"("\ude00")", "<fail>"},  // lone low half
+      {R"("\ud83d")", "<fail>"},  // high half alone
       {R"("\ud83dx")", "<fail>"},
-      {R"("\ud83d\u0041")", "<fail>"},    // second half out of range
-      {R"("\u12")", "<fail>"},            // too few digits
+      {R"("\ud83d\u0041")", "<fail>"},  // second half out of range
+      {R"("\u12")", "<fail>"},          // too few digits
       {R"("\u12G4")", "<fail>"},
       {R"("\x")", "<fail>"},
-      {"\"tab\there\"", "<fail>"},         // raw control character
+      {"\"tab\there\"", "<fail>"},  // raw control character
       {R"("tab\there")", "tab\there"},
   };
   for (const Case& c : cases) EXPECT_EQ(decoded(c.text), c.bytes) << c.text;
@@ -137,8 +137,7 @@ TEST(JsonReader, MembersKeepDocumentOrderAndArraysAreTrimmed) {
 }
 
 TEST(JsonReader, Comments) {
-  const char* text =
-      "{ /* block\n comment */ \"a\": \"x//y /* not */\" // line comment\n}";
+  const char* text = "{ /* block\n comment */ \"a\": \"x//y /* not */\" // line comment\n}";
   JsonPtr v(json_read_text_commented(text));
   ASSERT_NE(v, nullptr);
   EXPECT_EQ(json_object_count(json_as_object(v.get())), 1u);
@@ -163,7 +162,8 @@ TEST(JsonReader, Comments) {
 
 TEST(JsonReader, LargeDocumentsReadQuicklyAndWhole) {
   std::string text = "{";
-  for (int i = 0; i < 50000; ++i) text += "\"member" + std::to_string(i) + "\":[" + std::to_string(i) + ",\"x\"],";
+  for (int i = 0; i < 50000; ++i)
+    text += "\"member" + std::to_string(i) + "\":[" + std::to_string(i) + ",\"x\"],";
   text += "\"last\":{}}";
   JsonPtr v(json_read_text(text.c_str()));
   ASSERT_NE(v, nullptr);
@@ -174,7 +174,8 @@ TEST(JsonReader, LargeDocumentsReadQuicklyAndWhole) {
 }
 
 struct JsonFileTest : testing::Test {
-  std::string path = testing::TempDir() + "json_reader_test_" + std::to_string(std::random_device()()) + ".json";
+  std::string path =
+      testing::TempDir() + "json_reader_test_" + std::to_string(std::random_device()()) + ".json";
   void write(const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
   void TearDown() override { std::remove(path.c_str()); }
 };

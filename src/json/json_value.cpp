@@ -660,7 +660,8 @@ int json_object_put_path(JsonObject* object, const char* path, JsonValue* value)
 }
 
 int json_object_put_path_string(JsonObject* object, const char* path, const char* text) {
-  return insert_new(json_new_string(text), [&](JsonValue* v) { return json_object_put_path(object, path, v); });
+  return insert_new(json_new_string(text),
+                    [&](JsonValue* v) { return json_object_put_path(object, path, v); });
 }
 
 int json_object_put_path_string_n(JsonObject* object, const char* path, const char* text, size_t length) {
@@ -801,7 +802,8 @@ int json_array_assign_string_n(JsonArray* array, size_t index, const char* text,
 }
 
 int json_array_assign_number(JsonArray* array, size_t index, double number) {
-  return insert_new(json_new_number(number), [&](JsonValue* v) { return json_array_assign(array, index, v); });
+  return insert_new(json_new_number(number),
+                    [&](JsonValue* v) { return json_array_assign(array, index, v); });
 }
 
 int json_array_assign_boolean(JsonArray* array, size_t index, int flag) {

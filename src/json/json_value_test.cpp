@@ -178,18 +178,18 @@ TEST(JsonValue, Utf8Test) {
   } cases[] = {
       {"plain", true},
       {std::string("a\0b", 3), true},
-      {"\xE2\x82\xAC", true},          // euro sign, three bytes
-      {"\xF0\x9F\x98\x80", true},      // four bytes
-      {"\xF4\x8F\xBF\xBF", true},      // U+10FFFF
-      {"\xC3\x28", false},             // bad continuation
-      {"\xC0\xAF", false},             // overlong slash
-      {"\xE0\x80\xAF", false},         // overlong, three bytes
-      {"\xF0\x80\x80\xAF", false},     // overlong, four bytes
-      {"\xED\xA0\x80", false},         // surrogate
-      {"\xF4\x90\x80\x80", false},     // above U+10FFFF
-      {"\xF5\x80\x80\x80", false},     // invalid lead
-      {"\x80", false},                 // lone continuation
-      {"\xE2\x82", false},             // cut short
+      {"\xE2\x82\xAC", true},       // euro sign, three bytes
+      {"\xF0\x9F\x98\x80", true},   // four bytes
+      {"\xF4\x8F\xBF\xBF", true},   // U+10FFFF
+      {"\xC3\x28", false},          // bad continuation
+      {"\xC0\xAF", false},          // overlong slash
+      {"\xE0\x80\xAF", false},      // overlong, three bytes
+      {"\xF0\x80\x80\xAF", false},  // overlong, four bytes
+      {"\xED\xA0\x80", false},      // surrogate
+      {"\xF4\x90\x80\x80", false},  // above U+10FFFF
+      {"\xF5\x80\x80\x80", false},  // invalid lead
+      {"\x80", false},              // lone continuation
+      {"\xE2\x82", false},          // cut short
   };
   for (const Case& c : cases) {
     EXPECT_EQ(json_is_valid_utf8(c.bytes.data(), c.bytes.size()), c.valid) << testing::PrintToString(c.bytes);
@@ -255,7 +255,8 @@ JsonPtr make(const std::string& what) {
 
 JsonPtr object_of(std::initializer_list<std::pair<const char*, const char*>> members) {
   JsonPtr v = object();
-  for (const auto& [name, value] : members) json_object_put(json_as_object(v.get()), name, make(value).release());
+  for (const auto& [name, value] : members)
+    json_object_put(json_as_object(v.get()), name, make(value).release());
   return v;
 }
 
@@ -274,7 +275,9 @@ TEST(JsonValue, Equality) {
   EXPECT_EQ(json_equal(make("sab").get(), make("sab").get()), 1);
   EXPECT_EQ(json_equal(make("sab").get(), make("sabc").get()), 0);
   // Member order does not matter; element order does.
-  EXPECT_EQ(json_equal(object_of({{"a", "n1"}, {"b", "s2"}}).get(), object_of({{"b", "s2"}, {"a", "n1"}}).get()), 1);
+  EXPECT_EQ(
+      json_equal(object_of({{"a", "n1"}, {"b", "s2"}}).get(), object_of({{"b", "s2"}, {"a", "n1"}}).get()),
+      1);
   EXPECT_EQ(json_equal(object_of({{"a", "n1"}}).get(), object_of({{"a", "n1"}, {"b", "n1"}}).get()), 0);
   EXPECT_EQ(json_equal(object_of({{"a", "n1"}}).get(), object_of({{"c", "n1"}}).get()), 0);
   EXPECT_EQ(json_equal(array_of({"n1", "n2"}).get(), array_of({"n1", "n2"}).get()), 1);
@@ -284,7 +287,7 @@ TEST(JsonValue, Equality) {
 TEST(JsonValue, SchemaConformance) {
   JsonPtr schema = object_of({{"Path", "s"}, {"Any", "null"}});
   EXPECT_EQ(json_conforms(schema.get(), object_of({{"Any", "n3"}, {"Path", "sx"}, {"More", "b1"}}).get()), 0);
-  EXPECT_EQ(json_conforms(schema.get(), object_of({{"Path", "sx"}}).get()), -1);            // too few
+  EXPECT_EQ(json_conforms(schema.get(), object_of({{"Path", "sx"}}).get()), -1);                 // too few
   EXPECT_EQ(json_conforms(schema.get(), object_of({{"Path", "n1"}, {"Any", "n1"}}).get()), -1);  // type
   EXPECT_EQ(json_conforms(make("null").get(), array_of({"n1"}).get()), 0);
   EXPECT_EQ(json_conforms(array_of({}).get(), array_of({"n1", "sx"}).get()), 0);
@@ -335,7 +338,8 @@ struct JsonAllocatorTest : testing::Test {
 TEST_F(JsonAllocatorTest, EveryBlockGoesThroughTheHookAndComesBack) {
   JsonPtr v = object();
   for (int i = 0; i < 40; ++i) {
-    json_object_put_path_string(json_as_object(v.get()), ("group.member_with_a_long_name" + std::to_string(i)).c_str(),
+    json_object_put_path_string(json_as_object(v.get()),
+                                ("group.member_with_a_long_name" + std::to_string(i)).c_str(),
                                 "a text long enough to need its own block");
   }
   EXPECT_GT(g_live_blocks, 40);
@@ -353,7 +357,8 @@ TEST_F(JsonAllocatorTest, FailedAllocationsLeaveObjectsUnchanged) {
     JsonObject* o = json_as_object(v.get());
     for (int i = 0; i < 11; ++i) json_object_put_null(o, ("m" + std::to_string(i)).c_str());
     g_allocations_left = budget;
-    int result = json_object_put_path_string(o, "new_member_name_that_is_long.inner_name_that_is_long", "a long enough text value");
+    int result = json_object_put_path_string(o, "new_member_name_that_is_long.inner_name_that_is_long",
+                                             "a long enough text value");
     g_allocations_left = -1;
     if (result == 0) {
       EXPECT_EQ(json_object_count(o), 12u);

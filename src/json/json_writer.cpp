@@ -195,7 +195,7 @@ struct FileCloser {
 int write_file(const JsonValue* value, const char* path, bool pretty) {
   if (path == nullptr) return -1;
   std::unique_ptr<char, decltype(&json_release_string)> text(write_string_text(value, pretty),
-                                                              &json_release_string);
+                                                             &json_release_string);
   if (text == nullptr) return -1;
   std::FILE* file = std::fopen(path, "w");
   if (file == nullptr) return -1;

@@ -34,8 +34,14 @@ TEST(JsonWriter, NumbersUseSeventeenSignificantDigits) {
     double number;
     const char* text;
   } cases[] = {
-      {0.4, "0.40000000000000002"}, {100, "100"},  {0.1, "0.10000000000000001"}, {56.2, "56.200000000000003"},
-      {1e21, "1e+21"},              {-0.0, "-0"},  {164, "164"},                  {76.4, "76.400000000000006"},
+      {0.4, "0.40000000000000002"},
+      {100, "100"},
+      {0.1, "0.10000000000000001"},
+      {56.2, "56.200000000000003"},
+      {1e21, "1e+21"},
+      {-0.0, "-0"},
+      {164, "164"},
+      {76.4, "76.400000000000006"},
       {-1.5e-7, "-1.4999999999999999e-07"},
   };
   for (const Case& c : cases) EXPECT_EQ(compact(JsonPtr(json_new_number(c.number)).get()), c.text);
@@ -114,7 +120,8 @@ TEST(JsonWriter, BufferMustHoldTheTextAndItsZeroByte) {
 }
 
 TEST(JsonWriter, TreesDeeperThanTheReaderAcceptsAreRefused) {
-  JsonPtr root(json_read_text((std::string(2049, '[') + std::string(2049, ']')).c_str()));  // innermost at 2048
+  JsonPtr root(
+      json_read_text((std::string(2049, '[') + std::string(2049, ']')).c_str()));  // innermost at 2048
   ASSERT_NE(root, nullptr);
   EXPECT_NE(json_size(root.get()), 0u);
   JsonValue* outer = json_new_array();
@@ -155,7 +162,8 @@ TEST(JsonWriter, NumberFormatSettings) {
 }
 
 TEST(JsonWriter, Files) {
-  std::string path = testing::TempDir() + "json_writer_test_" + std::to_string(std::random_device()()) + ".json";
+  std::string path =
+      testing::TempDir() + "json_writer_test_" + std::to_string(std::random_device()()) + ".json";
   JsonPtr v(json_read_text(R"({"a":[1,{"b":"c"}]})"));
   ASSERT_EQ(json_write_file_pretty(v.get(), path.c_str()), 0);
   std::ifstream in(path, std::ios::binary);
