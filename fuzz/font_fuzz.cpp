@@ -39,13 +39,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::string text(bytes.substr(0, 99));
   (void)kestrow::measure_text(builtin(), text.c_str());
-  std::string sink;
-  kestrow::OutputFile out(&sink);
+  // One writer for every run: its 1 MiB buffer would otherwise dominate the time of a run.
+  static std::string sink;
+  static kestrow::OutputFile out(&sink);
   for (int edge = 0; edge <= 4; ++edge) {
     kestrow::LabelSpec label{edge, text, 3.0, 0.375};
     kestrow::write_rail_label(out, legend(), kestrow::PointMM{0, 0}, kestrow::PointMM{100, 80}, 5.0, 5.0,
                               label, builtin());
   }
-  out.close();
+  out.flush();
+  sink.clear();
   return 0;
 }
