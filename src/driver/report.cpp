@@ -44,10 +44,14 @@ void report(Severity severity, const char* format, ...) {
     *g_capture += text;
     *g_capture += '\n';
   } else {
+    // Information and diagnostics go to different streams; flushing each message keeps them in order
+    // when both streams end up in one log.
     std::FILE* stream = severity == Info ? stdout : stderr;
+    if (stream == stderr) std::fflush(stdout);
     std::fputs(prefix_of(severity), stream);
     std::fwrite(text.data(), 1, text.size(), stream);
     std::fputc('\n', stream);
+    std::fflush(stream);
   }
   if (severity == Fatal) {
     std::fflush(stdout);
