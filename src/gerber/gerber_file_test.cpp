@@ -116,8 +116,8 @@ TEST_F(LoadTest, FailuresAreReported) {
 }
 
 TEST_F(LoadTest, DegenerateFilesLoadCleanly) {
-  const std::string cases[] = {"", std::string(4096, '\0'), "\r\n \t\r\n", "G04 never terminated " + std::string(100000, 'x'),
-                               std::string("D10*\0X1Y1D01*", 13)};
+  const std::string cases[] = {"", std::string(4096, '\0'), "\r\n \t\r\n",
+                               "G04 never terminated " + std::string(100000, 'x'), std::string("D10*\0X1Y1D01*", 13)};
   int n = 0;
   for (const std::string& bytes : cases) {
     std::string path = write("d" + std::to_string(n++) + ".gbr", bytes);
@@ -142,7 +142,8 @@ TEST(GerberHeader, Decimals) {
     int decimals;
     std::string message;
   };
-  const std::string bad_mode = "ERROR: Only 'leading zero' and 'absolute coordinates' are supported, file 'board.gbr'.\n";
+  const std::string bad_mode =
+      "ERROR: Only 'leading zero' and 'absolute coordinates' are supported, file 'board.gbr'.\n";
   const std::string bad_format = "ERROR: Format error in '%FS' command, file 'board.gbr'.\n";
   const Case cases[] = {
       {"%FSLAX46Y46*%\nD10*", 6, ""},

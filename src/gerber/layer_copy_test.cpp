@@ -42,6 +42,9 @@ TEST(LayerCopy, ShiftsCoordinatesOnly) {
       {"%FSLAX33Y33*%\n%MOMM*%\n", "Y0D02*", 0, -2, "Y-1999D02*\r\n"},  // offsets round as every writer does
       {"%FSLAX33Y33*%\n%MOMM*%\n", "X+0100Y-0005D03*", 1, 1, "X1100Y995D03*\r\n"},
       {"%FSLAX25Y25*%\n%MOIN*%\n", "X0Y0D03*", 25.4, 50.8, "X100000Y200000D03*\r\n"},
+      // A statement with more values than usual is shifted the same way.
+      {"%FSLAX33Y33*%\n%MOMM*%\n", "X1Y2X3Y4X5Y6X7Y8X9Y10D01*", 1, 2,
+       "X1001Y2002X1003Y2004X1005Y2006X1007Y2008X1009Y2010D01*\r\n"},
       // Everything that is not a coordinate statement stays as it is.
       {kMetric6, "D11*\nG04 X-ray check*\nG03*\n%LPC*%\nG36*\n%TA.AperFunction,Conductor*%\n", 5, 5,
        "D11*\r\nG04 X-ray check*\r\nG03*\r\n%LPC*%\r\nG36*\r\n%TA.AperFunction,Conductor*%\r\n"},
@@ -70,6 +73,10 @@ TEST(LayerCopy, ShiftOutOfRangeIsReportedNotWrapped) {
   EXPECT_EQ(bytes, "D10*\r\nX100000000Y0D03*\r\n");
   EXPECT_EQ(messages,
             "ERROR: Coordinate out of range after shifting, statement 'X2100000000Y0D03*', file 'board.gtl'.\n");
+
+  messages.clear();
+  EXPECT_EQ(copy_of(kMetric6 + "D10*\nX1Y1X1Y1X1Y1X1Y1X2147483600Y1D01*\n", 1, 0, &ok), "D10*\r\n");
+  EXPECT_FALSE(ok);
 
   messages.clear();
   EXPECT_EQ(copy_of(kMetric6 + "D10*\nX0Y0D03*\n", 5000, 0, &ok), "");

@@ -76,7 +76,8 @@ TEST(ProfileMerge, WhatMergesAndWhatStays) {
        {"D10*", "X0Y0D02*", "X50Y0D01*", "D11*", "X100Y0D01*"}},
       {"gap between", "D10*\nX0Y0D02*\nX40Y0D01*\nX60Y0D02*\nX100Y0D01*\n", false,
        {"D10*", "X0Y0D02*", "X40Y0D01*", "X60Y0D02*", "X100Y0D01*"}},
-      {"vertical pieces", "D10*\nX5Y0D02*\nX5Y30D01*\nX5Y70D01*\n", true, {"D10*", "X5Y0D02*", "X5Y70D01*", "X5Y70D02*"}},
+      {"vertical pieces", "D10*\nX5Y0D02*\nX5Y30D01*\nX5Y70D01*\n", true,
+       {"D10*", "X5Y0D02*", "X5Y70D01*", "X5Y70D02*"}},
       {"negative coordinates", "D10*\nX-100Y-50D02*\nX-40Y-50D01*\nX0Y-50D01*\n", true,
        {"D10*", "X-100Y-50D02*", "X0Y-50D01*", "X0Y-50D02*"}},
       // A stretched draw that leaves out the coordinate that changes gets it written in.
@@ -151,8 +152,9 @@ TEST(ProfileEnvelope, TracesDrawsAndArcExtremes) {
     BoardEnvelope expected;
   };
   const Case cases[] = {
-      {"rectangle with a far move", "D10*\nX10Y20D02*\nX110Y20D01*\nX110Y100D01*\nX10Y100D01*\nX10Y20D01*\nX500Y500D02*\n",
-       true, {10, 20, 110, 100}},
+      {"rectangle with a far move",
+       "D10*\nX10Y20D02*\nX110Y20D01*\nX110Y100D01*\nX10Y100D01*\nX10Y20D01*\nX500Y500D02*\n", true,
+       {10, 20, 110, 100}},
       {"negative coordinates", "D10*\nX-50Y-30D02*\nX50Y-30D01*\nX50Y30D01*\nX-50Y30D01*\nX-50Y-30D01*\n", true,
        {-50, -30, 50, 30}},
       // A circle of radius 100 around (0, 0) as four quarter arcs, clockwise and counter-clockwise.
