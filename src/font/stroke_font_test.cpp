@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -131,6 +134,18 @@ TEST_F(BuiltinFont, MeasuresText) {
   EXPECT_EQ(measure_text(*font_, ""), 0.0);
   EXPECT_EQ(measure_text(*font_, nullptr), 0.0);
   EXPECT_NEAR(measure_text(*font_, "\xCE\xA9"), find_glyph(*font_, 0x3A9)->advance, 1e-12);
+}
+
+TEST(BuiltinFontDocument, IsTheGeneratedSvgFile) {
+  // The embedded constant and iso3098.svg come out of the same generator run; a hand edit of one of them
+  // would make the font that ships differ from the one reviewed.
+  const char* root = std::getenv("KESTROW_SOURCE_DIR");
+  const std::string here = __FILE__;
+  const std::string dir = root != nullptr ? std::string(root) + "/src/font" : here.substr(0, here.rfind('/'));
+  std::ifstream in(dir + "/iso3098.svg", std::ios::binary);
+  ASSERT_TRUE(in) << dir;
+  const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(std::string(builtin_font_document()), file);
 }
 
 TEST_F(BuiltinFont, LeavesTheDocumentUntouched) {
