@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the JSON readers (plain and with comments) and checks that whatever they accept
-// is written back and read again as an equal tree, in both layouts.
+// is written back and read again as an equal tree, in both layouts, and that erasing members keeps the
+// rest of an object findable.
 
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +27,22 @@ void round_trip(const JsonValue* value) {
   if (copy == nullptr || json_equal(value, copy.get()) != 1) std::abort();
 }
 
+// Erases the members of an object copy one by one, in an order taken from the input, checking after each
+// erase that every remaining member is still found by name.
+void erase_members(const JsonValue* value, const uint8_t* data, size_t size) {
+  JsonPtr copy(json_clone(value));
+  JsonObject* object = json_as_object(copy.get());
+  for (size_t step = 0; json_object_count(object) > 0; ++step) {
+    size_t count = json_object_count(object);
+    std::string name = json_object_name_at(object, size == 0 ? 0 : data[step % size] % count);
+    if (json_object_erase(object, name.c_str()) != 0 || json_object_has(object, name.c_str())) std::abort();
+    for (size_t i = 0; i < json_object_count(object); ++i) {
+      if (json_object_find(object, json_object_name_at(object, i)) != json_object_value_at(object, i))
+        std::abort();
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -33,6 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
   JsonPtr value((data[0] & 1) != 0 ? json_read_text_commented(text.c_str()) : json_read_text(text.c_str()));
-  if (value != nullptr) round_trip(value.get());
+  if (value != nullptr) {
+    round_trip(value.get());
+    erase_members(value.get(), data, size);
+  }
   return 0;
 }

@@ -161,6 +161,13 @@ TEST_F(JobFileTest, LoadFailsWithoutFilesAndStopsAtTheFirstFailedLoad) {
   ASSERT_TRUE(jobfile_load("bare.gbrjob"));
   EXPECT_EQ(find_layer_file("plain.gtl")->file_function.value_or("<none>"), "");
   EXPECT_EQ(find_layer_file("board-F_Cu.gtl")->file_function.value_or("<none>"), "Copper,L1,Top");
+
+  // A file function is cut to 127 bytes.
+  write_bytes("plain.gbr", "%FSLAX46Y46*%\n%MOMM*%\nD10*\nM02*\n");
+  write_bytes("long.gbrjob", R"({"Header":{},"FilesAttributes":[{"Path":"plain.gbr","FileFunction":")" +
+                                 std::string(200, 'f') + "\"}]}");
+  ASSERT_TRUE(jobfile_load("long.gbrjob"));
+  EXPECT_EQ(find_layer_file("plain.gbr")->file_function.value_or("<none>"), std::string(127, 'f'));
 }
 
 TEST_F(JobFileTest, PanelJobFileFollowsTheRun) {
