@@ -40,7 +40,7 @@ XmlDocumentPtr parse_xml_file(const char* path);
 
 /// Serialises `node` and its subtree back to XML text (with the document's processing instructions when
 /// `node` is the root). Text and attribute values are escaped; ATTLIST defaults are written out. An empty
-/// text for nullptr or an unnamed element.
+/// text for nullptr or an unnamed element (or when memory runs out).
 std::string xml_to_text(const XmlNode* node);
 
 }  // namespace kestrow

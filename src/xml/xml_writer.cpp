@@ -1,6 +1,7 @@
 // Serialising an element tree back to XML text.
 
 #include <cstring>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -136,9 +137,13 @@ std::string xml_to_text(const XmlNode* node) {
   if (!node || !node->name) return out;
   const XmlDocument& document = *document_of(node);
   bool root = node == &document;
-  if (root) append_instructions(out, document, '<');
-  append_subtree(out, *node, document);
-  if (root) append_instructions(out, document, '>');
+  try {
+    if (root) append_instructions(out, document, '<');
+    append_subtree(out, *node, document);
+    if (root) append_instructions(out, document, '>');
+  } catch (const std::bad_alloc&) {
+    out.clear();
+  }
   return out;
 }
 
