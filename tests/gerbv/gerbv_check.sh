@@ -5,6 +5,7 @@
 #
 #   gerbv_check.sh <kestrow binary> <example board directory>
 set -u
+export LC_ALL=C  # sort and comm must agree on the order
 binary=$1
 board=$2
 
