@@ -6,8 +6,8 @@
 #   gerbv_check.sh <kestrow binary> <example board directory>
 set -u
 export LC_ALL=C  # sort and comm must agree on the order
-binary=$1
-board=$2
+binary=$(realpath "$1")
+board=$(realpath "$2")
 
 if ! command -v gerbv >/dev/null 2>&1; then
   echo "gerbv is not installed: skipping the gerbv check"
