@@ -97,6 +97,8 @@ bool can_insert(const JsonValue* owner, const JsonValue* value) {
   return value != nullptr && value->parent == nullptr && !would_cycle(owner, value);
 }
 
+void release_tree(JsonValue* value);
+
 // Removes member `position`: the last member takes its place, and the probe sequences are closed again
 // by shifting later cells back into the hole. The value is released, or only detached.
 void remove_member(JsonObject& object, size_t position, bool release) {
@@ -133,7 +135,7 @@ void remove_member(JsonObject& object, size_t position, bool release) {
   object.cells[hole] = kEmptyCell;
 
   if (release) {
-    json_delete(value);
+    release_tree(value);
   } else {
     value->parent = nullptr;
   }
@@ -194,6 +196,24 @@ JsonValue* take_last_child(JsonValue* value) {
     return child;
   }
   return nullptr;
+}
+
+// Releases a tree whose root is no longer referenced by any container, without recursion, so that no
+// depth of nesting can exhaust the stack: children are taken out of their containers one at a time,
+// walking down and back up through the parent links.
+void release_tree(JsonValue* value) {
+  JsonValue* current = value;
+  while (current != nullptr) {
+    JsonValue* child = take_last_child(current);
+    if (child != nullptr) {
+      child->parent = current;
+      current = child;
+      continue;
+    }
+    JsonValue* up = current == value ? nullptr : current->parent;
+    destroy_node(current);
+    current = up;
+  }
 }
 
 // Runs a typed put/push: the value made by `make` is released again when `insert` fails.
@@ -379,21 +399,11 @@ JsonValue* json_new_null() { return new_value(JsonTypeNull); }
 
 JsonValue* json_clone(const JsonValue* value) { return clone_at(value, 0); }
 
-// Releases the tree without recursion, so that no depth of nesting can exhaust the stack: children are
-// taken out of their containers one at a time, walking down and back up through the parent links.
 void json_delete(JsonValue* value) {
-  JsonValue* current = value;
-  while (current != nullptr) {
-    JsonValue* child = take_last_child(current);
-    if (child != nullptr) {
-      child->parent = current;
-      current = child;
-      continue;
-    }
-    JsonValue* up = current == value ? nullptr : current->parent;
-    destroy_node(current);
-    current = up;
-  }
+  if (value == nullptr) return;
+  // A value still held by a container leaves it first, so the container holds no released value.
+  detach(value);
+  release_tree(value);
 }
 
 bool json_is_valid_utf8(const char* text, size_t length) {
@@ -569,7 +579,7 @@ int json_object_put(JsonObject* object, const char* name, JsonValue* value) {
     JsonValue* old = slot;
     slot = value;
     value->parent = object->owner;
-    json_delete(old);
+    release_tree(old);
     return 0;
   }
   try {
@@ -705,7 +715,7 @@ int json_object_erase_path(JsonObject* object, const char* path) {
 
 int json_object_erase_all(JsonObject* object) {
   if (object == nullptr) return -1;
-  for (JsonValue* value : object->values) json_delete(value);
+  for (JsonValue* value : object->values) release_tree(value);
   object->names.clear();
   object->values.clear();
   object->hashes.clear();
@@ -788,7 +798,7 @@ int json_array_assign(JsonArray* array, size_t index, JsonValue* value) {
   JsonValue* old = array->items[index];
   array->items[index] = value;
   value->parent = array->owner;
-  json_delete(old);
+  release_tree(old);
   return 0;
 }
 
@@ -818,13 +828,13 @@ int json_array_erase(JsonArray* array, size_t index) {
   if (array == nullptr || index >= array->items.size()) return -1;
   JsonValue* old = array->items[index];
   array->items.erase(array->items.begin() + static_cast<std::ptrdiff_t>(index));
-  json_delete(old);
+  release_tree(old);
   return 0;
 }
 
 int json_array_erase_all(JsonArray* array) {
   if (array == nullptr) return -1;
-  for (JsonValue* item : array->items) json_delete(item);
+  for (JsonValue* item : array->items) release_tree(item);
   array->items.clear();
   return 0;
 }

@@ -77,6 +77,8 @@ JsonValue* json_new_number(double number);
 JsonValue* json_new_boolean(int flag);
 JsonValue* json_new_null();
 JsonValue* json_clone(const JsonValue* value);
+/// Releases the value and all it holds, at any depth; a value still held by a container is first taken
+/// out of it (an object member as by json_object_erase).
 void json_delete(JsonValue* value);
 
 /// Whether `length` bytes form valid UTF-8 (no overlong forms, no surrogates, below 0x110000; zero

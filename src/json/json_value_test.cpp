@@ -224,6 +224,22 @@ TEST(JsonArray, PushAssignEraseKeepOrderAndOwnership) {
   EXPECT_EQ(json_array_count(a), 0u);
 }
 
+TEST(JsonValue, DeletingAHeldValueTakesItOutOfItsContainer) {
+  JsonPtr v = object();
+  JsonObject* o = json_as_object(v.get());
+  for (const char* name : {"a", "b", "c"}) json_object_put_null(o, name);
+  json_delete(json_object_find(o, "a"));
+  EXPECT_EQ(names_of(o), (std::vector<std::string>{"c", "b"}));
+  expect_index_consistent(*o);
+  JsonValue* list = json_new_array();
+  json_object_put(o, "list", list);
+  json_array_push_number(json_as_array(list), 1);
+  json_array_push_number(json_as_array(list), 2);
+  json_delete(json_array_at(json_as_array(list), 0));
+  ASSERT_EQ(json_array_count(json_as_array(list)), 1u);
+  EXPECT_EQ(json_array_at_number(json_as_array(list), 0), 2);
+}
+
 TEST(JsonValue, CloneIsDeepAndEqual) {
   JsonPtr v = object();
   JsonObject* o = json_as_object(v.get());
