@@ -37,7 +37,7 @@ struct Messages {
 };
 
 // Writes files into a scratch directory and removes it with the store's files at the end.
-class LoadTest : public testing::Test {
+class GerberLoad : public testing::Test {
  protected:
   std::filesystem::path dir_ = std::filesystem::temp_directory_path() /
                                ("kestrow_gerber_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
@@ -54,7 +54,7 @@ class LoadTest : public testing::Test {
   }
 };
 
-TEST_F(LoadTest, CountsTheHeaderAndKeepsStatementsWithoutLineEnds) {
+TEST_F(GerberLoad, CountsTheHeaderAndKeepsStatementsWithoutLineEnds) {
   std::string path = write("board.gtl",
                            "G04 test*\r\n%FSLAX46Y46*%\r\n%MOMM*%\r\nG01X100Y200D01*\r\n%ADD10C,0.5*%\r\n"
                            "D10*\r\nX0Y0D02*G01*X1Y1D01*\r\nM02*\r\n");
@@ -70,7 +70,7 @@ TEST_F(LoadTest, CountsTheHeaderAndKeepsStatementsWithoutLineEnds) {
   EXPECT_EQ(layer->file_function, "Copper,L*,Top,Signal");  // from the extension, in any letter case
 }
 
-TEST_F(LoadTest, FileFunctionPrecedence) {
+TEST_F(GerberLoad, FileFunctionPrecedence) {
   struct Case {
     const char* name;
     std::string bytes;
@@ -97,13 +97,13 @@ TEST_F(LoadTest, FileFunctionPrecedence) {
   }
 }
 
-TEST_F(LoadTest, GerberFilesGoToTheFrontOfTheStore) {
+TEST_F(GerberLoad, GerberFilesGoToTheFrontOfTheStore) {
   ASSERT_TRUE(load_gerber_file(write("one.gtl", "D10*"), std::nullopt));
   ASSERT_TRUE(load_gerber_file(write("two.gbl", "D10*"), std::nullopt));
   EXPECT_EQ(layer_file_at(0)->file_function, "Copper,L*,Bot,Signal");
 }
 
-TEST_F(LoadTest, FailuresAreReported) {
+TEST_F(GerberLoad, FailuresAreReported) {
   Messages messages;
   std::string missing = (dir_ / "missing.gtl").string();
   EXPECT_FALSE(load_gerber_file(missing, std::nullopt));
@@ -115,7 +115,7 @@ TEST_F(LoadTest, FailuresAreReported) {
   EXPECT_EQ(messages.text, "ERROR: Number out of range in statement 'X4294967296Y0D01*', file '" + path + "'.\n");
 }
 
-TEST_F(LoadTest, DegenerateFilesLoadCleanly) {
+TEST_F(GerberLoad, DegenerateFilesLoadCleanly) {
   const std::string cases[] = {"", std::string(4096, '\0'), "\r\n \t\r\n",
                                "G04 never terminated " + std::string(100000, 'x'), std::string("D10*\0X1Y1D01*", 13)};
   int n = 0;
