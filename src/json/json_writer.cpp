@@ -188,20 +188,18 @@ char* write_string_text(const JsonValue* value, bool pretty) {
   return text;
 }
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 int write_file(const JsonValue* value, const char* path, bool pretty) {
   if (path == nullptr) return -1;
+  size_t needed = measure(value, pretty);
+  if (needed == 0) return -1;
   std::unique_ptr<char, decltype(&json_release_string)> text(write_string_text(value, pretty),
                                                              &json_release_string);
   if (text == nullptr) return -1;
-  std::FILE* file = std::fopen(path, "w");
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path, "w"), &std::fclose);
   if (file == nullptr) return -1;
-  size_t length = std::strlen(text.get());
-  bool ok = std::fwrite(text.get(), 1, length, file) == length;
-  ok = std::fclose(file) == 0 && ok;
+  size_t length = needed - 1;
+  bool ok = std::fwrite(text.get(), 1, length, file.get()) == length;
+  ok = std::fclose(file.release()) == 0 && ok;
   return ok ? 0 : -1;
 }
 
