@@ -6,6 +6,7 @@
 #include "driver/report.h"
 #include "gerber/gerber_file.h"
 #include "gerber/profile.h"
+#include "gerber/statement_writer.h"
 #include "gerber/tabbed_outline.h"
 #include "layers/units.h"
 
@@ -33,31 +34,12 @@ struct Frame {
   int unit, decimals;
 };
 
-void put_point(OutputFile& out, int64_t x, int64_t y, const char* tail) {
-  out.put('X');
-  out.put_int(static_cast<long>(x));
-  out.put('Y');
-  out.put_int(static_cast<long>(y));
-  out.put(tail);
-  out.crlf();
-}
 void move(OutputFile& out, int64_t x, int64_t y) { put_point(out, x, y, "D02*"); }
 void draw(OutputFile& out, int64_t x, int64_t y) { put_point(out, x, y, "D01*"); }
 
 /// A quarter-circle corner: the arc group in the given direction ("G02*" or "G03*"), back to linear mode.
 void corner(OutputFile& out, const char* direction, int64_t x, int64_t y, int64_t i, int64_t j) {
-  out.line(direction);
-  out.line("G75*");
-  out.put('X');
-  out.put_int(static_cast<long>(x));
-  out.put('Y');
-  out.put_int(static_cast<long>(y));
-  out.put('I');
-  out.put_int(static_cast<long>(i));
-  out.put('J');
-  out.put_int(static_cast<long>(j));
-  out.line("D01*");
-  out.line("G01*");
+  put_arc(out, direction, x, y, i, j);
 }
 
 /// An inner edge of a rail from `start` to `end` along one axis, at `across` on the other, interrupted at

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "gerber/gerber_file.h"
+#include "gerber/statement_writer.h"
 #include "layers/layer_kind.h"
 #include "layers/units.h"
 
@@ -16,23 +17,6 @@ constexpr double kApertureTolerance = 0.02;
 // Copper keeps this far from each eC registration hole, beyond the rail's inset.
 constexpr double kRegistrationClearance = 3.0;
 
-/// Millimetres to the integer coordinates of one layer. The results stay within 32 bits; every sum of
-/// them is formed in 64 bits, so no panel size can overflow the arithmetic.
-struct FileScale {
-  int unit = UnitNone;
-  int decimals = 0;
-  int64_t operator()(double mm) const { return mm_to_file_coord(mm, unit, decimals); }
-};
-
-FileScale scale_of(const LayerFile& layer) { return {gerber_unit(layer), gerber_decimals(layer)}; }
-
-void put_point(OutputFile& out, int64_t x, int64_t y, std::string_view operation) {
-  out.put('X');
-  out.put_int(static_cast<long>(x));
-  out.put('Y');
-  out.put_int(static_cast<long>(y));
-  out.line(operation);
-}
 
 /// A copper region from (x1, y1) to (x2, y2). When the clearances leave no room (a rail narrower than
 /// twice the inset, or a panel too short for the rail-end clearances) the corners cross; such a region

@@ -5,6 +5,7 @@
 
 #include "driver/report.h"
 #include "gerber/gerber_file.h"
+#include "gerber/statement_writer.h"
 #include "layers/units.h"
 
 namespace kestrow {
@@ -25,22 +26,6 @@ constexpr double kSlotRadius = 2.5;
 constexpr double kSlotDepth = 8.0;      // round end included
 constexpr double kSlotFreeWidth = 10.0;  // width of the outline that holds no slot
 
-/// Millimetres to the integer coordinates of one layer; sums of the results are formed in 64 bits.
-struct FileScale {
-  int unit = UnitNone;
-  int decimals = 0;
-  int64_t operator()(double mm) const { return mm_to_file_coord(mm, unit, decimals); }
-};
-
-FileScale scale_of(const LayerFile& layer) { return {gerber_unit(layer), gerber_decimals(layer)}; }
-
-void put_point(OutputFile& out, int64_t x, int64_t y, std::string_view operation) {
-  out.put('X');
-  out.put_int(static_cast<long>(x));
-  out.put('Y');
-  out.put_int(static_cast<long>(y));
-  out.line(operation);
-}
 
 void select_aperture(OutputFile& out, int dcode) {
   out.put('D');
@@ -51,16 +36,7 @@ void select_aperture(OutputFile& out, int dcode) {
 /// The clockwise half circle that closes a slot, from the current point to (x, y) about the centre
 /// (current x + i, current y), with linear interpolation restored on the same line.
 void put_half_circle(OutputFile& out, int64_t x, int64_t y, int64_t i) {
-  out.line("G02*");
-  out.line("G75*");
-  out.put('X');
-  out.put_int(static_cast<long>(x));
-  out.put('Y');
-  out.put_int(static_cast<long>(y));
-  out.put('I');
-  out.put_int(static_cast<long>(i));
-  out.put("J0D01*");
-  out.line("G01*");
+  put_arc(out, "G02*", x, y, i, 0, true);
 }
 
 /// The stencil outline's corners in file units.
