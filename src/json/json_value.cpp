@@ -592,6 +592,7 @@ int json_object_put(JsonObject* object, const char* name, JsonValue* value) {
 
 int json_object_add(JsonObject* object, const char* name, size_t length, JsonValue* value) {
   if (object == nullptr || name == nullptr || !can_insert(object->owner, value)) return -1;
+  if (std::memchr(name, 0, length) != nullptr) return -1;  // names are zero-terminated texts
   uint32_t hash = name_hash(name, length);
   if (object->cells.size() > 0 && probe(*object, name, length, hash).member >= 0) return -1;
   try {

@@ -139,7 +139,8 @@ int json_object_put_path_number(JsonObject* object, const char* path, double num
 int json_object_put_path_boolean(JsonObject* object, const char* path, int flag);
 int json_object_put_path_null(JsonObject* object, const char* path);
 
-/// Adds a new member; fails when the name exists (the reader and the copy use it: names stay unique).
+/// Adds a new member named by `length` bytes; fails when the name exists (the reader and the copy use it:
+/// names stay unique) or holds a zero byte.
 int json_object_add(JsonObject* object, const char* name, size_t length, JsonValue* value);
 
 /// Erasing moves the last member into the erased one's place.

@@ -67,6 +67,13 @@ TEST(JsonObject, PutReplacesInPlaceAndAppendsNewNames) {
   EXPECT_EQ(json_object_find(o, "version"), nullptr);  // names are case-sensitive
   EXPECT_EQ(json_object_has_type(o, "Comment", JsonTypeString), 1);
   EXPECT_EQ(json_object_has_type(o, "Comment", JsonTypeNumber), 0);
+
+  // The add of the reader refuses an existing name instead of replacing, and names with a zero byte.
+  JsonPtr extra(json_new_null());
+  EXPECT_EQ(json_object_add(o, "Vendor", 6, extra.get()), -1);
+  EXPECT_EQ(json_object_add(o, "Ven\0dor", 7, extra.get()), -1);
+  ASSERT_EQ(json_object_add(o, "Vendorless", 6, extra.get()), -1);  // "Vendor" again: only 6 bytes count
+  EXPECT_EQ(json_object_count(o), 5u);
 }
 
 TEST(JsonObject, EraseMovesTheLastMemberIntoTheGap) {
