@@ -38,7 +38,7 @@ JsonArray* files_attributes(const JsonValue* document) {
   return json_object_find_array(json_as_object(document), "FilesAttributes");
 }
 
-// The object at `path` below the document's top, following objects only.
+// The object `second` inside the object `first` of the document's top, or nullptr.
 JsonObject* object_at(const JsonValue* document, const char* first, const char* second) {
   return json_object_find_object(json_object_find_object(json_as_object(document), first), second);
 }
