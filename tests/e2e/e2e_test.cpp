@@ -23,7 +23,7 @@ size_t count_of(const std::vector<std::string>& lines, const std::string& line) 
 
 // The 50 x 30 mm board: profile, top copper and non-plated drills.
 void add_board(const ScratchDir& dir, const std::string& prefix = "") {
-  for (const char* f : {"board.gm1", "board.gtl", "board-NPTH.drl"}) {
+  for (const char* f : {"board.gm1", "board.gtl", "board.gto", "board-NPTH.drl"}) {
     dir.copy_fixture(std::string("board50x30/") + f, prefix + f);
   }
 }
@@ -193,6 +193,42 @@ TEST(Panel, APanelBeyondTheCoordinateRangeIsRefused) {
             std::string::npos)
       << r.err;
   EXPECT_FALSE(dir.exists("panel_board.gtl"));
+}
+
+}  // namespace
+}  // namespace kestrow_e2e
+
+namespace kestrow_e2e {
+namespace {
+
+// Decisions of the panel set-up as the user sees them, on the 50 x 30 mm board.
+TEST(Panel, SetUpMessages) {
+  struct Case {
+    std::vector<std::string> options;
+    std::string out_contains;
+    std::string err_contains;
+  };
+  const Case cases[] = {
+      {{"-grid", "3:2", "-fix", "eC"}, "eC-registration tooling holes at 130.00 mm.\n", ""},
+      {{"-tab", "x:0.5", "-tab", "x:1"}, "Default vertical tab position at 15.00 mm.\n",
+       "ERROR: Horizontal tab at position 0.50 mm is (partially) outside the PCB (tab is deleted).\n"},
+      {{"-rails", "0:5", "-grid", "2:1"}, "Default horizontal tab position at 25.00 mm.\nDefault vertical tab "
+                                          "position at 15.00 mm.\n", ""},
+      {{"-rails", "2.5"}, "",
+       "ERROR: Rail size of 2.50 mm is too small for fiducials (minimum 3.00 mm required), fiducials omitted.\n"},
+      {{"-label", "top:Rev_B", "-rails", "2.5"}, "", "ERROR: Rail on the selected edge is too narrow for a label.\n"},
+      {{"-label", "left:Rev_B", "-rails", "0:5"}, "", "ERROR: No rail on the selected edge for the label.\n"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    add_board(dir);
+    std::vector<std::string> args = c.options;
+    for (const char* f : {"board.gm1", "board.gtl", "board.gto", "board-NPTH.drl"}) args.push_back(f);
+    RunResult r = dir.run(args);
+    EXPECT_EQ(r.exit_code, 0) << c.options[0] << " " << c.options[1] << "\n" << r.err;
+    EXPECT_NE(r.out.find(c.out_contains), std::string::npos) << c.options[1] << "\n" << r.out;
+    EXPECT_NE(r.err.find(c.err_contains), std::string::npos) << c.options[1] << "\n" << r.err;
+  }
 }
 
 }  // namespace
