@@ -25,7 +25,7 @@ std::string output_name_of(std::string_view input_path) {
   return "panel_" + std::string(base);
 }
 
-bool check_output_names() {
+bool check_output_names(const std::string& job_path) {
   std::vector<std::string> outputs;
   std::vector<std::filesystem::path> inputs;
   for (size_t i = 0; LayerFile* file = layer_file_at(i); ++i) {
@@ -41,6 +41,11 @@ bool check_output_names() {
       }
     }
     std::filesystem::path output = resolved(outputs[i]);
+    if (!job_path.empty() && output == resolved(job_path)) {
+      report(Error, "Output file '%s' would overwrite the panel job file '%s'.", outputs[i].c_str(),
+             job_path.c_str());
+      return false;
+    }
     for (size_t j = 0; j < inputs.size(); ++j) {
       if (output == inputs[j]) {
         report(Error, "Output file '%s' would overwrite the input file '%s'.", outputs[i].c_str(),

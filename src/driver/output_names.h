@@ -10,8 +10,8 @@ namespace kestrow {
 /// output lands in the working directory whatever directory the input came from.
 std::string output_name_of(std::string_view input_path);
 
-/// Refuses a run whose outputs would overwrite each other or one of the loaded inputs; reports the
-/// first clash and returns false.
-bool check_output_names();
+/// Refuses a run whose outputs (the panel job file `job_path` among them, when not empty) would overwrite
+/// each other or one of the loaded inputs; reports the first clash and returns false.
+bool check_output_names(const std::string& job_path);
 
 }  // namespace kestrow

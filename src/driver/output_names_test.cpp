@@ -21,19 +21,25 @@ TEST(OutputNames, ClashesAreRefused) {
   set_report_capture(&messages);
   create_layer_file("a/board.gtl", FileGerber);
   create_layer_file("b/board.gbl", FileGerber);
-  EXPECT_TRUE(check_output_names());
+  EXPECT_TRUE(check_output_names(""));
   create_layer_file("c/BOARD.GTL", FileGerber);
-  EXPECT_FALSE(check_output_names());
+  EXPECT_FALSE(check_output_names(""));
   free_layer_files();
 
   create_layer_file("board.gtl", FileGerber);
   create_layer_file("./panel_board.gtl", FileGerber);
-  EXPECT_FALSE(check_output_names());
+  EXPECT_FALSE(check_output_names(""));
+  free_layer_files();
+
+  create_layer_file("board.gbrjob", FileGerber);
+  EXPECT_TRUE(check_output_names("jobs/panel_board.gbrjob"));
+  EXPECT_FALSE(check_output_names("./panel_board.gbrjob"));
   free_layer_files();
   set_report_capture(nullptr);
   EXPECT_EQ(messages,
             "ERROR: Files 'c/BOARD.GTL' and 'a/board.gtl' would both be written as 'panel_board.gtl'.\n"
-            "ERROR: Output file 'panel_board.gtl' would overwrite the input file './panel_board.gtl'.\n");
+            "ERROR: Output file 'panel_board.gtl' would overwrite the input file './panel_board.gtl'.\n"
+            "ERROR: Output file 'panel_board.gbrjob' would overwrite the panel job file './panel_board.gbrjob'.\n");
 }
 
 }  // namespace

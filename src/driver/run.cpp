@@ -261,7 +261,7 @@ int run(int argc, char** argv) {
     report_processing_aborted();
     return finish(1);
   }
-  if (!check_output_names() || !panel_fits_every_layer(run.geometry)) {
+  if (!check_output_names(s.job_path) || !panel_fits_every_layer(run.geometry)) {
     report_processing_aborted();
     return finish(1);
   }

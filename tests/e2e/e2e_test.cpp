@@ -233,3 +233,29 @@ TEST(Panel, SetUpMessages) {
 
 }  // namespace
 }  // namespace kestrow_e2e
+
+namespace kestrow_e2e {
+namespace {
+
+// The files a job lists are named relative to the working directory.
+TEST(JobFile, ListedFilesArePanelizedAndThePanelJobFileIsWritten) {
+  ScratchDir dir;
+  for (const char* f : {"board-Edge_Cuts.gm1", "board-F_Cu.gtl", "board-F_Paste.gtp", "board-NPTH.drl",
+                        "board.gbrjob"}) {
+    dir.copy_fixture(std::string("jobfile/") + f, f);
+  }
+  RunResult r = dir.run({"-grid", "3:2", "board.gbrjob"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.out.find("Panel size: "), std::string::npos) << r.out;
+  for (const char* f : {"panel_board-Edge_Cuts.gm1", "panel_board-F_Cu.gtl", "panel_board-F_Paste.gtp",
+                        "panel_board-NPTH.drl"}) {
+    EXPECT_TRUE(dir.exists(f)) << f;
+  }
+  std::string job = dir.read("panel_board.gbrjob");
+  EXPECT_NE(job.find("\"Application\": \"Kestrower\""), std::string::npos) << job;
+  EXPECT_NE(job.find("\"Path\": \"panel_board-F_Cu.gtl\""), std::string::npos) << job;
+  EXPECT_NE(job.find("\"MaterialStackup\""), std::string::npos) << job;
+}
+
+}  // namespace
+}  // namespace kestrow_e2e
