@@ -6,7 +6,9 @@ namespace kestrow {
 
 namespace {
 
-constexpr std::uint32_t kMaxCodePoint = 0x10FFFF;
+// The largest value a character reference may have: the encoding below runs out of lead-byte bits after
+// 31 bits, so larger references stay as written.
+constexpr std::uint32_t kMaxCharacterValue = 0x7FFFFFFF;
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -61,7 +63,7 @@ struct Source {
 };
 
 // Reads a character reference at the front of `source` ("&#...;"). Returns the number of bytes it takes,
-// or 0 when it is malformed (no digits, no ';', value 0 or beyond Unicode) and stays as written.
+// or 0 when it is malformed (no digits, no ';', value 0 or beyond 31 bits) and stays as written.
 std::size_t read_character_reference(const Source& source, std::uint32_t& code) {
   int base = 10;
   std::size_t at = 2;
@@ -69,13 +71,13 @@ std::size_t read_character_reference(const Source& source, std::uint32_t& code) 
     base = 16;
     at = 3;
   }
-  std::uint32_t value = 0;
+  std::uint64_t value = 0;
   for (int digit; (digit = digit_value(source.peek(at), base)) >= 0; ++at) {
-    value = value * static_cast<std::uint32_t>(base) + static_cast<std::uint32_t>(digit);
-    if (value > kMaxCodePoint) return 0;
+    value = value * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(digit);
+    if (value > kMaxCharacterValue) return 0;
   }
   if (value == 0 || source.peek(at) != ';') return 0;
-  code = value;
+  code = static_cast<std::uint32_t>(value);
   return at + 1;
 }
 

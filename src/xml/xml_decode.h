@@ -21,8 +21,9 @@ struct XmlDecoded {
 
 /// Decodes the NUL-terminated, writable `text` for the given kind:
 ///  1. every CR LF pair and every lone CR becomes LF;
-///  2. character references ("&#65;", "&#x41;") become UTF-8 (all kinds but Cdata); a reference of value 0,
-///     above 0x10FFFF or without its ';' stays as written;
+///  2. character references ("&#65;", "&#x41;") become UTF-8 (all kinds but Cdata), values beyond Unicode
+///     in the five- and six-byte forms; a reference of value 0, above 0x7FFFFFFF or without its ';' stays as
+///     written;
 ///  3. entity references ("&name;", or "%name;" for EntityValue; not for Cdata) are replaced by the first
 ///     entry of `entities` whose name (with its ';') follows, and the replacement is scanned again, so
 ///     references inside it expand too; unknown names stay as written;
@@ -34,7 +35,8 @@ struct XmlDecoded {
 XmlDecoded decode_xml_text(char* text, XmlTextKind kind, std::span<const XmlEntity> entities,
                            std::size_t& allowance);
 
-/// Appends the UTF-8 form of `code` (at most 0x10FFFF) to `out`; code 0 is not special here.
+/// Appends the UTF-8 form of `code` (at most 0x7FFFFFFF, so up to six bytes) to `out`; code 0 is not
+/// special here.
 void append_utf8(std::string& out, std::uint32_t code);
 
 }  // namespace kestrow
