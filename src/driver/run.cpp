@@ -84,7 +84,9 @@ std::optional<int> load_pass(const std::vector<std::string>& args, PanelSettings
   return std::nullopt;
 }
 
-void write_profile_layer(OutputFile& out, LayerFile& profile, RunState& run) {
+// The profile's boards with their tab gaps, then the frame. False when a coordinate could not be written
+// (already reported): the outline and frame would be incomplete.
+bool write_profile_layer(OutputFile& out, LayerFile& profile, RunState& run) {
   PanelSettings& s = run.settings;
   const PanelGeometry& g = run.geometry;
   for (int row = 0; row < s.rows; ++row) {
@@ -94,7 +96,7 @@ void write_profile_layer(OutputFile& out, LayerFile& profile, RunState& run) {
       build_tabbed_outline(profile, saved, s.tabs, s.spacing_x, s.spacing_y, flags);
       bool copied = write_layer_copy(out, profile, column * g.pitch.x, row * g.pitch.y);
       profile.lines = std::move(saved);
-      if (!copied) return;
+      if (!copied) return false;
     }
   }
   write_profile_frame(out, profile, s.tabs, s.rail_x, s.rail_y, s.spacing_x, s.spacing_y, s.columns, s.rows);
@@ -107,6 +109,7 @@ void write_profile_layer(OutputFile& out, LayerFile& profile, RunState& run) {
     tab.lower_offset = file_coord_to_mm(tab.lower_edge, unit, decimals) - origin;
     tab.upper_offset = file_coord_to_mm(tab.upper_edge, unit, decimals) - origin;
   }
+  return true;
 }
 
 // Rail copper and fiducials on copper, mask and paste layers.
@@ -139,7 +142,7 @@ bool write_gerber_layer(OutputFile& out, LayerFile& layer, int kind, RunState& r
   PanelGeometry& g = run.geometry;
   write_header(out, layer);
   if (kind == Profile) {
-    write_profile_layer(out, layer, run);
+    if (!write_profile_layer(out, layer, run)) return false;
   } else {
     for (int row = 0; row < s.rows; ++row) {
       for (int column = 0; column < s.columns; ++column) {

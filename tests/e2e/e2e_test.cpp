@@ -259,3 +259,25 @@ TEST(JobFile, ListedFilesArePanelizedAndThePanelJobFileIsWritten) {
 
 }  // namespace
 }  // namespace kestrow_e2e
+
+namespace kestrow_e2e {
+namespace {
+
+// A diamond-shaped board has no straight edge for a tab gap, so its profile is copied as it stands; a
+// stray move near the end of the coordinate range then leaves the range in the second column.
+TEST(Panel, AProfileCopyThatLeavesTheCoordinateRangeEndsTheRun) {
+  ScratchDir dir;
+  add_board(dir);
+  dir.write("board.gm1",
+            "%TF.FileFunction,Profile,NP*%\n%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,0.100000*%\nD10*\n"
+            "X25000000Y0D02*\nX50000000Y15000000D01*\nX25000000Y30000000D01*\nX0Y15000000D01*\n"
+            "X25000000Y0D01*\nX2140000000Y0D02*\nM02*\n");
+  RunResult r = dir.run({"-grid", "2:1", "board.gm1", "board.gtl", "board-NPTH.drl"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("X2140000000Y0D02*"), std::string::npos) << r.err;
+  EXPECT_TRUE(ends_with(r.err, "Processing aborted\n")) << r.err;
+  EXPECT_EQ(r.out.find("Panel size:"), std::string::npos) << r.out;
+}
+
+}  // namespace
+}  // namespace kestrow_e2e
