@@ -42,7 +42,7 @@ struct RunState {
 
 // Loads one input file named on the command line; false when the run must end.
 bool load_input(const std::string& arg, PanelSettings& settings) {
-  if (arg[0] == '@') {
+  if (arg.starts_with('@')) {
     report(Error, "Unknown response file '%s'.", arg.c_str() + 1);
     return true;
   }
@@ -70,11 +70,6 @@ std::optional<int> load_pass(const std::vector<std::string>& args, PanelSettings
         case OptionResult::UnknownOption: show_usage(1);
       }
       continue;
-    }
-    if (arg.empty()) {
-      report(Error, "Empty file name.");
-      report_processing_aborted();
-      return 1;
     }
     if (!load_input(arg, settings)) {
       report_processing_aborted();

@@ -62,6 +62,12 @@ TEST(Run, MissingInputEndsWithProcessingAborted) {
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_TRUE(ends_with(r.err, "Processing aborted\n")) << r.err;
   EXPECT_GT(r.err.size(), std::string("Processing aborted\n").size()) << "the reader says why";
+
+  // An empty name, here from a quoted token of a response file, goes to the reader like any other.
+  dir.write("args.rsp", "-grid 2:2 \"\"\n");
+  r = dir.run({"@args.rsp"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, "ERROR: Failed to open file ''.\nProcessing aborted\n");
 }
 
 TEST(Run, InvalidGridIsFatal) {
