@@ -70,6 +70,9 @@ bool excellon_is_drill_file(const std::string& path) {
       size_t start = reader.position;
       if (!excellon_read_line(reader, line)) {
         if (end) return false;
+        // Only blanks up to the end of the piece: go on from here, not from an older line start, or a file
+        // whose pieces all end between lines would be read again from its start for every piece.
+        resume = start;
         break;
       }
       if (!end && reader.position >= data.size()) {

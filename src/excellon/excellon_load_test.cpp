@@ -37,6 +37,13 @@ std::string comments(size_t size) {
   return text + ";" + std::string(size - text.size() - 3, 'c') + "\r\n";
 }
 
+// `count` comment lines of 64 bytes each, line end included.
+std::string lines_of_64(size_t count) {
+  std::string text;
+  for (size_t i = 0; i < count; ++i) text += ";" + std::string(61, 'c') + "\r\n";
+  return text;
+}
+
 TEST_F(ExcellonLoadTest, RecognisesDrillFilesByTheirFirstStatement) {
   struct Case {
     std::string bytes;
@@ -53,6 +60,9 @@ TEST_F(ExcellonLoadTest, RecognisesDrillFilesByTheirFirstStatement) {
       {comments(4094) + "M48X\r\n", false},
       {comments(4093) + "M48\r", true},
       {comments(4000) + "\r\n" + std::string(5000, ' ') + "M48", true},
+      // Pieces that all end between two lines.
+      {lines_of_64(3 * 4096 / 64) + "M48\r\n", true},
+      {lines_of_64(3 * 4096 / 64) + "G04*\r\n", false},
       {";" + std::string(300, 'c') + "\r\nM48\r\n", false},  // the rest of a long comment is a statement
       {"", false},
   };
