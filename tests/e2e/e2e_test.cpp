@@ -100,12 +100,14 @@ TEST(Panel, ThreeByTwoWithRails) {
   EXPECT_EQ(count_of(lines, "%FSLAX46Y46*%"), 1u);
   EXPECT_EQ(count_of(lines, "X25000000Y15000000D03*"), 1u);
   EXPECT_EQ(count_of(lines, "X129000000Y47000000D03*"), 1u);  // column 2, row 1
+  // Rows form the outer loop and columns the inner one; the rail fiducials follow the six copies.
   std::vector<std::string> flashes;
   for (const auto& l : lines) {
-    if (ends_with(l, "D03*") && l.find("Y15000000") != std::string::npos) flashes.push_back(l);
+    if (ends_with(l, "D03*") && flashes.size() < 6) flashes.push_back(l);
   }
   EXPECT_EQ(flashes, (std::vector<std::string>{"X25000000Y15000000D03*", "X77000000Y15000000D03*",
-                                               "X129000000Y15000000D03*"}));
+                                               "X129000000Y15000000D03*", "X25000000Y47000000D03*",
+                                               "X77000000Y47000000D03*", "X129000000Y47000000D03*"}));
 
   // Non-plated drills: mouse-bites across the default horizontal tab of the first two boards.
   auto drill = crlf_lines(dir.read("panel_board-NPTH.drl"));
@@ -283,6 +285,55 @@ TEST(Panel, AProfileCopyThatLeavesTheCoordinateRangeEndsTheRun) {
   EXPECT_NE(r.err.find("X2140000000Y0D02*"), std::string::npos) << r.err;
   EXPECT_TRUE(ends_with(r.err, "Processing aborted\n")) << r.err;
   EXPECT_EQ(r.out.find("Panel size:"), std::string::npos) << r.out;
+}
+
+}  // namespace
+}  // namespace kestrow_e2e
+
+namespace kestrow_e2e {
+namespace {
+
+// The same board with its lower-left corner at (10, 20) mm: tab offsets count from that corner, messages
+// and mouse-bites use the board's own coordinates.
+TEST(Panel, TabsOfABoardAwayFromTheOrigin) {
+  ScratchDir dir;
+  add_board(dir);
+  dir.write("board.gm1",
+            "%TF.FileFunction,Profile,NP*%\n%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,0.100000*%\nD10*\n"
+            "X10000000Y20000000D02*\nX60000000Y20000000D01*\nX60000000Y50000000D01*\nX10000000Y50000000D01*\n"
+            "X10000000Y20000000D01*\nM02*\n");
+  RunResult r = dir.run({"-tab", "y:0.5", "board.gm1", "board.gtl", "board-NPTH.drl"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "Detected PCB size (envelope): 50.00 x 30.00 mm.\n"
+            "Default horizontal tab position at 25.00 mm.\n"
+            "Panel size: 64.00 x 44.00 mm.\n");
+  EXPECT_NE(r.err.find("ERROR: Vertical tab at position 20.50 mm is (partially) outside the PCB (tab is deleted).\n"),
+            std::string::npos)
+      << r.err;
+  auto drill = crlf_lines(dir.read("panel_board-NPTH.drl"));
+  auto first = std::find(drill.begin(), drill.end(), "X33.500Y20.125");
+  ASSERT_NE(first, drill.end());
+  const char* bites[] = {"X33.500Y20.125", "X34.250Y20.125", "X35.000Y20.125", "X35.750Y20.125", "X36.500Y20.125",
+                         "X33.500Y49.875", "X34.250Y49.875", "X35.000Y49.875", "X35.750Y49.875",
+                         "X36.500Y49.875"};
+  for (const char* hole : bites) {
+    ASSERT_NE(first, drill.end());
+    EXPECT_EQ(*first++, hole);
+  }
+}
+
+// A layer whose function is unknown gets no panel feature but is still stepped and repeated.
+TEST(Panel, ALayerOfUnknownFunctionIsStillWritten) {
+  ScratchDir dir;
+  add_board(dir);
+  dir.write("notes.xyz", "G04 notes*\n%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,0.1*%\nD10*\nX1Y1D03*\nM02*\n");
+  RunResult r = dir.run({"-grid", "2:1", "board.gm1", "notes.xyz", "board-NPTH.drl"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "WARNING: File function could not be determined, file 'notes.xyz'.\n");
+  EXPECT_EQ(dir.read("panel_notes.xyz"),
+            "G04 notes*\r\n%FSLAX46Y46*%\r\n%MOMM*%\r\n%ADD10C,0.1*%\r\n"
+            "D10*\r\nX1Y1D03*\r\nD10*\r\nX52000001Y1D03*\r\nM02*\r\n");
 }
 
 }  // namespace
