@@ -139,6 +139,7 @@ void drill_write_board(OutputFile& out, const LayerFile& drill, PointMM pitch, i
 
 void drill_write_tab_bites(OutputFile& out, const LayerFile& drill, const TabTable& tabs, PointMM board_origin,
                            PointMM pitch, int column, int row, double drill_mm, BoardEdgeFlags flags) {
+  // A mouse-bite drill of 0 switches the bites off; the hole pitch would be 0 and the count endless.
   if (!is_tab(tabs[0]) || drill_mm <= kPresent) return;
   double h = 1.5 * drill_mm;
   double e = 0.25 * drill_mm;
@@ -177,7 +178,7 @@ void drill_write_tab_bites(OutputFile& out, const LayerFile& drill, const TabTab
 
 void drill_write_rail_bites(OutputFile& out, const LayerFile& drill, PointMM board_origin, PointMM panel_size,
                             double spacing_x, double spacing_y, double rail_x, double rail_y, double drill_mm) {
-  if (drill_mm <= kPresent) return;
+  if (drill_mm <= kPresent) return;  // no mouse-bite drill, no bites (and no pitch of 0)
   double h = 1.5 * drill_mm;
   int n = hole_count(rail_x - drill_mm, h);
   if (n < 1) {

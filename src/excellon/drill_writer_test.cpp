@@ -129,6 +129,9 @@ TEST_F(DrillWriterTest, TabBitesThatCannotBeWritten) {
   messages.clear();
   EXPECT_EQ(bites(1.2), "");  // no tool of that size in the header
   EXPECT_EQ(messages, "ERROR: No drill tool of 1.20 mm in file 'npth.drl'.\n");
+  messages.clear();
+  EXPECT_EQ(bites(0.0), "");  // a drill of 0 switches the bites off, without a message
+  EXPECT_EQ(messages, "");
 }
 
 TEST_F(DrillWriterTest, RailBitesAcrossBothSideRails) {
@@ -153,6 +156,12 @@ TEST_F(DrillWriterTest, RailBitesAcrossBothSideRails) {
             }),
             "");
   EXPECT_EQ(messages, "ERROR: Vertical rail width (1.20 mm) too small.\n");
+  messages.clear();
+  EXPECT_EQ(written([&](OutputFile& out) {
+              drill_write_rail_bites(out, drill, kOrigin, kPanel, 2.0, 2.0, 5.0, 5.0, 0.0);
+            }),
+            "");
+  EXPECT_EQ(messages, "");
 }
 
 TEST_F(DrillWriterTest, ToolingHolesOnTheRailCentreLines) {
