@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "driver/report.h"
+#include "excellon/drill_tools.h"
+#include "gerber/gerber_file.h"
+#include "layers/layer_kind.h"
+#include "layers/layer_store.h"
 
 namespace kestrow {
 namespace {
@@ -76,6 +83,183 @@ TEST(CheckSettings, EmptyGridIsFatal) {
   s.columns = 0;
   s.rows = 2;
   EXPECT_EXIT(check_settings(s), ::testing::ExitedWithCode(1), "Invalid lay-out \\(grid 0 x 2\\)");
+}
+
+// A 50 x 30 mm board: profile, copper, mask, paste and legend on top, and its non-plated drill file.
+struct BoardTest : ::testing::Test {
+  std::string messages;
+  PanelSettings settings;
+  PanelGeometry geometry;
+  LayerCounts counts{};
+  LayerFile* copper = nullptr;
+  LayerFile* mask = nullptr;
+  LayerFile* paste = nullptr;
+  LayerFile* legend = nullptr;
+  LayerFile* drill = nullptr;
+
+  static LayerFile* gerber(const char* name, const std::string& function, const std::string& body) {
+    LayerFile* layer = create_layer_file(name, FileGerber);
+    read_gerber_statements(*layer, "%TF.FileFunction," + function + "*%\n%FSLAX46Y46*%\n%MOMM*%\n" + body);
+    return layer;
+  }
+  void SetUp() override {
+    gerber("board.gm1", "Profile,NP",
+           "%ADD10C,0.1*%\nD10*\nX0Y0D02*\nX50000000Y0D01*\nX50000000Y30000000D01*\nX0Y30000000D01*\n"
+           "X0Y0D01*\nM02*\n");
+    copper = gerber("board.gtl", "Copper,L1,Top", "%ADD10C,0.25*%\nD10*\nX1Y1D03*\nM02*\n");
+    mask = gerber("board.gts", "Soldermask,Top", "%ADD10C,0.25*%\nD10*\nX1Y1D03*\nM02*\n");
+    paste = gerber("board.gtp", "Paste,Top", "%ADD10C,0.25*%\nD10*\nX1Y1D03*\nM02*\n");
+    legend = gerber("board.gto", "Legend,Top", "%ADD10C,0.25*%\nD10*\nX1Y1D03*\nM02*\n");
+    drill = create_layer_file("board-NPTH.drl", FileDrill);
+    for (const char* line : {"M48", "METRIC,LZ,000.000", "T1C1.000", "%", "G90", "T1", "X5.000Y5.000", "M30"}) {
+      append_line(*drill, line);
+    }
+    drill->header_count = 4;
+    drill->file_function = "NonPlated,1,2,NPTH";
+  }
+  void TearDown() override { free_layer_files(); }
+
+  // check_settings, the analysis pass and the closing checks, as the run calls them.
+  bool analyse() {
+    set_report_capture(&messages);
+    check_settings(settings);
+    bool ok = analyse_layers(settings, geometry, counts) && close_analysis(settings, geometry, counts);
+    set_report_capture(nullptr);
+    return ok;
+  }
+};
+
+TEST_F(BoardTest, EveryLayerGetsTheAperturesAndToolsOfItsPanelFeatures) {
+  settings.columns = 3;
+  settings.rows = 2;
+  settings.frame.kind = FrameEC;
+  settings.frame.edge = EdgeBottom;
+  settings.label.edge = EdgeTop;
+  settings.label.text = "Rev B";
+  ASSERT_TRUE(analyse()) << messages;
+  EXPECT_EQ(messages,
+            "INFO: Detected PCB size (envelope): 50.00 x 30.00 mm.\n"
+            "INFO: Default horizontal tab position at 25.00 mm.\n"
+            "INFO: Default vertical tab position at 15.00 mm.\n"
+            "INFO: eC-registration tooling holes at 130.00 mm.\n");
+  EXPECT_EQ(geometry.panel_size.x, 168.0);
+  EXPECT_EQ(geometry.panel_size.y, 76.0);
+  EXPECT_EQ(geometry.pitch.x, 52.0);
+  EXPECT_EQ(settings.frame.distance, 130.0);
+  EXPECT_EQ(counts[Profile], 1);
+  EXPECT_EQ(counts[NonPlatedDrill], 1);
+
+  const double tight = 0.001;
+  EXPECT_NE(find_circle_aperture(*copper, 1.0, tight), 0);  // fiducial
+  EXPECT_NE(find_circle_aperture(*mask, 3.0, tight), 0);    // fiducial opening
+  EXPECT_EQ(find_circle_aperture(*mask, 1.0, tight), 0);
+  EXPECT_NE(find_circle_aperture(*paste, 1.0, tight), 0);
+  EXPECT_NE(find_circle_aperture(*paste, 5.0, tight), 0);   // eC registration
+  EXPECT_NE(find_circle_aperture(*paste, 0.1, tight), 0);   // stencil outline
+  EXPECT_EQ(settings.label.height, 3.0);                    // 5 mm rail less 2 mm
+  EXPECT_EQ(settings.label.stroke, 0.375);
+  EXPECT_NE(find_circle_aperture(*legend, 0.375, tight), 0);
+  EXPECT_NE(drill_tool_find(*drill, 0.5, tight), 0);        // mouse-bites
+  EXPECT_NE(drill_tool_find(*drill, 3.0, tight), 0);        // tooling and eC holes share one tool
+  EXPECT_EQ(drill_tool_find(*drill, 1.0, tight), 1);
+}
+
+TEST_F(BoardTest, LabelSizeFollowsItsRail) {
+  struct Case {
+    int edge;
+    double rail_x, rail_y;
+    double height, stroke;
+    std::string message;
+  };
+  const Case cases[] = {
+      {EdgeTop, 5, 5, 3.0, 0.375, ""},
+      {EdgeBottom, 5, 10, 4.0, 0.5, ""},
+      {EdgeLeft, 3.5, 5, 1.5, 0.1875, ""},
+      {EdgeTop, 5, 2.5, 0, 0, "ERROR: Rail on the selected edge is too narrow for a label.\n"},
+      {EdgeRight, 0, 5, 0, 0, "ERROR: No rail on the selected edge for the label.\n"},
+  };
+  for (const auto& c : cases) {
+    TearDown();
+    SetUp();
+    messages.clear();
+    settings = PanelSettings{};
+    settings.rail_x = c.rail_x;
+    settings.rail_y = c.rail_y;
+    settings.label.edge = c.edge;
+    settings.label.text = "A";
+    analyse();
+    EXPECT_EQ(settings.label.edge, c.message.empty() ? c.edge : EdgeNone) << c.rail_x << ":" << c.rail_y;
+    if (c.message.empty()) {
+      EXPECT_EQ(settings.label.height, c.height) << c.rail_x << ":" << c.rail_y;
+    }
+    EXPECT_EQ(settings.label.stroke, c.stroke) << c.rail_x << ":" << c.rail_y;
+    EXPECT_NE(messages.find(c.message), std::string::npos) << messages;
+    // Only the label's own stroke aperture joins the legend's 0.25 mm one.
+    size_t apertures = 0;
+    for (size_t i = 0; i < legend->header_count; ++i) apertures += legend->lines[i].text.starts_with("%ADD");
+    EXPECT_EQ(apertures, c.message.empty() ? 2u : 1u) << c.rail_x << ":" << c.rail_y;
+  }
+}
+
+TEST(CloseAnalysis, ReportsMissingAndRepeatedLayersAndNeedsATab) {
+  struct Case {
+    int profiles, non_plated;
+    std::string messages;
+  };
+  const Case cases[] = {
+      {1, 1, ""},
+      {0, 0,
+       "ERROR: No Gerber file for the profile (PCB contour) detected.\n"
+       "ERROR: No drill file for Non-Plated holes detected.\n"},
+      {2, 2,
+       "ERROR: Multiple Gerber files for profile (PCB contour) detected.\n"
+       "ERROR: Multiple drill files for Non-Plated holes detected.\n"},
+  };
+  for (const auto& c : cases) {
+    PanelSettings s;
+    PanelGeometry g;
+    LayerCounts counts{};
+    counts[Profile] = c.profiles;
+    counts[NonPlatedDrill] = c.non_plated;
+    std::string messages;
+    set_report_capture(&messages);
+    bool without_tab = close_analysis(s, g, counts);
+    add_tab(s.tabs, 'x', 25);
+    bool with_added_tab = close_analysis(s, g, counts);  // added but never set up: no span yet
+    s.tabs[0].span = 4;
+    bool with_tab = close_analysis(s, g, counts);
+    set_report_capture(nullptr);
+    EXPECT_FALSE(without_tab);
+    EXPECT_FALSE(with_added_tab);
+    EXPECT_TRUE(with_tab);
+    EXPECT_EQ(messages, c.messages + c.messages + c.messages) << c.profiles;
+  }
+}
+
+TEST(CloseAnalysis, ECHolesBeyondTheFrameAreReportedAndKept) {
+  PanelSettings s;
+  PanelGeometry g;
+  g.panel_size = {168, 76};
+  LayerCounts counts{};
+  counts[Profile] = counts[NonPlatedDrill] = 1;
+  s.tabs[0].span = 4;
+  s.tabs[0].axis = 'x';
+  s.frame = {FrameEC, EdgeBottom, 151};  // 168 - 2 * (5 + 2) - 3 = 151 is the most that fits
+  std::string messages;
+  set_report_capture(&messages);
+  EXPECT_TRUE(close_analysis(s, g, counts));
+  EXPECT_EQ(messages, "");
+  s.frame.distance = 152;
+  EXPECT_TRUE(close_analysis(s, g, counts));
+  s.frame = {FrameEC, EdgeLeft, 49};  // 76 - 2 * (5 + 2) - 3 = 59
+  EXPECT_TRUE(close_analysis(s, g, counts));
+  s.frame.distance = 60;
+  EXPECT_TRUE(close_analysis(s, g, counts));
+  set_report_capture(nullptr);
+  EXPECT_EQ(messages,
+            "ERROR: eC-tooling registration holes fall outside the panel frame.\n"
+            "ERROR: eC-tooling registration holes fall outside the panel frame.\n");
+  EXPECT_EQ(s.frame.kind, FrameEC);
 }
 
 }  // namespace
