@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
 #include <string_view>
 
 #include "driver/report.h"
@@ -358,12 +359,23 @@ int build_tabbed_outline(LayerFile& profile, const std::vector<LayerLine>& saved
   const size_t body = first_body_statement(saved);
   lines.insert(lines.end(), saved.begin(), saved.begin() + static_cast<std::ptrdiff_t>(body));
   DrawingState state = start_drawing_state(profile);
+  // D codes are modal: once a cut edge has become a move, a later coordinate statement that relied on the
+  // draw mode gets an explicit "D01", or it would become a move too and its edge would not be routed.
+  bool restore_draw = false;
   for (size_t i = body; i < saved.size() && saved[i].text != "M02*"; ++i) {
     const std::string_view text = saved[i].text;
     FilePoint next;
     const bool coordinates = interpret_statement(state, text, next);
+    const bool has_d = coordinates && text.find('D') != std::string_view::npos;
+    if (has_d) restore_draw = false;
     if (coordinates && is_axis_parallel_draw(state, next) && is_cut_edge(cut, state.point, next, state.aperture)) {
       out.keep(draw_to_move(text));
+      restore_draw = true;
+    } else if (restore_draw && coordinates && !has_d && state.draw && text.ends_with('*')) {
+      std::string drawn(text.substr(0, text.size() - 1));
+      drawn += "D01*";
+      out.keep(drawn);
+      restore_draw = false;
     } else {
       lines.push_back(saved[i]);
     }

@@ -311,6 +311,27 @@ TEST_F(TabbedOutline, PiecesAreStraightWithTheEdgesAperture) {
   EXPECT_EQ(std::vector<std::string>(out.end() - 4, out.end()), expected_top);
 }
 
+// D codes are modal: a profile may draw its edges with bare coordinates after one "D01". Turning a cut edge
+// into a move must not turn the bare draws after it into moves too, or the routed outline loses edges.
+TEST_F(TabbedOutline, BareCoordinatesAfterACutEdgeStillDraw) {
+  auto profile = profile_from(std::string(kHeader) +
+                              "D10*\nX0Y0D02*\nG01*\nX50000000Y0D01*\nX50000000Y30000000*\nX0Y30000000*\n"
+                              "X0Y0*\nM02*\n");
+  TabTable tabs = make_tabs({{'x', 25.0}});
+  auto out = outline_of(*profile, tabs, board_edge_flags(0, 1, 1, 2, 0, 0));
+  const std::vector<std::string> body = {"D10*", "G01*", "X50000000Y0D02*", "X50000000Y30000000D01*",
+                                         "X0Y30000000D02*", "X0Y0D01*", "X0Y0D02*"};
+  ASSERT_GE(out.size(), 3 + body.size());
+  EXPECT_EQ(std::vector<std::string>(out.begin() + 3, out.begin() + 3 + static_cast<long>(body.size())), body);
+  // Both uncut edges are still routed.
+  std::vector<std::vector<long>> sides;
+  for (const Stroke& k : strokes_of(out)) {
+    if (!k.arc && k.x1 == k.x2 && (k.x1 == 0 || k.x1 == 50000000)) sides.push_back({k.x1, k.y1, k.y2});
+  }
+  const std::vector<std::vector<long>> expected_sides = {{50000000, 0, 30000000}, {0, 30000000, 0}};
+  EXPECT_EQ(sides, expected_sides);
+}
+
 // Without straight axis-parallel draws the layer is left as it is and no tab is looked at.
 TEST_F(TabbedOutline, ProfileWithoutStraightEdgesIsLeftAlone) {
   auto profile = profile_from(std::string(kHeader) +
