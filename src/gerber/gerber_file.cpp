@@ -37,8 +37,10 @@ int32_t aperture_number(std::string_view statement, size_t& pos) {
   return code;
 }
 
-// A decimal number as the C library's atof reads it: 0 when there is none.
+// A decimal number as the C library's atof reads it: leading white space skipped (a definition may be split
+// over lines), 0 when there is none.
 double decimal_at(std::string_view text, size_t pos) {
+  while (pos < text.size() && (text[pos] == ' ' || (text[pos] >= '\t' && text[pos] <= '\r'))) ++pos;
   if (pos >= text.size()) return 0.0;
   if (text[pos] == '+') ++pos;
   double value = 0.0;

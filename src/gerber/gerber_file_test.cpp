@@ -185,6 +185,10 @@ TEST(GerberApertures, FindsCirclesOfTheHeaderWithinTolerance) {
   EXPECT_EQ(find_circle_aperture(off.layer, 1.0, 0.02), 0);
   TextLayer inch("%MOIN*%\n%ADD15C,0.0394*%\nD15*");
   EXPECT_EQ(find_circle_aperture(inch.layer, 1.0, 0.02), 15);
+  // A definition written over two lines: the diameter after its line end is still read.
+  TextLayer split("%MOMM*%\n%ADD16C,\r\n 0.8*%\nD16*");
+  EXPECT_EQ(find_circle_aperture(split.layer, 0.8, 0.02), 16);
+  EXPECT_EQ(find_circle_aperture(split.layer, 0.0, 0.02), 0);
 }
 
 TEST(GerberApertures, AddsAfterTheLastDefinitionWithTheNextNumber) {
