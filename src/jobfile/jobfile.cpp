@@ -52,6 +52,8 @@ std::string entry_text(const JsonObject* entry, const char* name, size_t limit) 
   return result;
 }
 
+// A write that fails answers false rather than success: after a failed first version the run keeps no
+// panel job path, so it never goes on updating a file that does not exist or is out of date.
 bool write_job(const JsonValue* document, const std::string& path) {
   return json_write_file_pretty(document, path.c_str()) == 0;
 }
@@ -64,6 +66,8 @@ void put_entry(JsonObject* entry, const std::string& path, const LayerFile& laye
 
 }  // namespace
 
+// "/" separates directories as "\" does: job files are also made and named on systems that use it, and
+// 'jobs/board.gbrjob' must give 'jobs/panel_board.gbrjob', not 'panel_jobs/board.gbrjob'.
 size_t jobfile_directory_length(const std::string& path) {
   size_t separator = path.find_last_of("\\/");
   return separator == std::string::npos ? 0 : separator + 1;

@@ -148,7 +148,7 @@ class Parser {
     errno = 0;
     double number = std::strtod(start, &stop);
     int error = errno;
-    if (stop == start) return nullptr;
+    if (stop == start) return nullptr;  // '-' alone converts nothing: no number, not a zero
     if (error == ERANGE) {
       if (std::fabs(number) > DBL_MAX) return nullptr;  // overflow; underflow is accepted
     } else if (error != 0) {
