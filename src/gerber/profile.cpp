@@ -90,6 +90,15 @@ int32_t last_d_number(std::string_view s) {
   return code;
 }
 
+// The statement with `code` (e.g. "D02*") in place of its closing "*"; a file's last statement may have
+// none, and then nothing of it is lost.
+std::string with_d_code(std::string_view s, std::string_view code) {
+  if (s.ends_with('*')) s.remove_suffix(1);
+  std::string out(s);
+  out += code;
+  return out;
+}
+
 bool intervals_meet(int32_t a, int32_t b, int32_t lo, int32_t hi) {
   return std::min(a, b) <= hi && std::max(a, b) >= lo;
 }
@@ -173,9 +182,7 @@ void rewrite_merged(LayerFile& profile, std::vector<ProfileSegment>& segments) {
       }
     }
     if (restore_draw && !has_d && state.draw) {
-      std::string text(s.substr(0, s.size() - 1));
-      text += "D01*";
-      profile.lines[i].text = profile.keep(text);
+      profile.lines[i].text = profile.keep(with_d_code(s, "D01*"));
       restore_draw = false;
     }
     state.point = next;
@@ -244,11 +251,7 @@ void include_arc_extremes(std::string_view s, int mode, FilePoint p, FilePoint n
 std::string draw_to_move(std::string_view s) {
   std::string out(s);
   size_t d = out.rfind('D');
-  if (d == std::string::npos) {
-    if (!out.empty()) out.pop_back();
-    out += "D02*";
-    return out;
-  }
+  if (d == std::string::npos) return with_d_code(s, "D02*");
   size_t pos = d + 1;
   if (pos < out.size() && out[pos] == '0') ++pos;
   if (pos < out.size() && out[pos] == '1') out[pos] = '2';

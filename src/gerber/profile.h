@@ -42,7 +42,7 @@ int drop_redundant_moves(LayerFile& layer);
 bool trace_envelope(const LayerFile& profile, BoardEnvelope& envelope);
 
 /// Turns a draw statement into a move: the last "D01"/"D1" becomes "D02"/"D2"; a statement without any
-/// "D" gets "D02*" in place of its final character.
+/// "D" gets "D02*" in place of its closing "*" (added after it when the statement has none).
 std::string draw_to_move(std::string_view statement);
 
 }  // namespace kestrow

@@ -99,6 +99,10 @@ TEST(ProfileMerge, CoveredModalDrawKeepsLaterDrawsDrawing) {
   Profile q("D10*\nX0Y0D02*\nX100Y0D01*\nX20Y0D02*\nD01*\nX60Y0*\nX60Y40*\n");
   EXPECT_TRUE(merge_profile_segments(q.layer));
   EXPECT_EQ(q.body(), (Lines{"D10*", "X0Y0D02*", "X100Y0D01*", "D01*", "X60Y0D02*", "X60Y40D01*"}));
+  // The file's last statement without its "*" keeps all its digits.
+  Profile r("D10*\nX0Y0D02*\nX100Y0D01*\nX20Y0D02*\nX60Y0D01*\nX60Y40");
+  EXPECT_TRUE(merge_profile_segments(r.layer));
+  EXPECT_EQ(r.body(), (Lines{"D10*", "X0Y0D02*", "X100Y0D01*", "X60Y0D02*", "X60Y40D01*"}));
 }
 
 TEST(ProfileSnap, RoundsToTheToleranceGrid) {
@@ -187,6 +191,7 @@ TEST(ProfileMoves, DrawToMove) {
   EXPECT_EQ(draw_to_move("X1Y2D1*"), "X1Y2D2*");
   EXPECT_EQ(draw_to_move("X1Y2*"), "X1Y2D02*");
   EXPECT_EQ(draw_to_move("X1Y2D03*"), "X1Y2D03*");
+  EXPECT_EQ(draw_to_move("X1Y20"), "X1Y20D02*");  // a file's last statement may lack its "*"
 }
 
 }  // namespace
