@@ -48,14 +48,9 @@ bool snap_statement(std::string_view s, int64_t t, std::string& out) {
   return rewritten;
 }
 
-// Rebuilds a coordinate statement with the point `n`: the number after every X and Y is replaced. A
-// coordinate the statement leaves out is written in when `n` differs from the point it would reach, so the
-// statement reaches `n` after all.
-std::string with_point(std::string_view s, FilePoint n, FilePoint reached) {
-  const bool has_x = s.find('X') != std::string_view::npos;
-  const bool has_y = s.find('Y') != std::string_view::npos;
-  const bool add_x = !has_x && n.x != reached.x;
-  const bool add_y = !has_y && n.y != reached.y;
+// Rebuilds a coordinate statement with the point `n`: the number after every X and Y is replaced, and an X or
+// Y the statement leaves out is written in when `add_x` or `add_y` asks for it.
+std::string rebuild_with_point(std::string_view s, FilePoint n, bool add_x, bool add_y) {
   std::string out;
   out.reserve(s.size() + 24);
   size_t pos = 0;
@@ -78,6 +73,14 @@ std::string with_point(std::string_view s, FilePoint n, FilePoint reached) {
     }
   }
   return out;
+}
+
+bool has_letter(std::string_view s, char letter) { return s.find(letter) != std::string_view::npos; }
+
+// A coordinate statement rebuilt with the point `n`. A coordinate the statement leaves out is written in when
+// `n` differs from the point it would reach, so the statement reaches `n` after all.
+std::string with_point(std::string_view s, FilePoint n, FilePoint reached) {
+  return rebuild_with_point(s, n, !has_letter(s, 'X') && n.x != reached.x, !has_letter(s, 'Y') && n.y != reached.y);
 }
 
 // The D number of a coordinate statement (its last "D" followed by a digit), or -1 when there is none.
@@ -302,14 +305,42 @@ int drop_redundant_moves(LayerFile& layer) {
   std::vector<bool> drop(layer.lines.size(), false);
   size_t pending = std::string_view::npos;
   int dropped = 0;
+  // Coordinates and D codes are modal, so the walk follows the point the file reaches and the operation that
+  // a coordinate statement without a D code repeats.
+  DrawingState state = start_drawing_state(layer);
+  int32_t repeated = 2;
   for (size_t i = layer.header_count; i < layer.lines.size(); ++i) {
     std::string_view s = layer.lines[i].text;
-    if (coordinate_start(s) == std::string_view::npos) continue;
+    const FilePoint before = state.point;
+    FilePoint next;
+    if (interpret_statement(state, s, next)) state.point = next;
+    if (coordinate_start(s) == std::string_view::npos) {
+      if (s.size() > 1 && s[0] == 'D' && is_digit(s[1])) {
+        size_t pos = 1;
+        int32_t code = 0;
+        read_int32(s, pos, code);
+        if (code < 10) repeated = code;
+      }
+      continue;
+    }
     const int32_t code = last_d_number(s);
-    if (code < 0) continue;
+    if (code < 0) {
+      // A repeated draw or flash starts from, or stands at, the point the pending move reached.
+      if (repeated != 2) pending = std::string_view::npos;
+      continue;
+    }
+    if (code < 10) repeated = code;
     if (code == 2 && pending != std::string_view::npos) {
       drop[pending] = true;
       ++dropped;
+      // The coordinates this move leaves out came from the deleted one: write in the values the file reached.
+      const std::string_view gone = layer.lines[pending].text;
+      const bool add_x = !has_letter(s, 'X') && has_letter(gone, 'X');
+      const bool add_y = !has_letter(s, 'Y') && has_letter(gone, 'Y');
+      if (add_x || add_y) {
+        const FilePoint reached{add_x ? before.x : state.point.x, add_y ? before.y : state.point.y};
+        layer.lines[i].text = layer.keep(rebuild_with_point(s, reached, add_x, add_y));
+      }
     }
     pending = code == 2 ? i : std::string_view::npos;
   }

@@ -140,6 +140,14 @@ TEST(ProfileMoves, DropsMovesFollowedByMoves) {
       // A draw that starts with its G code still separates two moves.
       {"X0Y0D02*\nG01X1Y1D01*\nX2Y2D02*\n", 0, {"X0Y0D02*", "G01X1Y1D01*", "X2Y2D02*"}},
       {"X0Y0D02*\nX9Y9*\nX2Y2D02*\n", 1, {"X9Y9*", "X2Y2D02*"}},
+      // Coordinates are modal: the move that stays is given what the deleted one set, so it still reaches
+      // the same point (the one the file actually reached, after any move in between).
+      {"X0Y50D02*\nX100D02*\nX200Y50D01*\n", 1, {"X100Y50D02*", "X200Y50D01*"}},
+      {"X0Y50D02*\nY7*\nX100D02*\n", 1, {"Y7*", "X100Y7D02*"}},
+      {"X30Y50D02*\nX100D02*\nY9D02*\n", 2, {"X100Y9D02*"}},
+      // D codes are modal too: a statement without one that repeats a draw or a flash needs the move before.
+      {"X0Y0D02*\nD01*\nX9Y9*\nX2Y2D02*\n", 0, {"X0Y0D02*", "D01*", "X9Y9*", "X2Y2D02*"}},
+      {"X5Y5D02*\nD03*\nY9*\nX2Y2D02*\n", 0, {"X5Y5D02*", "D03*", "Y9*", "X2Y2D02*"}},
   };
   for (const Case& c : cases) {
     Profile p(c.body, "%MOMM*%\n");
