@@ -28,11 +28,14 @@ double next_number(std::string_view text, size_t& pos) {
 struct PathState {
   double x = 0.0;
   double y = 0.0;
-  double scale = 1.0;  // 1 / units-per-em
+  double units_per_em = 1.0;
   std::vector<StrokeSegment> segments;
 
+  // Divided, not multiplied by a reciprocal: the rounded reciprocal would put values such as 700 one unit
+  // in the last place off the font's own quotient.
   void store(char command, double i = 0.0, double j = 0.0, bool clockwise = false) {
-    segments.push_back({command, x * scale, y * scale, i * scale, j * scale, clockwise});
+    const double em = units_per_em;
+    segments.push_back({command, x / em, y / em, i / em, j / em, clockwise});
   }
 };
 
@@ -122,7 +125,7 @@ void run_command(char command, std::string_view text, size_t& pos, PathState& pe
 std::vector<StrokeSegment> parse_glyph_path(std::string_view path, double units_per_em) {
   PathState pen;
   if (!(units_per_em > 0.0) || !std::isfinite(units_per_em)) return {};
-  pen.scale = 1.0 / units_per_em;
+  pen.units_per_em = units_per_em;
   pen.segments.reserve(4);
   char command = 0;
   size_t pos = skip_separators(path, 0);

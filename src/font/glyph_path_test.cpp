@@ -90,6 +90,19 @@ TEST(ParseGlyphPath, ScalesEverythingButKeepsThePenInFontUnits) {
             (Lines{"M 0.1 0 0 0 0", "L 0.2 0.05 0 0 0", "A 0.4 0.05 0.1 0 0"}));
 }
 
+TEST(ParseGlyphPath, DividesByUnitsPerEmExactly) {
+  // Multiplying by a rounded reciprocal would be one unit in the last place off for values such as 700,
+  // enough to tip a coordinate that lands on a rounding boundary of the written file format.
+  const auto segments = parse_glyph_path("M 700,820 L 940,192.7 A 100,100 0 0,1 1140,192.7", 1000.0);
+  ASSERT_EQ(segments.size(), 3u);
+  EXPECT_EQ(segments[0].x, 700.0 / 1000.0);
+  EXPECT_EQ(segments[0].y, 820.0 / 1000.0);
+  EXPECT_EQ(segments[1].x, 940.0 / 1000.0);
+  EXPECT_EQ(segments[1].y, 192.7 / 1000.0);
+  EXPECT_EQ(segments[2].x, 1140.0 / 1000.0);
+  EXPECT_EQ(segments[2].i, 100.0 / 1000.0);
+}
+
 TEST(ParseGlyphPath, UnusableUnitsPerEmGivesNoSegments) {
   EXPECT_TRUE(parse_glyph_path("M 1,1 L 2,2", 0.0).empty());
   EXPECT_TRUE(parse_glyph_path("M 1,1 L 2,2", -5.0).empty());
