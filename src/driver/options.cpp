@@ -19,8 +19,23 @@ struct OptionUse {
   std::string value_argument;  // the argument the value came from (for the '-tab' message)
 };
 
-// The longest leading number of the text, 0 when there is none.
-double string_to_double(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
+// The longest leading number of the text, 0 when there is none. "nan", "inf" and numbers beyond the range
+// of a double count as none: they would reach the output files as the texts "nan" or "inf".
+double string_to_double(const std::string& text) {
+  double value = std::strtod(text.c_str(), nullptr);
+  return std::isfinite(value) ? value : 0.0;
+}
+
+// scanf-style reading of one "%lf" field, or two separated by ":", into `x` and `y`. A field whose
+// conversion fails, or that is not a finite number, is left unchanged, and so is every field after it.
+void scan_doubles(const char* text, double& x, double* y) {
+  double a = 0.0;
+  double b = 0.0;
+  int read = y != nullptr ? std::sscanf(text, "%lf:%lf", &a, &b) : std::sscanf(text, "%lf", &a);
+  if (read < 1 || !std::isfinite(a)) return;
+  x = a;
+  if (y != nullptr && read == 2 && std::isfinite(b)) *y = b;
+}
 
 int saturate_to_int(long value) {
   if (value > INT_MAX) return INT_MAX;
@@ -43,15 +58,15 @@ void read_pair(const OptionUse& use, double& x, double& y, bool zero_first) {
   bool leading_colon = !v.empty() && v[0] == ':';
   check_numeric(leading_colon ? std::string_view(v).substr(1) : std::string_view(v), use.option_text);
   if (v.find(':') == std::string::npos) {
-    std::sscanf(v.c_str(), "%lf", &x);
+    scan_doubles(v.c_str(), x, nullptr);
     y = x;
     return;
   }
   if (zero_first) x = y = 0.0;
   if (leading_colon) {
-    std::sscanf(v.c_str() + 1, "%lf", &y);
+    scan_doubles(v.c_str() + 1, y, nullptr);
   } else {
-    std::sscanf(v.c_str(), "%lf:%lf", &x, &y);
+    scan_doubles(v.c_str(), x, &y);
   }
 }
 

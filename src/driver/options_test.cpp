@@ -52,6 +52,11 @@ TEST(Options, SpacingAndRails) {
       {{"-rails", ":7"}, 2, 2, 0, 7, ""},
       {{"-rails=4"}, 2, 2, 4, 4, ""},
       {{"-spacing", "x"}, 2, 2, 5, 5, "ERROR: Numeric parameter required for option '-spacing'.\n"},
+      // What is not a finite number would reach the output files as "nan" or "inf": it reads as no number.
+      {{"-spacing", "inf"}, 2, 2, 5, 5, "ERROR: Numeric parameter required for option '-spacing'.\n"},
+      {{"-spacing", "3:1e999"}, 3, 2, 5, 5, ""},
+      {{"-rails", "nan:4"}, 2, 2, 0, 0, "ERROR: Numeric parameter required for option '-rails'.\n"},
+      {{"-rails", ":-inf"}, 2, 2, 0, 0, "ERROR: Numeric parameter required for option '-rails'.\n"},
   };
   for (const auto& c : cases) {
     Parsed p = parse(c.args);
@@ -72,6 +77,13 @@ TEST(Options, SizesReadTheLeadingNumberAndComplainAboutNonDigits) {
   EXPECT_EQ(p.messages,
             "ERROR: Numeric parameter required for option '-drill'.\n"
             "ERROR: Numeric parameter required for option '-tooling'.\n");
+
+  p = parse({"-drill", "1e999", "-fiducial", "nan", "-tab", "x:inf", "-fix", "eC:top:nan", "-tabradius", "-inf"});
+  EXPECT_EQ(p.settings.drill, 0);
+  EXPECT_EQ(p.settings.fiducial, 0);
+  EXPECT_EQ(p.settings.tabs[0].position, 0);
+  EXPECT_EQ(p.settings.frame.distance, 0);
+  EXPECT_EQ(p.settings.tab_radius, 0);
 }
 
 TEST(Options, Tabs) {
