@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <limits>
 #include <numbers>
+#include <span>
+#include <utility>
 
 #include "driver/report.h"
 #include "gerber/drawing_state.h"
@@ -123,13 +125,85 @@ void match_along(int32_t p, int32_t& n, int32_t lo, int32_t hi, uint8_t& used, b
   }
 }
 
+// The segments of a list grouped by the line they lie on: for each aperture, the horizontal ones by their Y
+// and the vertical ones by their X (a zero-length segment is on both lines through its point). Two segments
+// can only merge, and a draw can only meet a segment, when they share such a line, so the passes below visit
+// the segments of one or two lines instead of the whole list, in list order, which is the order the whole
+// list would be visited in. The work then grows with the list times the pieces that stay apart on one line
+// (few in an outline), not with the square of the list.
+class SegmentLines {
+ public:
+  explicit SegmentLines(const std::vector<ProfileSegment>& segments) {
+    std::vector<Key> keys;
+    keys.reserve(segments.size());
+    for (size_t i = 0; i < segments.size(); ++i) {
+      const ProfileSegment& s = segments[i];
+      if (s.y1 == s.y2) keys.push_back(Key{false, s.aperture, s.y1, i});
+      if (s.x1 == s.x2) keys.push_back(Key{true, s.aperture, s.x1, i});
+    }
+    std::sort(keys.begin(), keys.end());
+    keys_.reserve(keys.size());
+    indices_.reserve(keys.size());
+    for (const Key& k : keys) {
+      keys_.push_back(Key{k.vertical, k.aperture, k.coordinate, 0});
+      indices_.push_back(k.index);
+    }
+  }
+
+  /// The list indices of the segments on one line, ascending.
+  std::span<const size_t> line(bool vertical, int32_t aperture, int32_t coordinate) const {
+    const Key key{vertical, aperture, coordinate, 0};
+    auto [first, last] = std::equal_range(keys_.begin(), keys_.end(), key);
+    return std::span<const size_t>(indices_).subspan(static_cast<size_t>(first - keys_.begin()),
+                                                     static_cast<size_t>(last - first));
+  }
+
+ private:
+  struct Key {
+    bool vertical;
+    int32_t aperture;
+    int32_t coordinate;
+    size_t index;  // only while sorting; 0 in keys_
+    auto operator<=>(const Key&) const = default;
+  };
+  std::vector<Key> keys_;       // sorted, the index cleared
+  std::vector<size_t> indices_;  // the list index of each key
+};
+
+// Visits, in ascending order and once each, the indices of two ascending runs.
+template <typename Visit>
+void visit_in_order(std::span<const size_t> a, std::span<const size_t> b, Visit visit) {
+  size_t i = 0;
+  size_t j = 0;
+  while (i < a.size() || j < b.size()) {
+    size_t next = 0;
+    if (j == b.size() || (i < a.size() && a[i] < b[j])) {
+      next = a[i++];
+    } else if (i == a.size() || b[j] < a[i]) {
+      next = b[j++];
+    } else {
+      next = a[i++];
+      ++j;
+    }
+    visit(next);
+  }
+}
+
 // Merge pass: extends each unmarked segment over every later-or-earlier one of its line and aperture that
-// it overlaps or touches, marking those. Returns how many were merged away and removes them.
+// it overlaps or touches, marking those; a later segment sees the extensions made by earlier ones. Returns
+// how many were merged away and removes them.
 size_t merge_segments(std::vector<ProfileSegment>& segments) {
-  for (ProfileSegment& i : segments) {
+  const SegmentLines lines(segments);
+  for (size_t n = 0; n < segments.size(); ++n) {
+    ProfileSegment& i = segments[n];
     if (i.mark != 0) continue;
-    for (ProfileSegment& j : segments) {
-      if (&i == &j || j.mark != 0 || i.aperture != j.aperture) continue;
+    // A segment only ever loses one of its two directions, and keeps its line in the other, so the lines it
+    // lies on now hold every segment it can still meet.
+    const auto horizontal = i.y1 == i.y2 ? lines.line(false, i.aperture, i.y1) : std::span<const size_t>();
+    const auto vertical = i.x1 == i.x2 ? lines.line(true, i.aperture, i.x1) : std::span<const size_t>();
+    visit_in_order(horizontal, vertical, [&](size_t m) {
+      ProfileSegment& j = segments[m];
+      if (m == n || j.mark != 0 || i.aperture != j.aperture) return;
       if (i.y1 == i.y2 && j.y1 == j.y2 && i.y1 == j.y1 && i.x2 >= j.x1 && j.x2 >= i.x1) {
         i.x1 = std::min(i.x1, j.x1);
         i.x2 = std::max(i.x2, j.x2);
@@ -140,7 +214,7 @@ size_t merge_segments(std::vector<ProfileSegment>& segments) {
         i.y2 = std::max(i.y2, j.y2);
         j.mark = 1;
       }
-    }
+    });
   }
   auto merged = std::remove_if(segments.begin(), segments.end(), [](const ProfileSegment& s) { return s.mark; });
   size_t count = static_cast<size_t>(segments.end() - merged);
@@ -148,9 +222,36 @@ size_t merge_segments(std::vector<ProfileSegment>& segments) {
   return count;
 }
 
+// The first index of an ascending run that is at least `from`, or npos.
+size_t first_from(std::span<const size_t> run, size_t from) {
+  auto it = std::lower_bound(run.begin(), run.end(), from);
+  return it == run.end() ? std::string_view::npos : *it;
+}
+
+// Matches the draw p -> n against the merged segments of its aperture in list order; a change of n made for
+// one segment is in force for the segments after it, so the lines to look at are found again after each.
+void match_draw(const std::vector<ProfileSegment>& segments, std::vector<uint8_t>& used, const SegmentLines& lines,
+                int32_t aperture, FilePoint p, FilePoint& n, bool& extended, bool& covered) {
+  for (size_t from = 0;;) {
+    size_t k = std::string_view::npos;
+    if (p.y == n.y) k = first_from(lines.line(false, aperture, n.y), from);
+    if (p.x == n.x) k = std::min(k, first_from(lines.line(true, aperture, n.x), from));
+    if (k == std::string_view::npos) return;
+    const ProfileSegment& seg = segments[k];
+    if (p.y == n.y && seg.y1 == seg.y2 && seg.y1 == n.y) {
+      match_along(p.x, n.x, seg.x1, seg.x2, used[k], extended, covered);
+    } else if (p.x == n.x && seg.x1 == seg.x2 && seg.x1 == n.x) {
+      match_along(p.y, n.y, seg.y1, seg.y2, used[k], extended, covered);
+    }
+    from = k + 1;
+  }
+}
+
 // Rewrite pass: every draw that starts at an end of a merged segment is stretched to cover it; every other
 // draw on a merged segment becomes a move.
-void rewrite_merged(LayerFile& profile, std::vector<ProfileSegment>& segments) {
+void rewrite_merged(LayerFile& profile, const std::vector<ProfileSegment>& segments) {
+  const SegmentLines lines(segments);
+  std::vector<uint8_t> used(segments.size(), 0);
   DrawingState state = start_drawing_state(profile);
   // D codes are modal: once a covered draw has become a move, the next coordinate statement that relied on
   // the draw mode gets an explicit "D01".
@@ -163,17 +264,9 @@ void rewrite_merged(LayerFile& profile, std::vector<ProfileSegment>& segments) {
     const bool has_d = s.find('D') != std::string_view::npos;
     if (has_d) restore_draw = false;
     if (is_axis_parallel_draw(state, next)) {
-      const FilePoint p = state.point;
       bool extended = false;
       bool covered = false;
-      for (ProfileSegment& seg : segments) {
-        if (seg.aperture != state.aperture) continue;
-        if (p.y == next.y && seg.y1 == seg.y2 && seg.y1 == next.y) {
-          match_along(p.x, next.x, seg.x1, seg.x2, seg.mark, extended, covered);
-        } else if (p.x == next.x && seg.x1 == seg.x2 && seg.x1 == next.x) {
-          match_along(p.y, next.y, seg.y1, seg.y2, seg.mark, extended, covered);
-        }
-      }
+      match_draw(segments, used, lines, state.aperture, state.point, next, extended, covered);
       if (extended) {
         profile.lines[i].text = profile.keep(with_point(s, next, reached));
         s = profile.lines[i].text;

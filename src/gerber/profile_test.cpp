@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "gerber/drawing_state.h"
 #include "gerber/gerber_file.h"
 
 namespace kestrow {
@@ -103,6 +106,99 @@ TEST(ProfileMerge, CoveredModalDrawKeepsLaterDrawsDrawing) {
   Profile r("D10*\nX0Y0D02*\nX100Y0D01*\nX20Y0D02*\nX60Y0D01*\nX60Y40");
   EXPECT_TRUE(merge_profile_segments(r.layer));
   EXPECT_EQ(r.body(), (Lines{"D10*", "X0Y0D02*", "X100Y0D01*", "X60Y0D02*", "X60Y40D01*"}));
+}
+
+// The merge read literally: every segment against every other, then every draw against every merged
+// segment. For bodies whose coordinate statements all carry X, Y and their D code, as the generator below
+// writes them.
+Lines literal_merge(const std::string& body, bool& merged) {
+  Profile p(body);
+  std::vector<ProfileSegment> segments = collect_segments(p.layer);
+  for (ProfileSegment& i : segments) {
+    if (i.mark != 0) continue;
+    for (ProfileSegment& j : segments) {
+      if (&i == &j || j.mark != 0 || i.aperture != j.aperture) continue;
+      if (i.y1 == i.y2 && j.y1 == j.y2 && i.y1 == j.y1 && i.x2 >= j.x1 && j.x2 >= i.x1) {
+        i.x1 = std::min(i.x1, j.x1);
+        i.x2 = std::max(i.x2, j.x2);
+        j.mark = 1;
+      }
+      if (i.x1 == i.x2 && j.x1 == j.x2 && i.x1 == j.x1 && i.y2 >= j.y1 && j.y2 >= i.y1) {
+        i.y1 = std::min(i.y1, j.y1);
+        i.y2 = std::max(i.y2, j.y2);
+        j.mark = 1;
+      }
+    }
+  }
+  std::erase_if(segments, [](const ProfileSegment& s) { return s.mark != 0; });
+  merged = segments.size() < collect_segments(p.layer).size();
+  if (segments.empty() && !merged) return p.body();
+  if (merged) {
+    DrawingState state = start_drawing_state(p.layer);
+    for (size_t i = p.layer.header_count; i < p.layer.lines.size(); ++i) {
+      const std::string_view s = p.layer.lines[i].text;
+      FilePoint n;
+      if (!interpret_statement(state, s, n)) continue;
+      if (is_axis_parallel_draw(state, n)) {
+        const FilePoint pt = state.point;
+        bool extended = false;
+        bool covered = false;
+        // One axis of the draw against a segment's extent along it.
+        auto along = [&](int32_t from, int32_t& to, int32_t lo, int32_t hi, uint8_t& used) {
+          if (from == lo && to != hi && used == 0) {
+            to = hi, used = 1, extended = true;
+          } else if (from == hi && to != lo && used == 0) {
+            to = lo, used = 1, extended = true;
+          } else if (!((from == lo && to == hi) || (from == hi && to == lo)) && std::min(from, to) <= hi &&
+                     std::max(from, to) >= lo) {
+            covered = true;
+          }
+        };
+        for (ProfileSegment& g : segments) {
+          if (g.aperture != state.aperture) continue;
+          if (pt.y == n.y && g.y1 == g.y2 && g.y1 == n.y) {
+            along(pt.x, n.x, g.x1, g.x2, g.mark);
+          } else if (pt.x == n.x && g.x1 == g.x2 && g.x1 == n.x) {
+            along(pt.y, n.y, g.y1, g.y2, g.mark);
+          }
+        }
+        if (extended) {
+          p.layer.lines[i].text = p.layer.keep("X" + std::to_string(n.x) + "Y" + std::to_string(n.y) + "D01*");
+        } else if (covered) {
+          p.layer.lines[i].text = p.layer.keep(draw_to_move(s));
+        }
+      }
+      state.point = n;
+    }
+  }
+  drop_redundant_moves(p.layer);
+  return p.body();
+}
+
+TEST(ProfileMerge, AgreesWithTheLiteralReadingOnRandomOutlines) {
+  std::mt19937 random(20261216);
+  auto below = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  for (int round = 0; round < 4000; ++round) {
+    // A small grid makes collinear, overlapping, touching and zero-length draws common.
+    const int grid = 2 + below(5);
+    std::string body = "D10*\n";
+    for (int k = below(40); k >= 0; --k) {
+      const int pick = below(20);
+      if (pick == 0) {
+        body += below(2) ? "D10*\n" : "D11*\n";
+      } else if (pick == 1) {
+        body += below(4) ? "G01*\n" : "G02*\n";
+      } else {
+        body += "X" + std::to_string(below(grid) * 10 - 10) + "Y" + std::to_string(below(grid) * 10) +
+                (pick < 6 ? "D02*\n" : "D01*\n");
+      }
+    }
+    bool expected_merged = false;
+    const Lines expected = literal_merge(body, expected_merged);
+    Profile p(body);
+    ASSERT_EQ(merge_profile_segments(p.layer), expected_merged) << body;
+    ASSERT_EQ(p.body(), expected) << body;
+  }
 }
 
 TEST(ProfileSnap, RoundsToTheToleranceGrid) {
