@@ -12,9 +12,9 @@
 
 #include "driver/report.h"
 #include "gerber/board_edge_flags.h"
+#include "gerber/gerber_file.h"
 #include "gerber/layer_copy.h"
 #include "gerber/tabbed_outline.h"
-#include "layers/statement_reader.h"
 
 namespace kestrow {
 namespace {
@@ -23,12 +23,7 @@ namespace {
 std::unique_ptr<LayerFile> profile_from(const std::string& text) {
   auto file = std::make_unique<LayerFile>();
   file->name = "board.gm1";
-  file->source = text;
-  StatementReader reader{file->source};
-  while (auto statement = read_statement(reader)) {
-    if (file->header_count == file->lines.size() && !is_body_statement(*statement)) ++file->header_count;
-    file->lines.push_back(LayerLine{*statement});
-  }
+  read_gerber_statements(*file, text);
   return file;
 }
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "driver/report.h"
-#include "layers/statement_reader.h"
+#include "gerber/gerber_file.h"
 
 namespace kestrow {
 namespace {
@@ -21,12 +21,7 @@ constexpr const char* kHeader = "%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,0.100000*%\n";
 std::unique_ptr<LayerFile> profile_from(const std::string& text) {
   auto file = std::make_unique<LayerFile>();
   file->name = "board.gm1";
-  file->source = text;
-  StatementReader reader{file->source};
-  while (auto statement = read_statement(reader)) {
-    if (file->header_count == file->lines.size() && !is_body_statement(*statement)) ++file->header_count;
-    file->lines.push_back(LayerLine{*statement});
-  }
+  read_gerber_statements(*file, text);
   return file;
 }
 
