@@ -31,11 +31,11 @@ class RailLabel : public testing::Test {
 
   /// The label statements for a 100 x 80 mm panel at the origin with 5 mm rails, 3 mm text.
   static std::string label(int edge, const std::string& text, const LayerFile& layer = metric()) {
-    LabelSpec spec{edge, text, 3.0, 0.375};
+    LabelSpec settings{edge, text, 3.0, 0.375};
     std::string sink;
     {
       OutputFile out(&sink);
-      write_rail_label(out, layer, PointMM{0, 0}, PointMM{100, 80}, 5.0, 5.0, spec, *font_);
+      write_rail_label(out, layer, PointMM{0, 0}, PointMM{100, 80}, 5.0, 5.0, settings, *font_);
       out.close();
     }
     return sink;
