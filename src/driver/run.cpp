@@ -84,12 +84,13 @@ std::optional<int> load_pass(const std::vector<std::string>& args, PanelSettings
 bool write_profile_layer(OutputFile& out, LayerFile& profile, RunState& run) {
   PanelSettings& s = run.settings;
   const PanelGeometry& g = run.geometry;
+  CopyContext context;
   for (int row = 0; row < s.rows; ++row) {
     for (int column = 0; column < s.columns; ++column) {
       BoardEdgeFlags flags = board_edge_flags(column, row, s.columns, s.rows, s.rail_x, s.rail_y);
       std::vector<LayerLine> saved = profile.lines;
       build_tabbed_outline(profile, saved, s.tabs, s.spacing_x, s.spacing_y, flags);
-      bool copied = write_layer_copy(out, profile, column * g.pitch.x, row * g.pitch.y);
+      bool copied = write_layer_copy(out, profile, column * g.pitch.x, row * g.pitch.y, context);
       profile.lines = std::move(saved);
       if (!copied) return false;
     }
@@ -139,9 +140,10 @@ bool write_gerber_layer(OutputFile& out, LayerFile& layer, int kind, RunState& r
   if (kind == Profile) {
     if (!write_profile_layer(out, layer, run)) return false;
   } else {
+    CopyContext context;
     for (int row = 0; row < s.rows; ++row) {
       for (int column = 0; column < s.columns; ++column) {
-        if (!write_layer_copy(out, layer, column * g.pitch.x, row * g.pitch.y)) return false;
+        if (!write_layer_copy(out, layer, column * g.pitch.x, row * g.pitch.y, context)) return false;
       }
     }
   }

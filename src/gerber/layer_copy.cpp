@@ -1,6 +1,7 @@
 #include "gerber/layer_copy.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -88,7 +89,32 @@ void report_out_of_range(const LayerFile& layer, std::string_view s) {
 }
 }  // namespace
 
-bool write_layer_copy(OutputFile& out, const LayerFile& layer, double dx_mm, double dy_mm) {
+namespace {
+// Writes one statement, its coordinates shifted; false (after the message) when they leave the 32-bit range.
+bool put_statement(OutputFile& out, const LayerFile& layer, std::string_view s, int32_t dx, int32_t dy) {
+  if (coordinate_start(s) == std::string_view::npos) {
+    out.line(s);
+    return true;
+  }
+  if (!put_shifted(out, s, dx, dy)) {
+    report_out_of_range(layer, s);
+    return false;
+  }
+  out.crlf();
+  return true;
+}
+
+// A point moved by an offset, held within the 32-bit range.
+FilePoint moved(FilePoint p, int64_t dx, int64_t dy) {
+  auto clamp = [](int64_t v) {
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+  };
+  return {clamp(p.x + dx), clamp(p.y + dy)};
+}
+}  // namespace
+
+bool write_layer_copy(OutputFile& out, const LayerFile& layer, double dx_mm, double dy_mm, CopyContext& context) {
   const int unit = gerber_unit(layer);
   const int decimals = gerber_decimals_quiet(layer);
   if (!coord_fits(dx_mm, unit, decimals) || !coord_fits(dy_mm, unit, decimals)) {
@@ -98,21 +124,35 @@ bool write_layer_copy(OutputFile& out, const LayerFile& layer, double dx_mm, dou
   }
   const int32_t dx = mm_to_file_coord(dx_mm, unit, decimals);
   const int32_t dy = mm_to_file_coord(dy_mm, unit, decimals);
+  CopyState state = body_start_state(layer);
+  CopyPrelude prelude;
+  prelude.first_coordinate = layer.lines.size();
+  if (context.started) {
+    CopyState output = context.state;
+    output.drawing.point = moved(output.drawing.point, -int64_t{dx}, -int64_t{dy});
+    prelude = plan_copy_prelude(layer, state, output);
+    for (const std::string& s : prelude.statements) {
+      if (!put_statement(out, layer, s, dx, dy)) return false;
+    }
+  }
   for (size_t i = layer.header_count; i < layer.lines.size(); ++i) {
     std::string_view s = layer.lines[i].text;
     if (s == "M02*") break;
+    track_statement(state, s);
     if (is_dropped_attribute(s)) continue;
-    if (coordinate_start(s) == std::string_view::npos) {
-      out.line(s);
-      continue;
-    }
-    if (!put_shifted(out, s, dx, dy)) {
-      report_out_of_range(layer, s);
-      return false;
-    }
-    out.crlf();
+    if (i == prelude.first_coordinate && !prelude.first_rewritten.empty()) s = prelude.first_rewritten;
+    if (!put_statement(out, layer, s, dx, dy)) return false;
   }
+  // Every point written was checked to fit after shifting; a body that writes none keeps its start point.
+  state.drawing.point = moved(state.drawing.point, dx, dy);
+  context.state = state;
+  context.started = true;
   return true;
+}
+
+bool write_layer_copy(OutputFile& out, const LayerFile& layer, double dx_mm, double dy_mm) {
+  CopyContext context;
+  return write_layer_copy(out, layer, dx_mm, dy_mm, context);
 }
 
 void write_end_of_file(OutputFile& out) { out.line("M02*"); }

@@ -1,15 +1,27 @@
 #pragma once
 // Step-and-repeat of a Gerber layer: its body written once per board, shifted by the board's offset.
 
+#include "gerber/copy_state.h"
 #include "layers/layer_store.h"
 #include "layers/output_file.h"
 
 namespace kestrow {
 
+/// Where the output of one layer stands between its copies.
+struct CopyContext {
+  bool started = false;  // false right after the header: the output is then in the body's own start state
+  CopyState state;       // after the last copy, its point in output coordinates
+};
+
 /// Writes the body once shifted by the offset: coordinate values move, everything else is copied as it
-/// is; object attributes and attribute deletions are dropped; writing stops before "M02*". Returns false,
-/// after an error message naming the file and the statement, when a shifted coordinate would leave the
-/// 32-bit range (the copy stops there; the output is then incomplete).
+/// is; object attributes and attribute deletions are dropped; writing stops before "M02*". A copy that does
+/// not follow the header directly first says again what the body relies on and the copy before it changed
+/// (current point, aperture, interpolation and quadrant mode, polarity), and its first coordinate statement
+/// carries both coordinates. Returns false, after an error message naming the file and the statement, when
+/// a shifted coordinate would leave the 32-bit range (the copy stops there; the output is then incomplete).
+bool write_layer_copy(OutputFile& out, const LayerFile& layer, double dx_mm, double dy_mm, CopyContext& context);
+
+/// One copy written right after the header.
 bool write_layer_copy(OutputFile& out, const LayerFile& layer, double dx_mm, double dy_mm);
 
 /// Writes "M02*" and its line end, the last statement of every Gerber output file.
