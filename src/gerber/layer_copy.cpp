@@ -39,6 +39,11 @@ size_t read_value(std::string_view s, size_t pos, int64_t& value) {
   return pos;
 }
 
+int32_t clamp_to_int32(int64_t v) {
+  return static_cast<int32_t>(
+      std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
 // One X or Y value of a statement: where its number stands and the shifted value to write there.
 struct ShiftedValue {
   size_t begin;
@@ -48,14 +53,24 @@ struct ShiftedValue {
 
 // Copies a statement with every X and Y value shifted. The values are read and checked before anything is
 // written, so a statement that cannot be shifted is not written at all. Returns false for such a statement.
-bool put_shifted(OutputFile& out, std::string_view s, int32_t dx, int32_t dy) {
+// `reached` takes the statement's own (unshifted) first X and first Y, the point a coordinate statement
+// moves to.
+bool put_shifted(OutputFile& out, std::string_view s, int32_t dx, int32_t dy, FilePoint& reached) {
+  bool have_x = false;
+  bool have_y = false;
   constexpr size_t kMost = 8;  // coordinate statements hold two, an odd one a few more
   ShiftedValue values[kMost];
   size_t count = 0;
   for (size_t pos = next_axis_letter(s, 0); pos < s.size(); pos = next_axis_letter(s, pos)) {
-    const int64_t offset = s[pos] == 'X' ? dx : dy;
+    const bool is_x = s[pos] == 'X';
+    const int64_t offset = is_x ? dx : dy;
     ShiftedValue v{pos + 1, 0, 0};
     pos = v.end = read_value(s, v.begin, v.value);
+    bool& have = is_x ? have_x : have_y;
+    if (!have) {
+      have = true;
+      (is_x ? reached.x : reached.y) = clamp_to_int32(v.value);
+    }
     v.value += offset;
     if (v.value < std::numeric_limits<int32_t>::min() || v.value > std::numeric_limits<int32_t>::max()) return false;
     if (count < kMost) values[count] = v;
@@ -96,7 +111,8 @@ bool put_statement(OutputFile& out, const LayerFile& layer, std::string_view s, 
     out.line(s);
     return true;
   }
-  if (!put_shifted(out, s, dx, dy)) {
+  FilePoint ignored;
+  if (!put_shifted(out, s, dx, dy, ignored)) {
     report_out_of_range(layer, s);
     return false;
   }
@@ -105,12 +121,15 @@ bool put_statement(OutputFile& out, const LayerFile& layer, std::string_view s, 
 }
 
 // A point moved by an offset, held within the 32-bit range.
-FilePoint moved(FilePoint p, int64_t dx, int64_t dy) {
-  auto clamp = [](int64_t v) {
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-  };
-  return {clamp(p.x + dx), clamp(p.y + dy)};
+FilePoint moved(FilePoint p, int64_t dx, int64_t dy) { return {clamp_to_int32(p.x + dx), clamp_to_int32(p.y + dy)}; }
+
+// The D code after the coordinates of a plain coordinate statement ("X1Y2D01*"), or 0 when it has none.
+int32_t operation_of(std::string_view s) {
+  size_t pos = s.find('D');
+  if (pos == std::string_view::npos) return 0;
+  int32_t code = 0;
+  read_int32(s, ++pos, code);
+  return code;
 }
 }  // namespace
 
@@ -138,10 +157,23 @@ bool write_layer_copy(OutputFile& out, const LayerFile& layer, double dx_mm, dou
   for (size_t i = layer.header_count; i < layer.lines.size(); ++i) {
     std::string_view s = layer.lines[i].text;
     if (s == "M02*") break;
-    track_statement(state, s);
     if (is_dropped_attribute(s)) continue;
     if (i == prelude.first_coordinate && !prelude.first_rewritten.empty()) s = prelude.first_rewritten;
-    if (!put_statement(out, layer, s, dx, dy)) return false;
+    if (s.empty() || (s[0] != 'X' && s[0] != 'Y')) {
+      track_statement(state, s);
+      if (!put_statement(out, layer, s, dx, dy)) return false;
+      continue;
+    }
+    // The bulk of a body: plain coordinate statements, followed with what the shift reads anyway.
+    if (!put_shifted(out, s, dx, dy, state.drawing.point)) {
+      report_out_of_range(layer, s);
+      return false;
+    }
+    out.crlf();
+    if (int32_t code = operation_of(s); code > 0 && code < 10) {
+      state.operation = code;
+      state.drawing.draw = code == 1;
+    }
   }
   // Every point written was checked to fit after shifting; a body that writes none keeps its start point.
   state.drawing.point = moved(state.drawing.point, dx, dy);
