@@ -38,6 +38,7 @@ struct RunState {
   PanelGeometry geometry;
   LayerCounts counts{};
   std::unique_ptr<StrokeFont> font;
+  bool label_characters_checked = false;  // the missing ones are named once, not once per legend file
 };
 
 // Loads one input file named on the command line; false when the run must end.
@@ -152,6 +153,10 @@ bool write_gerber_layer(OutputFile& out, LayerFile& layer, int kind, RunState& r
   if (s.rail_y > kPresent) g.frame_origin.y -= s.rail_y + s.spacing_y;
   write_rail_features(out, layer, kind, run);
   if (kind == LegendTop && s.label.edge != EdgeNone && run.font) {
+    if (!run.label_characters_checked) {
+      report_missing_label_characters(s.label.text, *run.font);
+      run.label_characters_checked = true;
+    }
     write_rail_label(out, layer, g.frame_origin, g.panel_size, s.rail_x, s.rail_y, s.label, *run.font);
   }
   write_end_of_file(out);

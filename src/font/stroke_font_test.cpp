@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -37,7 +38,7 @@ TEST_F(BuiltinFont, LoadsWithItsMetrics) {
   EXPECT_EQ(font_->units_per_em, 1000.0);
   EXPECT_DOUBLE_EQ(font_->ascent, 0.8);
   EXPECT_DOUBLE_EQ(font_->descent, 0.2);
-  ASSERT_EQ(font_->glyphs.size(), 324u);
+  ASSERT_EQ(font_->glyphs.size(), 396u);
   const Glyph* space = find_glyph(*font_, ' ');
   ASSERT_NE(space, nullptr);
   EXPECT_DOUBLE_EQ(space->advance, 0.48);
@@ -46,17 +47,12 @@ TEST_F(BuiltinFont, LoadsWithItsMetrics) {
 
 TEST_F(BuiltinFont, CoversExactlyTheAgreedCodePoints) {
   const std::pair<uint32_t, uint32_t> ranges[] = {
-      {0x20, 0x5D}, {0x5F, 0x5F}, {0x61, 0x7B}, {0x7D, 0x7E}, {0xA2, 0xA3}, {0xA5, 0xA5}, {0xA9, 0xA9},
-      {0xAB, 0xAB}, {0xAE, 0xAE}, {0xB1, 0xB1}, {0xBA, 0xBB}, {0xC0, 0xDD}, {0xDF, 0xFA}, {0xFC, 0xFE},
-      {0x100, 0x104}, {0x106, 0x10A}, {0x10C, 0x10F}, {0x112, 0x112}, {0x116, 0x117}, {0x11A, 0x122},
-      {0x124, 0x12B}, {0x12E, 0x130}, {0x134, 0x134}, {0x136, 0x137}, {0x139, 0x13E}, {0x142, 0x148},
-      {0x14B, 0x14D}, {0x150, 0x151}, {0x153, 0x15A}, {0x15C, 0x165}, {0x168, 0x16C}, {0x16E, 0x173},
-      {0x179, 0x179}, {0x17B, 0x17B}, {0x17D, 0x17D}, {0x1CF, 0x1CF}, {0x228, 0x229}, {0x23E, 0x23E},
-      {0x391, 0x3A1}, {0x3A3, 0x3A9}, {0x3B1, 0x3C1}, {0x3C3, 0x3C9}, {0x20A7, 0x20A7}, {0x2104, 0x2104},
+      {0x20, 0x5D}, {0x5F, 0x5F}, {0x61, 0x7B}, {0x7D, 0x7E}, {0xA0, 0x17F}, {0x1CF, 0x1CF}, {0x228, 0x229},
+      {0x23E, 0x23E}, {0x391, 0x3A1}, {0x3A3, 0x3A9}, {0x3B1, 0x3C1}, {0x3C3, 0x3C9}, {0x2030, 0x2030},
+      {0x2032, 0x2033}, {0x20A7, 0x20A7}, {0x20AC, 0x20AC}, {0x2104, 0x2104}, {0x2190, 0x2193},
       {0x21B7, 0x21B7}, {0x2205, 0x2205}, {0x2211, 0x2211}, {0x221A, 0x221A}, {0x221E, 0x221E},
       {0x2221, 0x2221}, {0x222B, 0x222B}, {0x2248, 0x2248}, {0x2259, 0x2259}, {0x2260, 0x2261},
-      {0x2264, 0x2265},
-      {0x22B2, 0x22B3}, {0x22C2, 0x22C2}, {0x25A1, 0x25A1}, {0x2C66, 0x2C66}};
+      {0x2264, 0x2265}, {0x22B2, 0x22B3}, {0x22C2, 0x22C2}, {0x25A1, 0x25A1}, {0x2C66, 0x2C66}};
   std::set<uint32_t> expected;
   for (auto [first, last] : ranges) {
     for (uint32_t c = first; c <= last; ++c) expected.insert(c);
@@ -66,6 +62,31 @@ TEST_F(BuiltinFont, CoversExactlyTheAgreedCodePoints) {
   EXPECT_EQ(loaded, expected);
   EXPECT_EQ(find_glyph(*font_, '|'), nullptr);
   EXPECT_EQ(find_glyph(*font_, kReplacementCharacter), nullptr);
+}
+
+TEST_F(BuiltinFont, DrawsEveryLatinOneAndExtendedACharacterAndTheCommonSigns) {
+  // What people put on a rail: every character of Latin-1 and Latin Extended-A, and the signs of units,
+  // fractions and directions. Each must draw at least one stroke and move the pen on; the no-break space
+  // is the one blank among them and advances like the space.
+  std::vector<uint32_t> wanted;
+  for (uint32_t c = 0xA1; c <= 0x17F; ++c) wanted.push_back(c);
+  for (uint32_t c : {0xB2u, 0xB3u, 0xB9u, 0xBDu, 0xBCu, 0xBEu, 0xB5u, 0xB0u, 0xB7u, 0xABu, 0xBBu, 0x20ACu,
+                     0x2030u, 0x2032u, 0x2033u, 0x2192u, 0x2190u, 0x2191u, 0x2193u}) {
+    wanted.push_back(c);
+  }
+  for (uint32_t c : wanted) {
+    SCOPED_TRACE(testing::Message() << "U+" << std::hex << c);
+    const Glyph* g = find_glyph(*font_, c);
+    ASSERT_NE(g, nullptr);
+    EXPECT_GT(g->advance, 0.0);
+    const bool draws = std::any_of(g->segments.begin(), g->segments.end(),
+                                   [](const StrokeSegment& s) { return s.command == 'L' || s.command == 'A'; });
+    EXPECT_TRUE(draws);
+  }
+  const Glyph* no_break_space = find_glyph(*font_, 0xA0);
+  ASSERT_NE(no_break_space, nullptr);
+  EXPECT_TRUE(no_break_space->segments.empty());
+  EXPECT_EQ(no_break_space->advance, find_glyph(*font_, ' ')->advance);
 }
 
 TEST_F(BuiltinFont, EntityWrittenCharacters) {
@@ -80,7 +101,7 @@ TEST_F(BuiltinFont, GlyphsAreStrokesThatStartWithAMove) {
   // A glyph that began with a line or an arc would draw from the end of the previous character.
   for (const Glyph& g : font_->glyphs) {
     SCOPED_TRACE(g.code_point);
-    if (g.code_point == ' ') continue;
+    if (g.code_point == ' ' || g.code_point == 0xA0) continue;  // the blanks
     ASSERT_FALSE(g.segments.empty());
     EXPECT_EQ(g.segments.front().command, 'M');
     EXPECT_GT(g.advance, 0.0);

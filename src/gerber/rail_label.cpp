@@ -1,7 +1,11 @@
 #include "gerber/rail_label.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <string_view>
+#include <vector>
 
+#include "driver/report.h"
 #include "gerber/gerber_file.h"
 #include "layers/text.h"
 #include "layers/units.h"
@@ -88,7 +92,46 @@ void write_segment(OutputFile& out, const LabelFrame& frame, const StrokeSegment
   }
 }
 
+// Control characters would upset the console; they are named by their code point only.
+bool is_printable(uint32_t code_point) {
+  return code_point >= 0x20 && !(code_point >= 0x7F && code_point <= 0x9F);
+}
+
+void report_missing(std::string_view bytes, uint32_t code_point) {
+  // The decoder gives U+FFFD for every malformed sequence; only its own three bytes are the character.
+  if (code_point == kReplacementCharacter && bytes != "\xEF\xBF\xBD") {
+    std::string hex;
+    for (unsigned char b : bytes) {
+      char piece[8];
+      std::snprintf(piece, sizeof piece, hex.empty() ? "0x%02X" : " 0x%02X", b);
+      hex += piece;
+    }
+    report(Warning, "The label text holds bytes that are not UTF-8 (%s); the label is drawn without them.",
+           hex.c_str());
+  } else if (is_printable(code_point)) {
+    report(Warning, "The font has no character '%.*s' (U+%04X); the label is drawn without it.",
+           static_cast<int>(bytes.size()), bytes.data(), static_cast<unsigned>(code_point));
+  } else {
+    report(Warning, "The font has no character U+%04X; the label is drawn without it.",
+           static_cast<unsigned>(code_point));
+  }
+}
+
 }  // namespace
+
+void report_missing_label_characters(const std::string& text, const StrokeFont& font) {
+  std::vector<std::string_view> reported;
+  const char* position = text.c_str() + skip_blanks(text);
+  while (*position != '\0') {
+    const char* start = position;
+    const uint32_t code_point = decode_utf8(start, &position);
+    if (find_glyph(font, code_point) != nullptr) continue;
+    const std::string_view bytes(start, static_cast<size_t>(position - start));
+    if (std::find(reported.begin(), reported.end(), bytes) != reported.end()) continue;
+    reported.push_back(bytes);
+    report_missing(bytes, code_point);
+  }
+}
 
 void write_rail_label(OutputFile& out, const LayerFile& layer, PointMM frame_origin, PointMM panel_size,
                       double rail_x, double rail_y, const LabelSpec& label, const StrokeFont& font) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "driver/report.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -137,6 +139,36 @@ TEST_F(RailLabel, DrawsALeadingNonAsciiCharacter) {
   size_t moves_and_draws = 0;
   for (size_t at = out.find("D0"); at != std::string::npos; at = out.find("D0", at + 1)) ++moves_and_draws;
   EXPECT_EQ(moves_and_draws, omega->segments.size());
+}
+
+TEST_F(RailLabel, NamesEveryCharacterItLeavesOutOnce) {
+  const struct {
+    const char* text;
+    const char* messages;
+  } cases[] = {
+      {"Rev B \xC3\x84\xC5\x81\xCE\xA9", ""},
+      {"  \t|A|", "WARNING: The font has no character '|' (U+007C); the label is drawn without it.\n"},
+      {"\xE2\x9C\x93 ok \xE2\x9C\x93 \xE2\x98\x85",
+       "WARNING: The font has no character '\xE2\x9C\x93' (U+2713); the label is drawn without it.\n"
+       "WARNING: The font has no character '\xE2\x98\x85' (U+2605); the label is drawn without it.\n"},
+      {"\xF0\x9F\x98\x80", "WARNING: The font has no character '\xF0\x9F\x98\x80' (U+1F600); the label is drawn "
+                          "without it.\n"},
+      {"A\tB\x7F", "WARNING: The font has no character U+0009; the label is drawn without it.\n"
+                  "WARNING: The font has no character U+007F; the label is drawn without it.\n"},
+      {"A\xFF\xC0\x80\xFF\xC3",
+       "WARNING: The label text holds bytes that are not UTF-8 (0xFF); the label is drawn without them.\n"
+       "WARNING: The label text holds bytes that are not UTF-8 (0xC0 0x80); the label is drawn without them.\n"
+       "WARNING: The label text holds bytes that are not UTF-8 (0xC3); the label is drawn without them.\n"},
+      {"\xEF\xBF\xBD", "WARNING: The font has no character '\xEF\xBF\xBD' (U+FFFD); the label is drawn without it.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.text)));
+    std::string messages;
+    set_report_capture(&messages);
+    report_missing_label_characters(c.text, *font_);
+    set_report_capture(nullptr);
+    EXPECT_EQ(messages, c.messages);
+  }
 }
 
 }  // namespace

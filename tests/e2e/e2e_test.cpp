@@ -338,3 +338,37 @@ TEST(Panel, ALayerOfUnknownFunctionIsStillWritten) {
 
 }  // namespace
 }  // namespace kestrow_e2e
+
+namespace kestrow_e2e {
+namespace {
+
+// Characters the font lacks are named once per run, however often they occur and however many legend
+// files carry the label, and the label is drawn as if they were not there.
+TEST(Label, NamesTheCharactersTheFontLacksAndDrawsTheRest) {
+  ScratchDir dir;
+  add_board(dir);
+  dir.copy_fixture("board50x30/board.gto", "second.gto");
+  const std::vector<std::string> files = {"board.gm1", "board.gtl", "board-NPTH.drl", "board.gto", "second.gto"};
+  std::vector<std::string> args = {"-label", "bottom:Rev_|B|_\xE2\x9C\x93"};
+  args.insert(args.end(), files.begin(), files.end());
+  RunResult r = dir.run(args);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err,
+            "WARNING: The font has no character '|' (U+007C); the label is drawn without it.\n"
+            "WARNING: The font has no character '\xE2\x9C\x93' (U+2713); the label is drawn without it.\n");
+  const std::string with_gaps = dir.read("panel_board.gto");
+  EXPECT_EQ(dir.read("panel_second.gto"), with_gaps);
+
+  ScratchDir plain;
+  add_board(plain);
+  args = {"-label", "bottom:Rev_B_"};
+  args.insert(args.end(), files.begin(), files.end() - 1);
+  r = plain.run(args);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_NE(with_gaps.find("G75*"), std::string::npos) << "the label is drawn";
+  EXPECT_EQ(plain.read("panel_board.gto"), with_gaps);
+}
+
+}  // namespace
+}  // namespace kestrow_e2e

@@ -45,7 +45,10 @@ TURNED_COMMA = {"\u0123"}
 # base -> dict(above=x, below=x, ogonek=x, zone=y)
 ANCHORS = {
     "A": {"ogonek": 560},
-    "a": {"ogonek": 440},
+    "E": {"ogonek": 440},
+    "e": {"ogonek": 360},
+    "j": {"above": 280},
+    "a": {"ogonek": 360},
     "I": {"ogonek": 120},
     "i": {"ogonek": 120},
     "U": {"ogonek": 420},

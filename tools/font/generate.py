@@ -22,19 +22,16 @@ ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 # The code points the font covers, as ranges.
 COVERAGE = [
     (0x20, 0x5D), (0x5F, 0x5F), (0x61, 0x7B), (0x7D, 0x7E),
-    (0xA2, 0xA3), (0xA5, 0xA5), (0xA9, 0xA9), (0xAB, 0xAB), (0xAE, 0xAE), (0xB1, 0xB1), (0xBA, 0xBB),
-    (0xC0, 0xDD), (0xDF, 0xFA), (0xFC, 0xFE),
-    (0x100, 0x104), (0x106, 0x10A), (0x10C, 0x10F), (0x112, 0x112), (0x116, 0x117), (0x11A, 0x122),
-    (0x124, 0x12B), (0x12E, 0x130), (0x134, 0x134), (0x136, 0x137), (0x139, 0x13E), (0x142, 0x148),
-    (0x14B, 0x14D), (0x150, 0x151), (0x153, 0x15A), (0x15C, 0x165), (0x168, 0x16C), (0x16E, 0x173),
-    (0x179, 0x179), (0x17B, 0x17B), (0x17D, 0x17D),
+    (0xA0, 0x17F),
     (0x1CF, 0x1CF), (0x228, 0x229), (0x23E, 0x23E),
     (0x391, 0x3A1), (0x3A3, 0x3A9), (0x3B1, 0x3C1), (0x3C3, 0x3C9),
-    (0x20A7, 0x20A7), (0x2104, 0x2104), (0x21B7, 0x21B7), (0x2205, 0x2205), (0x2211, 0x2211),
+    (0x2030, 0x2030), (0x2032, 0x2033), (0x20A7, 0x20A7), (0x20AC, 0x20AC), (0x2104, 0x2104),
+    (0x2190, 0x2193), (0x21B7, 0x21B7), (0x2205, 0x2205), (0x2211, 0x2211),
     (0x221A, 0x221A), (0x221E, 0x221E), (0x2221, 0x2221), (0x222B, 0x222B), (0x2248, 0x2248),
     (0x2259, 0x2259), (0x2260, 0x2261), (0x2264, 0x2265), (0x22B2, 0x22B3), (0x22C2, 0x22C2), (0x25A1, 0x25A1),
     (0x2C66, 0x2C66),
 ]
+GLYPH_COUNT = 396
 
 # Drawings whose path data is fixed byte for byte.
 FIXED = {
@@ -48,6 +45,10 @@ FIXED = {
 FIXED_ADVANCE = {" ": 480, "A": 720, "H": 640, "O": 640, "1": 400, ".": 240}
 
 DOTLESS_I = "M120,40 L120,560"
+DOTLESS_J = "M280,560 L280,-80 O160,-80 120 0:-180"
+
+# Blank characters: an advance and no strokes.
+BLANKS = {" ", "\u00a0"}
 
 # Some code points in the drawing table that the font does not cover (it would be a fault to emit them).
 EXCLUDED = {"^", "`", "|"}
@@ -101,6 +102,8 @@ def compose(char):
     base, marks = parts[0], [accents.COMBINING[m] for m in parts[1:]]
     if base == "i" and any(m in accents.ABOVE for m in marks):
         commands = glyph_path.parse(DOTLESS_I)
+    elif base == "j" and any(m in accents.ABOVE for m in marks):
+        commands = glyph_path.parse(DOTLESS_J)
     else:
         commands, _ = base_drawing(base)
     lo, hi = extent(commands)
@@ -131,13 +134,51 @@ def compose(char):
     return commands, None
 
 
+def turned(char):
+    """A sign turned by 180 degrees about the middle of its extent and the line y 300."""
+    commands, advance = base_drawing(char)
+    lo, hi = extent(commands)
+    return glyph_path.transform(commands, lambda x, y: (round(lo + hi - x, 1), round(600 - y, 1))), advance
+
+
+def spacing_mark(mark):
+    """A mark on its own, starting at x 120: marks above with their top at the capital height."""
+    below = mark in accents.BELOW
+    commands = glyph_path.parse(accents.BELOW[mark] if below else accents.ABOVE[mark])
+    lo, _ = extent(commands)
+    top = max(p[1] for p in glyph_path.points(commands))
+    return glyph_path.transform(commands, lambda x, y: (round(x + 120 - lo, 1), round(y + (0 if below else 760 - top), 1)))
+
+
+def superscript(figure):
+    """A figure at 0.6 of its size, its top at the capital height."""
+    commands, _ = base_drawing(figure)
+    return glyph_path.scale(commands, 0.6, 120 - 0.6 * 120, 760 - 0.6 * 760)
+
+
+def fraction(numerator, denominator):
+    """Half-size figures: the numerator up to the capital height, the denominator from the baseline, a slash
+    between them."""
+    top = glyph_path.scale(base_drawing(numerator)[0], 0.5, 60, 380)
+    bottom = glyph_path.scale(base_drawing(denominator)[0], 0.5, 60 + 440, 20)
+    return top + glyph_path.parse("M320,40 L520,760") + bottom
+
+
 def glyph_for(code):
     char = chr(code)
     if char in FIXED:
         return FIXED[char], FIXED_ADVANCE[char]
-    if char == " ":
+    if char in BLANKS:
         return None, 480
-    if char in glyphs.BASE or char in glyphs.SAME_AS or char == "9":
+    if char in glyphs.TURNED:
+        commands, advance = turned(glyphs.TURNED[char])
+    elif char in glyphs.SPACING_MARKS:
+        commands, advance = spacing_mark(glyphs.SPACING_MARKS[char]), None
+    elif char in glyphs.SUPERSCRIPTS:
+        commands, advance = superscript(glyphs.SUPERSCRIPTS[char]), None
+    elif char in glyphs.FRACTIONS:
+        commands, advance = fraction(*glyphs.FRACTIONS[char]), None
+    elif char in glyphs.BASE or char in glyphs.SAME_AS or char == "9":
         commands, advance = base_drawing(char)
     else:
         commands, advance = compose(char)
@@ -175,8 +216,10 @@ def document():
 
 
 def check(text, points):
-    if len(points) != 324 or len(set(points)) != 324:
-        raise SystemExit("coverage must be 324 distinct code points, got %d" % len(set(points)))
+    if len(points) != GLYPH_COUNT or len(set(points)) != GLYPH_COUNT:
+        raise SystemExit("coverage must be %d distinct code points, got %d" % (GLYPH_COUNT, len(set(points))))
+    if sorted(points) != points:
+        raise SystemExit("coverage ranges must be in code point order")
     for char in EXCLUDED:
         if ord(char) in points:
             raise SystemExit("U+%04X must not be covered" % ord(char))

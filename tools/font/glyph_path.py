@@ -81,6 +81,20 @@ def transform(commands, fx):
     return out
 
 
+def scale(commands, factor, dx, dy):
+    """Scales the drawing by `factor` about the origin, then moves it by (dx, dy); arcs keep their circles."""
+    def fx(x, y):
+        return (round(x * factor + dx, 1), round(y * factor + dy, 1))
+    out = []
+    for op, value in commands:
+        if op == "A":
+            out.append((op, Arc(value.radius * factor, value.ccw, fx(*value.end),
+                                (value.centre[0] * factor + dx, value.centre[1] * factor + dy))))
+        else:
+            out.append((op, fx(*value)))
+    return out
+
+
 def mirror_x(commands, axis):
     """Mirrors the drawing about the vertical line x = axis; arcs change their direction."""
     out = []

@@ -3,7 +3,8 @@
 //
 //     font_specimen specimen.gbr && gerbv -x png -D 200 -o specimen.png specimen.gbr
 //
-// Extra arguments are written as further lines of text.
+// Extra arguments are written as further lines of text. With "-only CHARACTERS" first, the grid shows just
+// those characters (for looking closely at a few new drawings).
 
 #include <cstdio>
 #include <string>
@@ -60,7 +61,7 @@ void text_line(OutputFile& out, const LayerFile& layer, const StrokeFont& font, 
 
 int run(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: font_specimen output.gbr [text...]\n");
+    std::fprintf(stderr, "usage: font_specimen output.gbr [-only characters] [text...]\n");
     return 2;
   }
   auto font = load_stroke_font(builtin_font_document());
@@ -81,13 +82,13 @@ int run(int argc, char** argv) {
     return 1;
   }
   write_header(out, layer);
-  const int rows = static_cast<int>((font->glyphs.size() + kColumns - 1) / kColumns);
-  for (size_t k = 0; k < font->glyphs.size(); ++k) {
-    const int column = static_cast<int>(k % kColumns);
-    const int row = static_cast<int>(k / kColumns);
-    const PointMM origin{column * kCell * 1.2, (rows - row) * kCell * 1.4 + 6 * kCell * 1.4};
-    // The space is measured but draws nothing; its box still shows its advance.
-    text_line(out, layer, *font, utf8(font->glyphs[k].code_point), origin, kCell * 1.2);
+  int first_text = 2;
+  std::vector<uint32_t> grid;
+  if (argc > 3 && std::string(argv[2]) == "-only") {
+    for (const char* c = argv[3]; *c != '\0';) grid.push_back(decode_utf8(c, &c));
+    first_text = 4;
+  } else {
+    for (const Glyph& glyph : font->glyphs) grid.push_back(glyph.code_point);
   }
   std::vector<std::string> lines = {"Kestrow panel 2026-12-16 rev. B (42 x 31.5 mm)",
                                     "The quick brown fox jumps over the lazy dog!",
@@ -96,7 +97,15 @@ int run(int argc, char** argv) {
                                     "Stra\xC3\x9F" "e \xC3\x86\xC3\x98\xC3\x85",
                                     "\xCE\x91\xCE\xB2\xCE\xB3\xCE\xB4 \xCE\xA9 = 4,7 k\xCE\xA9 \xC2\xB1 5 % "
                                     "\xE2\x88\x85 3 \xE2\x89\xA4 x \xE2\x89\xA5 1"};
-  for (int k = 2; k < argc; ++k) lines.emplace_back(argv[k]);
+  for (int k = first_text; k < argc; ++k) lines.emplace_back(argv[k]);
+  const int rows = static_cast<int>((grid.size() + kColumns - 1) / kColumns);
+  for (size_t k = 0; k < grid.size(); ++k) {
+    const int column = static_cast<int>(k % kColumns);
+    const int row = static_cast<int>(k / kColumns);
+    const PointMM origin{column * kCell * 1.2, (rows - row + static_cast<int>(lines.size()) + 2) * kCell * 1.4};
+    // The space is measured but draws nothing; its box still shows its advance.
+    text_line(out, layer, *font, utf8(grid[k]), origin, kCell * 1.2);
+  }
   for (size_t k = 0; k < lines.size(); ++k) {
     const PointMM origin{0, (lines.size() - k) * kCell * 1.4};
     text_line(out, layer, *font, lines[k], origin, kColumns * kCell * 1.2);
