@@ -159,7 +159,8 @@ TEST_F(RailLabel, NamesEveryCharacterItLeavesOutOnce) {
        "WARNING: The label text holds bytes that are not UTF-8 (0xFF); the label is drawn without them.\n"
        "WARNING: The label text holds bytes that are not UTF-8 (0xC0 0x80); the label is drawn without them.\n"
        "WARNING: The label text holds bytes that are not UTF-8 (0xC3); the label is drawn without them.\n"},
-      {"\xEF\xBF\xBD", "WARNING: The font has no character '\xEF\xBF\xBD' (U+FFFD); the label is drawn without it.\n"},
+      {"\xEF\xBF\xBD",
+       "WARNING: The font has no character '\xEF\xBF\xBD' (U+FFFD); the label is drawn without it.\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.text)));

@@ -147,7 +147,8 @@ def spacing_mark(mark):
     commands = glyph_path.parse(accents.BELOW[mark] if below else accents.ABOVE[mark])
     lo, _ = extent(commands)
     top = max(p[1] for p in glyph_path.points(commands))
-    return glyph_path.transform(commands, lambda x, y: (round(x + 120 - lo, 1), round(y + (0 if below else 760 - top), 1)))
+    dy = 0 if below else 760 - top
+    return glyph_path.transform(commands, lambda x, y: (round(x + 120 - lo, 1), round(y + dy, 1)))
 
 
 def superscript(figure):
