@@ -150,6 +150,18 @@ void read_fix(PanelSettings& s, const OptionUse& use) {
 // The label text keeps at most this many bytes.
 constexpr size_t kLabelTextMax = 99;
 
+// A cut inside a multi-byte UTF-8 character would leave bytes that are no character (and would be named as
+// such); the cut moves back to the start of that character.
+void drop_cut_character(std::string& text) {
+  size_t lead = text.size();
+  while (lead > 0 && (static_cast<unsigned char>(text[lead - 1]) & 0xC0) == 0x80) --lead;
+  if (lead == 0) return;
+  --lead;
+  const auto b = static_cast<unsigned char>(text[lead]);
+  const size_t length = b >= 0xFC ? 6 : b >= 0xF8 ? 5 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+  if (text.size() - lead < length) text.erase(lead);
+}
+
 void read_label(PanelSettings& s, const OptionUse& use) {
   const std::string& v = use.value;
   LabelSpec& label = s.label;
@@ -157,6 +169,7 @@ void read_label(PanelSettings& s, const OptionUse& use) {
   label.edge = parse_edge(v, pos, EdgeBottom, use.option_text);
   if (pos < v.size() && v[pos] == ':') {
     label.text = v.substr(pos + 1, kLabelTextMax);
+    if (v.size() - (pos + 1) > kLabelTextMax) drop_cut_character(label.text);
     for (char& c : label.text) {
       if (c == '_') c = ' ';
     }

@@ -157,6 +157,14 @@ TEST(Options, Label) {
 
   p = parse({"-label", "right:" + std::string(150, 'x')});
   EXPECT_EQ(p.settings.label.text.size(), 99u);
+  // The cut never splits a character: a two-byte one that would straddle it is left out whole, one that
+  // ends exactly at it is kept.
+  p = parse({"-label", "right:" + std::string(98, 'x') + "\xC3\xA9"});
+  EXPECT_EQ(p.settings.label.text, std::string(98, 'x'));
+  p = parse({"-label", "right:" + std::string(97, 'x') + "\xC3\xA9" + "yz"});
+  EXPECT_EQ(p.settings.label.text, std::string(97, 'x') + "\xC3\xA9");
+  p = parse({"-label", "right:" + std::string(96, 'x') + "\xE2\x82\xAC" + "\xE2\x82\xAC"});
+  EXPECT_EQ(p.settings.label.text, std::string(96, 'x') + "\xE2\x82\xAC");
 }
 
 TEST(Options, HelpUnknownAndMissingValue) {
