@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "driver/report.h"
+#include "layers/text.h"
 
 namespace kestrow {
 
@@ -180,8 +181,22 @@ void read_label(PanelSettings& s, const OptionUse& use) {
   }
 }
 
+// "-layer <file>=<kind>": the last "=" separates the file from the keyword, so a name may hold one.
+void read_layer(PanelSettings& s, const OptionUse& use) {
+  const std::string& v = use.value;
+  size_t equals = v.rfind('=');
+  std::optional<LayerOverride> layer;
+  if (equals != std::string::npos && equals > 0) layer = layer_override_of(v.substr(0, equals), v.substr(equals + 1));
+  if (!layer) {
+    report(Error, "Wrong syntax of '-layer' option in '%s' (expected <file>=<kind>, kind one of %s).",
+           use.value_argument.c_str(), layer_keyword_list().c_str());
+    return;
+  }
+  add_layer_override(s, *layer);
+}
+
 // Options that take a value, and how each is read.
-enum class Kind { Grid, Spacing, Rails, Tab, Drill, TabWidth, TabRadius, Fiducial, Tooling, Fix, Label, Tolerance };
+enum class Kind { Grid, Spacing, Rails, Tab, Drill, TabWidth, TabRadius, Fiducial, Tooling, Fix, Label, Tolerance, Layer };
 
 struct OptionName {
   const char* name;
@@ -193,6 +208,7 @@ constexpr OptionName kOptions[] = {
     {"tab", Kind::Tab},           {"drill", Kind::Drill},         {"tabwidth", Kind::TabWidth},
     {"tabradius", Kind::TabRadius}, {"fiducial", Kind::Fiducial}, {"tooling", Kind::Tooling},
     {"fix", Kind::Fix},           {"label", Kind::Label},         {"tolerance", Kind::Tolerance},
+    {"layer", Kind::Layer},
 };
 
 void apply(PanelSettings& s, Kind kind, const OptionUse& use) {
@@ -209,10 +225,54 @@ void apply(PanelSettings& s, Kind kind, const OptionUse& use) {
     case Kind::Fix: read_fix(s, use); break;
     case Kind::Label: read_label(s, use); break;
     case Kind::Tolerance: read_size(use, s.tolerance); break;
+    case Kind::Layer: read_layer(s, use); break;
   }
 }
 
+// The layer keywords of "-layer" and the file functions they stand for.
+struct LayerKeyword {
+  const char* word;
+  const char* function;
+  bool drill;
+};
+constexpr LayerKeyword kLayerKeywords[] = {
+    {"profile", "Profile,NP", false},         {"top", "Copper,L*,Top,Signal", false},
+    {"bottom", "Copper,L*,Bot,Signal", false}, {"inner", "Copper,L*,Inr", false},
+    {"topmask", "Soldermask,Top", false},      {"bottommask", "Soldermask,Bot", false},
+    {"topsilk", "Legend,Top", false},          {"bottomsilk", "Legend,Bot", false},
+    {"toppaste", "Paste,Top", false},          {"bottompaste", "Paste,Bot", false},
+    {"other", "Other", false},                 {"pth", "Plated,*,PTH", true},
+    {"npth", "NonPlated,*,NPTH", true},
+};
+
 }  // namespace
+
+std::optional<LayerOverride> layer_override_of(std::string_view file, std::string_view keyword) {
+  if (file.empty()) return std::nullopt;
+  for (const LayerKeyword& k : kLayerKeywords) {
+    if (equals_ignore_case(keyword, k.word)) return LayerOverride{std::string(file), k.function, k.drill};
+  }
+  return std::nullopt;
+}
+
+void add_layer_override(PanelSettings& settings, const LayerOverride& layer) {
+  for (LayerOverride& known : settings.layer_overrides) {
+    if (equals_ignore_case(known.file, layer.file)) {
+      known = layer;
+      return;
+    }
+  }
+  settings.layer_overrides.push_back(layer);
+}
+
+std::string layer_keyword_list() {
+  std::string list;
+  for (const LayerKeyword& k : kLayerKeywords) {
+    if (!list.empty()) list += ", ";
+    list += k.word;
+  }
+  return list;
+}
 
 void check_numeric(std::string_view value, std::string_view option_text) {
   if (value.empty() || value[0] < '0' || value[0] > '9') {

@@ -1,6 +1,7 @@
 #pragma once
 // Reading the options of the command line into PanelSettings.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,16 @@ OptionResult handle_option(PanelSettings& settings, const std::vector<std::strin
 /// and moves `pos` past it. An empty text or ":" gives `default_edge` without moving; anything else is
 /// reported and gives EdgeNone.
 int parse_edge(std::string_view text, size_t& pos, int default_edge, std::string_view option_text);
+
+/// The override that "-layer <file>=<keyword>" stands for, or nothing when the keyword is unknown or the
+/// file name empty. Keywords are read in any letter case.
+std::optional<LayerOverride> layer_override_of(std::string_view file, std::string_view keyword);
+
+/// Records an override; a later one for the same file (ignoring letter case) replaces the earlier.
+void add_layer_override(PanelSettings& settings, const LayerOverride& layer);
+
+/// The "-layer" keywords, separated by ", ", for messages.
+std::string layer_keyword_list();
 
 /// Reports when `value` does not begin with a digit; the value is read all the same.
 void check_numeric(std::string_view value, std::string_view option_text);

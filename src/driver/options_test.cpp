@@ -167,6 +167,28 @@ TEST(Options, Label) {
   EXPECT_EQ(p.settings.label.text, std::string(96, 'x') + "\xE2\x82\xAC");
 }
 
+TEST(Options, LayerOverrides) {
+  Parsed p = parse({"-layer", "board.art=TOP", "-layer=dir/x=y.drl=npth", "-layer", "Board.ART=bottommask"});
+  EXPECT_EQ(p.messages, "");
+  ASSERT_EQ(p.settings.layer_overrides.size(), 2u);
+  // A later option for the same file, in any letter case, replaces the earlier one.
+  EXPECT_EQ(p.settings.layer_overrides[0].file, "Board.ART");
+  EXPECT_EQ(p.settings.layer_overrides[0].function, "Soldermask,Bot");
+  EXPECT_FALSE(p.settings.layer_overrides[0].drill);
+  // The last "=" separates the keyword, so a name may hold one.
+  EXPECT_EQ(p.settings.layer_overrides[1].file, "dir/x=y.drl");
+  EXPECT_EQ(p.settings.layer_overrides[1].function, "NonPlated,*,NPTH");
+  EXPECT_TRUE(p.settings.layer_overrides[1].drill);
+
+  for (const char* bad : {"board.art", "board.art=", "=top", "board.art=copper"}) {
+    p = parse({"-layer", bad});
+    EXPECT_TRUE(p.settings.layer_overrides.empty()) << bad;
+    EXPECT_EQ(p.messages, std::string("ERROR: Wrong syntax of '-layer' option in '") + bad +
+                              "' (expected <file>=<kind>, kind one of profile, top, bottom, inner, topmask, "
+                              "bottommask, topsilk, bottomsilk, toppaste, bottompaste, other, pth, npth).\n");
+  }
+}
+
 TEST(Options, HelpUnknownAndMissingValue) {
   for (const char* help : {"-?", "-h", "-help"}) EXPECT_EQ(parse({help}).last, OptionResult::ShowUsage);
   Parsed p = parse({"-help=1"});

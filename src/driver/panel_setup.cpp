@@ -176,6 +176,24 @@ void add_feature_tools(LayerFile& drill, int kind, const PanelSettings& s) {
   if (s.frame.kind == FrameEC) ensure_tool(drill, 3.0);
 }
 
+// One line per file whose function came from a rule the user may want to check: the layer map.
+void report_function_source(const LayerFile& file) {
+  const char* function = file.file_function ? file.file_function->c_str() : "";
+  switch (file.function_source) {
+    case SourceName:
+      report(Info, "Layer function of file '%s' from its name (%s): %s.", file.name.c_str(), file.named_by.c_str(),
+             function);
+      break;
+    case SourceAssumed:
+      report(Info, "No plating mark in drill file '%s', taken as plated holes.", file.name.c_str());
+      break;
+    case SourceOption:
+      report(Info, "Layer function of file '%s' set by option: %s.", file.name.c_str(), function);
+      break;
+    default: break;
+  }
+}
+
 }  // namespace
 
 void check_settings(PanelSettings& s) {
@@ -205,6 +223,7 @@ void check_settings(PanelSettings& s) {
 bool analyse_layers(PanelSettings& s, PanelGeometry& g, LayerCounts& counts) {
   counts.fill(0);
   for (size_t i = 0; LayerFile* file = layer_file_at(i); ++i) {
+    report_function_source(*file);
     if (file->type == FileDrill && !excellon_normalise(*file)) return false;
     if (file->type == FileGerber && gerber_unit(*file) == UnitNone) {
       report(Error, "File unit (metric or inch) is not set, file '%s'.", file->name.c_str());
@@ -212,7 +231,10 @@ bool analyse_layers(PanelSettings& s, PanelGeometry& g, LayerCounts& counts) {
     }
     int kind = layer_kind_of(file->file_function);
     if (kind == Undetermined) {
-      report(Warning, "File function could not be determined, file '%s'.", file->name.c_str());
+      // A file set to "other" by hand is meant to be copied without panel features.
+      if (file->function_source != SourceOption) {
+        report(Warning, "File function could not be determined, file '%s'.", file->name.c_str());
+      }
       continue;
     }
     ++counts[kind];

@@ -24,6 +24,8 @@
 #include "gerber/tabbed_outline.h"
 #include "jobfile/jobfile.h"
 #include "layers/layer_kind.h"
+#include "layers/layer_name.h"
+#include "layers/text.h"
 #include "layers/layer_store.h"
 #include "layers/output_file.h"
 #include "layers/units.h"
@@ -41,6 +43,51 @@ struct RunState {
   bool label_characters_checked = false;  // the missing ones are named once, not once per legend file
 };
 
+bool names_file(const LayerOverride& layer, std::string_view name) {
+  return equals_ignore_case(layer.file, name) || equals_ignore_case(layer.file, base_name_of(name));
+}
+
+const LayerOverride* override_for(const PanelSettings& settings, std::string_view name) {
+  for (const LayerOverride& layer : settings.layer_overrides) {
+    if (names_file(layer, name)) return &layer;
+  }
+  return nullptr;
+}
+
+// The "-layer" options of the whole command line, read before any file is loaded: a file named before its
+// option is read as the option says too. Their messages come when the load pass reaches them.
+void collect_layer_overrides(const std::vector<std::string>& args, PanelSettings& settings) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string_view value;
+    if (args[i] == "-layer" && i + 1 < args.size()) {
+      value = args[++i];
+    } else if (args[i].starts_with("-layer=")) {
+      value = std::string_view(args[i]).substr(7);
+    } else {
+      continue;
+    }
+    size_t equals = value.rfind('=');
+    if (equals == std::string_view::npos) continue;
+    if (auto layer = layer_override_of(value.substr(0, equals), value.substr(equals + 1))) {
+      add_layer_override(settings, *layer);
+    }
+  }
+}
+
+// A function set by hand overrides every rule, the file's own attribute included.
+void apply_layer_overrides(const PanelSettings& settings) {
+  for (const LayerOverride& layer : settings.layer_overrides) {
+    bool found = false;
+    for (size_t i = 0; LayerFile* file = layer_file_at(i); ++i) {
+      if (!names_file(layer, file->name)) continue;
+      file->file_function = layer.function;
+      file->function_source = SourceOption;
+      found = true;
+    }
+    if (!found) report(Warning, "No input file '%s' for option '-layer'.", layer.file.c_str());
+  }
+}
+
 // Loads one input file named on the command line; false when the run must end.
 bool load_input(const std::string& arg, PanelSettings& settings) {
   if (arg.starts_with('@')) {
@@ -56,12 +103,16 @@ bool load_input(const std::string& arg, PanelSettings& settings) {
     if (!jobfile_prepare_output(settings.job_path, arg)) settings.job_path.clear();
     return true;
   }
+  if (const LayerOverride* layer = override_for(settings, arg)) {
+    return layer->drill ? excellon_load(arg, std::nullopt) : load_gerber_file(arg, std::nullopt);
+  }
   if (excellon_is_drill_file(arg)) return excellon_load(arg, std::nullopt);
   return load_gerber_file(arg, std::nullopt);
 }
 
 // The load pass. Returns an exit code when the run ends here.
 std::optional<int> load_pass(const std::vector<std::string>& args, PanelSettings& settings) {
+  collect_layer_overrides(args, settings);
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (!arg.empty() && arg[0] == '-') {
@@ -77,6 +128,7 @@ std::optional<int> load_pass(const std::vector<std::string>& args, PanelSettings
       return 1;
     }
   }
+  apply_layer_overrides(settings);
   return std::nullopt;
 }
 

@@ -2,6 +2,7 @@
 // The run's option values and the panel geometry settled from them. All lengths are millimetres.
 
 #include <string>
+#include <vector>
 
 #include "driver/tabs.h"
 
@@ -30,6 +31,13 @@ struct LabelSpec {
   double stroke = 0.0;
 };
 
+/// A layer function set by hand for one input file ("-layer board.art=top").
+struct LayerOverride {
+  std::string file;      // the file's name as given, or its name without the folder
+  std::string function;  // the file function text the keyword stands for
+  bool drill = false;    // the keyword names a drill file: the file is read as one
+};
+
 /// Every option value, with the defaults a run starts from.
 struct PanelSettings {
   int columns = 1;
@@ -48,6 +56,7 @@ struct PanelSettings {
   double tolerance = 0.001;
   TabTable tabs;
   std::string job_path;  // the panel job file, empty when no job file was given
+  std::vector<LayerOverride> layer_overrides;
 };
 
 /// An x, y pair in millimetres.

@@ -46,6 +46,9 @@ const char* const kUsageText =
     "                        in the text are replaced by spaces.\n"
     "-tolerance <value>      The tolerance for coordinates for the profile, default\n"
     "                        is 0.001 mm.\n"
+    "-layer <file>=<kind>    Sets the layer of a file by hand: profile, top, bottom,\n"
+    "                        inner, topmask, bottommask, topsilk, bottomsilk,\n"
+    "                        toppaste, bottompaste, other, pth or npth.\n"
     "\n"
     "A response file can contain any of the options (and/or filenames).\n";
 

@@ -5,22 +5,22 @@
 
 #include "driver/report.h"
 #include "excellon/excellon_file.h"
+#include "excellon/excellon_format.h"
 #include "excellon/excellon_line_reader.h"
+#include "layers/layer_name.h"
 #include "layers/text.h"
 
 namespace kestrow {
 
-namespace {
-bool is_lower_letter(char c) { return c >= 'a' && c <= 'z'; }
-}  // namespace
-
 std::optional<std::string> drill_function_from_name(std::string_view path) {
-  std::string lower = to_lower_ascii(path);
-  for (std::string_view mark : {"npth", "nonplated", "non-plated", "non_plated"}) {
-    if (lower.find(mark) != std::string::npos) return "NonPlated,*,NPTH";
-  }
-  size_t at = lower.find("pth");
-  if (at != std::string::npos && at > 0 && !is_lower_letter(lower[at - 1])) return "Plated,*,PTH";
+  auto named = drill_function_by_name(path);
+  if (!named) return std::nullopt;
+  return std::move(named->function);
+}
+
+std::optional<std::string> drill_function_from_plating(int plating) {
+  if (plating & kPlatingPlated) return "Plated,*,PTH";  // a file with both kinds holds the plated holes
+  if (plating & kPlatingNonPlated) return "NonPlated,*,NPTH";
   return std::nullopt;
 }
 
@@ -41,15 +41,18 @@ void excellon_read_lines(LayerFile& file) {
   ExcellonLineReader reader{file.source};
   std::string_view line;
   bool header_done = false;
+  DrillFormat comments;
   while (excellon_read_line(reader, line)) {
     line = excellon_trim(line);
     file.lines.push_back(LayerLine{line});
     if (auto function = drill_function_attribute(line)) file.file_function = std::string(*function);
+    if (line.starts_with(';')) read_drill_header_line(comments, line);
     if (!header_done) {
       ++file.header_count;
       header_done = is_end_of_drill_header(line);
     }
   }
+  file.plating_marks = comments.plating;
 }
 
 // Reads only as far as the first statement that is not a comment: the test runs on every Gerber file of
@@ -99,7 +102,19 @@ bool excellon_load(const std::string& path, const std::optional<std::string>& fi
   // The lines are views into the file's own bytes, so they are made only after the bytes have moved in.
   file->source = std::move(bytes);
   excellon_read_lines(*file);
-  if (!file->file_function) file->file_function = drill_function_from_name(path);
+  // The file's attribute or the job file's entry, then the plating comments, then the name; a drill file
+  // that says nothing holds plated holes, as a board's main drill file does.
+  if (!file->file_function) file->file_function = drill_function_from_plating(file->plating_marks);
+  if (file->file_function) {
+    file->function_source = SourceFile;
+  } else if (auto named = drill_function_by_name(path)) {
+    file->file_function = std::move(named->function);
+    file->function_source = SourceName;
+    file->named_by = std::move(named->convention);
+  } else {
+    file->file_function = "Plated,*,PTH";
+    file->function_source = SourceAssumed;
+  }
   return true;
 }
 

@@ -10,16 +10,21 @@
 
 namespace kestrow {
 
-/// The file function a drill file's path suggests: "NonPlated,*,NPTH" when it names npth, nonplated,
-/// non-plated or non_plated in any letter case; otherwise "Plated,*,PTH" when its first "pth" follows a
-/// character that is not a letter; otherwise nothing.
+/// The file function a drill file's path suggests (drill_function_by_name): "NonPlated,*,NPTH" for npth,
+/// nonplated, non-plated, non_plated, unplated or the extension ".npt"; "Plated,*,PTH" for a first "pth"
+/// that follows a character that is not a letter, or for "plated-drill"; otherwise nothing.
 std::optional<std::string> drill_function_from_name(std::string_view path);
+
+/// The file function that the ";TYPE=" plating comments imply (kPlatingPlated, kPlatingNonPlated bits): a
+/// file with plated holes is the plated file, one with only non-plated holes the non-plated file.
+std::optional<std::string> drill_function_from_plating(int plating);
 
 /// The file function carried by a '; #@! TF.FileFunction' attribute line, or nothing for any other line.
 std::optional<std::string_view> drill_function_attribute(std::string_view line);
 
-/// Cuts `file.source` into trimmed lines, counts the header and takes the file function from a
-/// '; #@! TF.FileFunction' attribute (the last one wins). The lines are views into `source`.
+/// Cuts `file.source` into trimmed lines, counts the header, takes the file function from a
+/// '; #@! TF.FileFunction' attribute (the last one wins) and gathers the plating comments (";TYPE=...",
+/// '; #@! TA.AperFunction,...') into `plating_marks`. The lines are views into `source`.
 void excellon_read_lines(LayerFile& file);
 
 /// Whether a drill line ends the header ("M95" or "%").

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "driver/report.h"
@@ -108,14 +109,39 @@ TEST_F(ExcellonLoadTest, HeaderCountsUpToTheFirstEndOfHeader) {
   }
 }
 
-TEST_F(ExcellonLoadTest, FunctionComesFromCallerThenName) {
-  // An empty text from a job file entry stays empty: the name rule is not applied.
-  ASSERT_TRUE(excellon_load(drill_fixture("lz_metric_npth.drl"), std::string()));
-  EXPECT_EQ(layer_file_at(0)->file_function, "");
-  ASSERT_TRUE(excellon_load(drill_fixture("lz_metric_npth.drl"), std::nullopt));
-  EXPECT_EQ(layer_file_at(1)->file_function, "NonPlated,*,NPTH");
-  ASSERT_TRUE(excellon_load(drill_fixture("inch_tz_plated.drl"), std::nullopt));
-  EXPECT_EQ(layer_file_at(2)->file_function, std::nullopt);
+TEST_F(ExcellonLoadTest, FunctionComesFromAttributeCallerCommentsNameThenPlated) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::optional<std::string> caller;
+    std::optional<std::string> function;
+    int source;
+  };
+  const std::string plain = "M48\nINCH\nT1C0.1\n%\nT1\nX1.0Y1.0\nM30\n";
+  const Case cases[] = {
+      // An empty text from a job file entry stays empty: no later rule is applied.
+      {"a-npth.drl", plain, std::string(), "", SourceFile},
+      {"b.drl", "M48\n; #@! TF.FileFunction,NonPlated,1,2,NPTH\n%\n", "Plated,1,2,PTH", "NonPlated,1,2,NPTH",
+       SourceFile},
+      {"c-npth.drl", "M48\n;TYPE=PLATED\nINCH\n%\n", std::nullopt, "Plated,*,PTH", SourceFile},
+      {"d.drl", "M48\n; TYPE=NON_PLATED\nINCH\n%\n", std::nullopt, "NonPlated,*,NPTH", SourceFile},
+      // Both kinds in one file: it is the board's plated drill file.
+      {"e.txt", "M48\n;TYPE=PLATED\nT1C0.1\n;TYPE=NON_PLATED\nT2C0.2\n%\n", std::nullopt, "Plated,*,PTH",
+       SourceFile},
+      {"f-NPTH.drl", plain, std::nullopt, "NonPlated,*,NPTH", SourceName},
+      {"g.unplated-drill.cnc", plain, std::nullopt, "NonPlated,*,NPTH", SourceName},
+      {"h.NPT", plain, std::nullopt, "NonPlated,*,NPTH", SourceName},
+      {"i.drd", plain, std::nullopt, "Plated,*,PTH", SourceAssumed},
+  };
+  for (const Case& c : cases) {
+    std::string path = ::testing::TempDir() + c.name;
+    std::ofstream(path, std::ios::binary) << c.bytes;
+    ASSERT_TRUE(excellon_load(path, c.caller));
+    std::remove(path.c_str());
+    LayerFile* file = layer_file_at(layer_file_count() - 1);
+    EXPECT_EQ(file->file_function, c.function) << c.name;
+    EXPECT_EQ(file->function_source, c.source) << c.name;
+  }
 }
 
 TEST_F(ExcellonLoadTest, MissingFileIsAnError) {

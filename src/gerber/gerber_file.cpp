@@ -8,6 +8,7 @@
 #include "driver/report.h"
 #include "gerber/drawing_state.h"
 #include "layers/layer_kind.h"
+#include "layers/layer_name.h"
 #include "layers/number_format.h"
 #include "layers/statement_reader.h"
 #include "layers/units.h"
@@ -54,6 +55,7 @@ bool read_gerber_statements(LayerFile& layer, std::string bytes) {
   layer.lines.reserve(statement_bound(layer.source));
   StatementReader reader{layer.source};
   bool in_header = true;
+  std::optional<std::string> comment_function;
   while (auto statement = read_statement(reader)) {
     std::string_view s = *statement;
     if (!statement_numbers_fit(s)) {
@@ -73,9 +75,23 @@ bool read_gerber_statements(LayerFile& layer, std::string bytes) {
       layer.file_function = file_function_from_attribute(s);
     } else if (s.starts_with("%LN") && !layer.file_function) {
       layer.file_function = file_function_from_layer_name(s);
+    } else if (auto function = file_function_from_comment(s)) {
+      comment_function = std::move(function);
     }
   }
+  // Tools that write no attributes may still write them as comments; they count after "%LN".
+  if (!layer.file_function) layer.file_function = std::move(comment_function);
   return true;
+}
+
+bool is_gerber_content(const LayerFile& layer) {
+  if (layer.lines.empty()) return false;
+  std::string_view first = layer.lines.front().text;
+  if (std::string_view("%GDMXYN").find(first.front()) == std::string_view::npos) return false;
+  for (const LayerLine& line : layer.lines) {
+    if (line.text.ends_with('*') || line.text.ends_with("*%")) return true;
+  }
+  return false;
 }
 
 bool load_gerber_file(const std::string& path, const std::optional<std::string>& file_function) {
@@ -91,7 +107,18 @@ bool load_gerber_file(const std::string& path, const std::optional<std::string>&
   }
   layer->file_function = file_function;
   if (!read_gerber_statements(*layer, std::move(bytes))) return false;
-  if (!layer->file_function) layer->file_function = file_function_from_extension(path);
+  if (!is_gerber_content(*layer)) {
+    report(Error, "File '%s' is neither a Gerber file nor a drill file; leave it out, or set its layer with -layer %s=<kind>.",
+           path.c_str(), std::string(base_name_of(path)).c_str());
+    return false;
+  }
+  if (layer->file_function) {
+    layer->function_source = SourceFile;
+  } else if (auto named = gerber_function_from_name(path)) {
+    layer->file_function = std::move(named->function);
+    layer->function_source = SourceName;
+    layer->named_by = std::move(named->convention);
+  }
   return true;
 }
 

@@ -17,6 +17,10 @@ bool load_gerber_file(const std::string& path, const std::optional<std::string>&
 /// and the statement, when a number does not fit its 32-bit value; the statements before it are kept.
 bool read_gerber_statements(LayerFile& layer, std::string bytes);
 
+/// Whether the statements of a layer look like a Gerber file at all: the first begins with a Gerber
+/// command letter or "%", and at least one ends as a Gerber statement ends.
+bool is_gerber_content(const LayerFile& layer);
+
 /// The unit of a Gerber layer: UnitMM, UnitInch or UnitNone.
 int gerber_unit(const LayerFile& layer);
 

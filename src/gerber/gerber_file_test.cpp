@@ -115,18 +115,23 @@ TEST_F(GerberLoad, FailuresAreReported) {
   EXPECT_EQ(messages.text, "ERROR: Number out of range in statement 'X4294967296Y0D01*', file '" + path + "'.\n");
 }
 
-TEST_F(GerberLoad, DegenerateFilesLoadCleanly) {
-  const std::string cases[] = {"", std::string(4096, '\0'), "\r\n \t\r\n",
-                               "G04 never terminated " + std::string(100000, 'x'), std::string("D10*\0X1Y1D01*", 13)};
+// Files that hold no Gerber statement at all are refused, naming the file and the way out; a file whose
+// statements end at a NUL keeps what came before it.
+TEST_F(GerberLoad, FilesThatAreNoGerberAreRefused) {
+  const std::string refused[] = {"", std::string(4096, '\0'), "\r\n \t\r\n",
+                                 "G04 never terminated " + std::string(100000, 'x'), "name,x,y\nR1,1.0,2.0\n",
+                                 "\x89PNG\r\n\x1a\n*"};
   int n = 0;
-  for (const std::string& bytes : cases) {
-    std::string path = write("d" + std::to_string(n++) + ".gbr", bytes);
-    EXPECT_TRUE(load_gerber_file(path, std::nullopt));
+  for (const std::string& bytes : refused) {
+    Messages messages;
+    std::string name = "d" + std::to_string(n++) + ".gbr";
+    std::string path = write(name, bytes);
+    EXPECT_FALSE(load_gerber_file(path, std::nullopt)) << n;
+    EXPECT_EQ(messages.text, "ERROR: File '" + path + "' is neither a Gerber file nor a drill file; leave it out, " +
+                                 "or set its layer with -layer " + name + "=<kind>.\n");
   }
-  EXPECT_EQ(find_layer_file((dir_ / "d0.gbr").string())->lines.size(), 0u);
-  EXPECT_EQ(find_layer_file((dir_ / "d1.gbr").string())->lines.size(), 0u);
-  EXPECT_EQ(find_layer_file((dir_ / "d3.gbr").string())->lines.size(), 1u);
-  EXPECT_EQ(texts(*find_layer_file((dir_ / "d4.gbr").string())), std::vector<std::string>{"D10*"});
+  ASSERT_TRUE(load_gerber_file(write("nul.gbr", std::string("D10*\0X1Y1D01*", 13)), std::nullopt));
+  EXPECT_EQ(texts(*find_layer_file((dir_ / "nul.gbr").string())), std::vector<std::string>{"D10*"});
 }
 
 TEST(GerberHeader, Unit) {

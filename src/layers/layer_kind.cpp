@@ -22,9 +22,11 @@ int layer_kind_of(const std::optional<std::string>& file_function) {
   if (t == "profile,np" || t == "profile") return Profile;
   if (t.starts_with("copper")) return by_side(t, CopperTop, CopperBottom, CopperInner);
   if (t.starts_with("soldermask")) return by_side(t, SoldermaskTop, SoldermaskBottom, Undetermined);
-  if (t.starts_with("legend")) return by_side(t, LegendTop, LegendBottom, Undetermined);
-  if (t.starts_with("paste")) return by_side(t, PasteTop, PasteBottom, Undetermined);
-  if (t.starts_with("plated") || contains(t, ",pth")) return PlatedDrill;
+  // Job files name legend and paste layers as their tools do ("SolderPaste,Top", "Silkscreen,Bot").
+  if (t.starts_with("legend") || t.starts_with("silkscreen")) return by_side(t, LegendTop, LegendBottom, Undetermined);
+  if (t.starts_with("paste") || t.starts_with("solderpaste")) return by_side(t, PasteTop, PasteBottom, Undetermined);
+  // A file of plated and non-plated holes together is the board's plated drill file.
+  if (t.starts_with("plated") || t.starts_with("mixedplating") || contains(t, ",pth")) return PlatedDrill;
   if (t.starts_with("nonplated") || contains(t, ",npth")) return NonPlatedDrill;
   return Undetermined;
 }
@@ -35,6 +37,22 @@ std::string file_function_from_attribute(std::string_view statement) {
   if (value.starts_with(',')) value.remove_prefix(1);
   if (value.size() > 2 && value.ends_with("*%")) value.remove_suffix(2);
   return std::string(value);
+}
+
+std::optional<std::string> file_function_from_comment(std::string_view statement) {
+  if (!statement.starts_with("G04")) return std::nullopt;
+  std::string_view rest = statement.substr(3);
+  while (!rest.empty() && is_blank(rest.front())) rest.remove_prefix(1);
+  if (!rest.starts_with("#@!")) return std::nullopt;
+  rest.remove_prefix(3);
+  while (!rest.empty() && is_blank(rest.front())) rest.remove_prefix(1);
+  constexpr std::string_view kName = "TF.FileFunction";
+  if (!rest.starts_with(kName)) return std::nullopt;
+  rest.remove_prefix(kName.size());
+  if (rest.starts_with(',')) rest.remove_prefix(1);
+  if (rest.ends_with('*')) rest.remove_suffix(1);
+  while (!rest.empty() && is_blank(rest.back())) rest.remove_suffix(1);
+  return std::string(rest);
 }
 
 std::optional<std::string> file_function_from_layer_name(std::string_view statement) {

@@ -31,6 +31,10 @@ int layer_kind_of(const std::optional<std::string>& file_function);
 /// and without the closing "*%" (e.g. "Copper,L1,Top").
 std::string file_function_from_attribute(std::string_view statement);
 
+/// The value of a 'G04 #@! TF.FileFunction,...*' comment, in which tools without attribute output write
+/// the attribute; nothing for any other statement.
+std::optional<std::string> file_function_from_comment(std::string_view statement);
+
 /// The file function that an older "%LN" layer-name statement implies, or nothing when its name is not
 /// one of the known ones.
 std::optional<std::string> file_function_from_layer_name(std::string_view statement);

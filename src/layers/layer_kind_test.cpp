@@ -32,6 +32,12 @@ TEST(LayerKind, ClassifiesFileFunctionTexts) {
       {"NonPlated,1,4,NPTH", NonPlatedDrill},
       {"Other,x,NPTH", NonPlatedDrill},
       {"Drillmap", Undetermined},
+      // Job files spell some functions as their tools do, in any letter case.
+      {"SolderPaste,Top", PasteTop},
+      {"solderpaste,bot", PasteBottom},
+      {"SOLDERMASK,Top", SoldermaskTop},
+      {"Silkscreen,Bot", LegendBottom},
+      {"MixedPlating,1,2", PlatedDrill},
   };
   for (const Case& c : cases) EXPECT_EQ(layer_kind_of(c.text), c.kind) << c.text.value_or("(none)");
 }
@@ -41,6 +47,23 @@ TEST(LayerKind, AttributeValue) {
   EXPECT_EQ(file_function_from_attribute("%TF.FileFunctionProfile,NP*%"), "Profile,NP");
   EXPECT_EQ(file_function_from_attribute("%TF.FileFunction,*%"), "*%");  // too short to lose its closing
   EXPECT_EQ(file_function_from_attribute("%TF.FileFunction"), "");
+}
+
+TEST(LayerKind, AttributeComments) {
+  struct Case {
+    const char* statement;
+    std::optional<std::string> function;
+  };
+  const Case cases[] = {
+      {"G04 #@! TF.FileFunction,Copper,L1,Top*", "Copper,L1,Top"},
+      {"G04 #@! TF.FileFunction,Profile,NP*", "Profile,NP"},
+      {"G04  #@!  TF.FileFunction,Legend,Bot *", "Legend,Bot"},
+      {"G04 #@! TF.GenerationSoftware,KiCad,Pcbnew,5*", std::nullopt},
+      {"G04 #@! TA.AperFunction,Conductor*", std::nullopt},
+      {"G04 TF.FileFunction,Copper,L1,Top*", std::nullopt},
+      {"%TF.FileFunction,Copper,L1,Top*%", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(file_function_from_comment(c.statement), c.function) << c.statement;
 }
 
 TEST(LayerKind, LayerNameStatements) {

@@ -19,6 +19,15 @@ namespace kestrow {
 /// What kind of file a LayerFile holds.
 enum FileType { FileGerber = 1, FileDrill = 2 };
 
+/// Where a file's function came from, in the order of precedence of the rules that did not give it by hand.
+enum FunctionSource {
+  SourceNone = 0,
+  SourceFile,    // the file's own attribute, layer name or plating comment, or the job file's entry
+  SourceName,    // a naming convention of a CAD tool (`named_by` says which)
+  SourceOption,  // set by hand on the command line
+  SourceAssumed, // a drill file without any plating mark, taken as plated
+};
+
 /// One statement (Gerber) or one line (Excellon), without its line end.
 struct LayerLine {
   std::string_view text;
@@ -29,6 +38,9 @@ struct LayerFile {
   std::string name;                          // the path as given
   int type = FileGerber;                     // FileType
   std::optional<std::string> file_function;  // e.g. "Copper,L*,Top,Signal"; absent when unknown
+  int function_source = SourceNone;          // FunctionSource
+  std::string named_by;                      // the naming convention, for SourceName
+  int plating_marks = 0;                     // drill files: the ";TYPE=" comments seen (1 non-plated, 2 plated)
   size_t header_count = 0;
   std::vector<LayerLine> lines;
   std::string source;  // the file's bytes; views in `lines` may point into it
