@@ -194,6 +194,47 @@ void report_function_source(const LayerFile& file) {
   }
 }
 
+const char* unit_statement_of(int unit) { return unit == UnitInch ? "%MOIN*%" : "%MOMM*%"; }
+
+// A Gerber file without a unit statement takes the unit of the board's other Gerber files when they all
+// agree; the unit statement goes into its header after the format statement, so that its panel file says it
+// too. False after an error message when there is no unit to take.
+bool settle_missing_units() {
+  int common = UnitNone;
+  bool agree = true;
+  bool missing = false;
+  for (size_t i = 0; LayerFile* file = layer_file_at(i); ++i) {
+    if (file->type != FileGerber) continue;
+    int unit = gerber_unit(*file);
+    if (unit == UnitNone) {
+      missing = true;
+    } else if (common == UnitNone) {
+      common = unit;
+    } else if (unit != common) {
+      agree = false;
+    }
+  }
+  if (!missing) return true;
+  bool settled = true;
+  for (size_t i = 0; LayerFile* file = layer_file_at(i); ++i) {
+    if (file->type != FileGerber || gerber_unit(*file) != UnitNone) continue;
+    if (common == UnitNone || !agree) {
+      report(Error, "File unit (metric or inch) is not set, file '%s'.", file->name.c_str());
+      settled = false;
+      continue;
+    }
+    report(Warning, "File unit (metric or inch) is not set, file '%s'; taking %s as the other Gerber files say.",
+           file->name.c_str(), common == UnitInch ? "inch" : "millimetre");
+    size_t at = 0;
+    while (at < file->header_count && at < file->lines.size() && !file->lines[at].text.starts_with("%FS")) ++at;
+    at = at < file->header_count ? at + 1 : 0;
+    size_t header = file->header_count;
+    insert_line(*file, at, unit_statement_of(common));
+    file->header_count = header + 1;
+  }
+  return settled;
+}
+
 }  // namespace
 
 void check_settings(PanelSettings& s) {
@@ -222,13 +263,10 @@ void check_settings(PanelSettings& s) {
 
 bool analyse_layers(PanelSettings& s, PanelGeometry& g, LayerCounts& counts) {
   counts.fill(0);
+  if (!settle_missing_units()) return false;
   for (size_t i = 0; LayerFile* file = layer_file_at(i); ++i) {
     report_function_source(*file);
     if (file->type == FileDrill && !excellon_normalise(*file)) return false;
-    if (file->type == FileGerber && gerber_unit(*file) == UnitNone) {
-      report(Error, "File unit (metric or inch) is not set, file '%s'.", file->name.c_str());
-      continue;
-    }
     int kind = layer_kind_of(file->file_function);
     if (kind == Undetermined) {
       // A file set to "other" by hand is meant to be copied without panel features.

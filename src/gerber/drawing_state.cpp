@@ -59,6 +59,8 @@ DrawingState start_drawing_state(const LayerFile& layer) {
 }
 
 bool interpret_statement(DrawingState& state, std::string_view s, FilePoint& next) {
+  // "G54D10*" is the old way of writing an aperture selection.
+  if (s.starts_with("G54D") || s.starts_with("G55D")) s.remove_prefix(3);
   size_t pos = 0;
   if (pos < s.size() && s[pos] == 'D') {
     ++pos;

@@ -28,6 +28,8 @@ TEST(DrawingState, InterpretsStatementsInSequence) {
       {"D12X1Y1D01*", true, 1, 1, true, 1, 12},  // aperture first, then the D in the coordinates
       {"X2Y2D03*", true, 2, 2, false, 1, 12},    // a flash is not a draw
       {"M02*", false, 2, 2, false, 1, 12},
+      {"G54D13*", false, 2, 2, false, 1, 13},  // the old form of an aperture selection
+      {"G54D14X3Y3D01*", true, 3, 3, true, 1, 14},
   };
   DrawingState state;
   for (const Step& step : steps) {

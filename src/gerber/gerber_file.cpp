@@ -7,6 +7,7 @@
 
 #include "driver/report.h"
 #include "gerber/drawing_state.h"
+#include "gerber/gerber_format.h"
 #include "layers/layer_kind.h"
 #include "layers/layer_name.h"
 #include "layers/number_format.h"
@@ -112,6 +113,9 @@ bool load_gerber_file(const std::string& path, const std::optional<std::string>&
            path.c_str(), std::string(base_name_of(path)).c_str());
     return false;
   }
+  int rewritten = normalise_gerber_format(*layer);
+  if (rewritten < 0) return false;
+  if (rewritten > 0) report(Info, "Converted Gerber coordinates to absolute leading-zero form, file '%s'.", path.c_str());
   if (layer->file_function) {
     layer->function_source = SourceFile;
   } else if (auto named = gerber_function_from_name(path)) {
@@ -125,8 +129,9 @@ bool load_gerber_file(const std::string& path, const std::optional<std::string>&
 int gerber_unit(const LayerFile& layer) {
   for (size_t i = 0; i < header_size(layer); ++i) {
     std::string_view s = layer.lines[i].text;
-    if (s == "%MOIN*%") return UnitInch;
-    if (s == "%MOMM*%") return UnitMM;
+    // G70 and G71 are the units of older files.
+    if (s == "%MOIN*%" || s == "G70*") return UnitInch;
+    if (s == "%MOMM*%" || s == "G71*") return UnitMM;
   }
   return UnitNone;
 }

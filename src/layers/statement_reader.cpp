@@ -9,6 +9,14 @@ namespace kestrow {
 namespace {
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// Whether the "%" at `pos` closes the extended command that starts at `start`: a "*" before it, not
+// escaped. Blanks may stand between them, as in an aperture macro whose last line ends before its "%".
+bool ends_extended(std::string_view data, size_t start, size_t pos) {
+  size_t star = pos - 1;
+  while (star > start + 1 && is_blank(data[star])) --star;
+  return star > start + 1 && data[star] == '*' && data[star - 1] != '\\';
+}
+
 // Index just past the terminator of the statement that starts at `start`, or data.size() when the input
 // ends first.
 size_t find_statement_end(std::string_view data, size_t start) {
@@ -22,7 +30,7 @@ size_t find_statement_end(std::string_view data, size_t start) {
     pos = static_cast<size_t>(static_cast<const char*>(hit) - data.data());
     size_t before = pos - start;
     if (before >= needed_before) {
-      bool ends = extended ? (data[pos - 1] == '*' && data[pos - 2] != '\\') : data[pos - 1] != '\\';
+      bool ends = extended ? ends_extended(data, start, pos) : data[pos - 1] != '\\';
       if (ends) return pos + 1;
     }
     ++pos;
@@ -34,7 +42,8 @@ size_t find_statement_end(std::string_view data, size_t start) {
 std::optional<std::string_view> read_statement(StatementReader& reader) {
   std::string_view data = reader.data;
   size_t pos = reader.position;
-  while (pos < data.size() && is_blank(data[pos])) ++pos;
+  // A lone "*" between statements ends nothing: older tools write empty statements.
+  while (pos < data.size() && (is_blank(data[pos]) || data[pos] == '*')) ++pos;
   if (pos >= data.size() || data[pos] == '\0') {
     reader.position = data.size();
     return std::nullopt;
