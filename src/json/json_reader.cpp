@@ -45,7 +45,7 @@ class Parser {
   explicit Parser(const char* text) : p_(text) {}
 
   JsonValue* value(int depth) {
-    if (depth > kJsonMaxDepth) return nullptr;
+    if (depth > kJsonMaxDepth) return fail(p_, "at most 2048 levels of nesting");
     skip_white();
     char c = *p_;
     if (c == '"') {
@@ -62,10 +62,23 @@ class Parser {
     if (std::strncmp(p_, "true", 4) == 0) return literal(4, json_new_boolean(1));
     if (std::strncmp(p_, "false", 5) == 0) return literal(5, json_new_boolean(0));
     if (std::strncmp(p_, "null", 4) == 0) return literal(4, json_new_null());
+    return fail(p_, "a value (an object, an array, a string, a number, true, false or null)");
+  }
+
+  /// Where the first failure was found, and what was expected there; nullptr while there is none.
+  const char* failed_at() const { return failed_at_; }
+  const char* expected() const { return expected_; }
+
+ private:
+  // Records the innermost failure only: the callers that give up after it add nothing.
+  std::nullptr_t fail(const char* at, const char* expected) {
+    if (failed_at_ == nullptr) {
+      failed_at_ = at;
+      expected_ = expected;
+    }
     return nullptr;
   }
 
- private:
   void skip_white() {
     while (is_white(*p_)) ++p_;
   }
@@ -91,17 +104,17 @@ class Parser {
     const char* s = p_ + 1;
     const char* end = s;
     while (*end != '"') {
-      if (*end == '\0') return false;
+      if (*end == '\0') return failed(end, "a closing '\"'");
       if (*end == '\\') {
         ++end;
-        if (*end == '\0') return false;
+        if (*end == '\0') return failed(end, "a closing '\"'");
       }
       ++end;
     }
     out.reserve(static_cast<size_t>(end - s));
     while (s < end) {
       auto byte = static_cast<unsigned char>(*s);
-      if (byte < 0x20) return false;
+      if (byte < 0x20) return failed(s, "an escape such as \\n or \\t instead of a control character");
       if (byte != '\\') {
         out.push_back(*s++);
         continue;
@@ -120,14 +133,16 @@ class Parser {
         case 'u': {
           // The four digits may not run past the closing quote (the text ends there or earlier).
           uint32_t code;
-          if (end - s < 4 || !read_hex4(s, code)) return false;
+          if (end - s < 4 || !read_hex4(s, code)) return failed(s, "four hexadecimal digits after \\u");
+          if (code >= 0xDC00 && code <= 0xDFFF) {
+            return failed(s - 2, "a first surrogate half (\\uD800 to \\uDBFF) before this one");
+          }
           s += 4;
-          if (code >= 0xDC00 && code <= 0xDFFF) return false;
           if (code >= 0xD800 && code <= 0xDBFF) {
             uint32_t low;
             if (end - s < 6 || s[0] != '\\' || s[1] != 'u' || !read_hex4(s + 2, low) || low < 0xDC00 ||
                 low > 0xDFFF) {
-              return false;
+              return failed(s, "the second surrogate half (\\uDC00 to \\uDFFF)");
             }
             s += 6;
             code = 0x10000 + ((code & 0x3FF) << 10 | (low & 0x3FF));
@@ -135,7 +150,7 @@ class Parser {
           append_utf8(out, code);
           break;
         }
-        default: return false;
+        default: return failed(s - 2, "an escape: \\\" \\\\ \\/ \\b \\f \\n \\r \\t or \\u");
       }
     }
     p_ = end + 1;
@@ -148,19 +163,21 @@ class Parser {
     errno = 0;
     double number = std::strtod(start, &stop);
     int error = errno;
-    if (stop == start) return nullptr;  // '-' alone converts nothing: no number, not a zero
+    if (stop == start) return fail(start, "a number");  // '-' alone converts nothing: no number, not a zero
     if (error == ERANGE) {
-      if (std::fabs(number) > DBL_MAX) return nullptr;  // overflow; underflow is accepted
+      if (std::fabs(number) > DBL_MAX) return fail(start, "a number within the range of a double");
     } else if (error != 0) {
-      return nullptr;
+      return fail(start, "a number");
     }
     size_t length = static_cast<size_t>(stop - start);
-    if (length >= 2 && start[0] == '0' && start[1] != '.') return nullptr;
-    if (length >= 3 && start[0] == '-' && start[1] == '0' && start[2] != '.') return nullptr;
-    if (std::memchr(start, 'x', length) != nullptr || std::memchr(start, 'X', length) != nullptr) {
-      return nullptr;
+    if (length >= 2 && start[0] == '0' && start[1] != '.') return fail(start, "a number without leading zeros");
+    if (length >= 3 && start[0] == '-' && start[1] == '0' && start[2] != '.') {
+      return fail(start, "a number without leading zeros");
     }
-    if (!std::isfinite(number)) return nullptr;
+    if (std::memchr(start, 'x', length) != nullptr || std::memchr(start, 'X', length) != nullptr) {
+      return fail(start, "a decimal number");
+    }
+    if (!std::isfinite(number)) return fail(start, "a finite number");
     JsonValue* v = json_new_number(number);
     if (v == nullptr) throw std::bad_alloc();
     p_ = stop;
@@ -190,7 +207,7 @@ class Parser {
       if (*p_ == ']') break;
     }
     skip_white();
-    if (*p_ != ']') return nullptr;
+    if (*p_ != ']') return fail(p_, "',' or ']'");
     ++p_;
     json_array_shrink(result->array);
     return result.release();
@@ -206,17 +223,19 @@ class Parser {
       return result.release();
     }
     for (;;) {
-      if (*p_ != '"') return nullptr;
+      if (*p_ != '"') return fail(p_, "a member name in double quotes");
+      const char* name_at = p_;
       JsonText name;
-      if (!string(name) || name.find('\0') != JsonText::npos) return nullptr;
+      if (!string(name)) return nullptr;
+      if (name.find('\0') != JsonText::npos) return fail(name_at, "a member name without a zero byte");
       skip_white();
-      if (*p_ != ':') return nullptr;
+      if (*p_ != ':') return fail(p_, "':' after the member name");
       ++p_;
       JsonValue* member = value(depth + 1);
       if (member == nullptr) return nullptr;
       if (json_object_add(result->object, name.data(), name.size(), member) != 0) {
         json_delete(member);
-        return nullptr;  // a duplicate name (or no memory)
+        return fail(name_at, "a member name not used before in this object");  // (or no memory)
       }
       skip_white();
       if (*p_ != ',') break;
@@ -225,21 +244,55 @@ class Parser {
       if (*p_ == '}') break;
     }
     skip_white();
-    if (*p_ != '}') return nullptr;
+    if (*p_ != '}') return fail(p_, "',' or '}'");
     ++p_;
     return result.release();
   }
 
+  bool failed(const char* at, const char* expected) {
+    fail(at, expected);
+    return false;
+  }
+
   const char* p_;
+  const char* failed_at_ = nullptr;
+  const char* expected_ = nullptr;
 };
 
-JsonValue* parse(const char* text) {
-  if (text == nullptr) return nullptr;
-  try {
-    return Parser(text).value(0);
-  } catch (const std::exception&) {
-    return nullptr;
+// Line and column (from 1) of a byte offset; a column counts characters, so the bytes that continue a
+// UTF-8 sequence add nothing.
+void locate(const char* text, size_t offset, JsonReadError& error) {
+  error.offset = offset;
+  error.line = 1;
+  error.column = 1;
+  for (size_t i = 0; i < offset; ++i) {
+    auto byte = static_cast<unsigned char>(text[i]);
+    if (byte == '\n') {
+      ++error.line;
+      error.column = 1;
+    } else if ((byte & 0xC0) != 0x80) {
+      ++error.column;
+    }
   }
+}
+
+JsonValue* parse(const char* text, JsonReadError* error = nullptr) {
+  if (text == nullptr) return nullptr;
+  Parser parser(text);
+  JsonValue* result = nullptr;
+  const char* expected = nullptr;
+  try {
+    result = parser.value(0);
+    expected = parser.expected();
+  } catch (const std::exception&) {
+    expected = "enough memory to hold the document";
+  }
+  if (result == nullptr && error != nullptr) {
+    const char* at = parser.failed_at() != nullptr ? parser.failed_at() : text;
+    locate(text, static_cast<size_t>(at - text), *error);
+    error->expected = expected != nullptr ? expected : "a value";
+  }
+  return result;
 }
 
 // One pass of comment blanking for a start and end token.
@@ -284,9 +337,9 @@ bool read_text_file(const char* path, JsonText& text) {
   return !std::ferror(file.get()) && !text.empty();
 }
 
-JsonValue* read_commented(JsonText& copy) {
+JsonValue* read_commented(JsonText& copy, JsonReadError* error = nullptr) {
   json_blank_comments(copy.data());
-  return parse(copy.c_str());
+  return parse(copy.c_str(), error);
 }
 
 }  // namespace
@@ -296,12 +349,18 @@ JsonValue* json_read_text(const char* text) {
   return parse(text);
 }
 
-JsonValue* json_read_text_commented(const char* text) {
+JsonValue* json_read_text_commented(const char* text) { return json_read_text_commented(text, nullptr); }
+
+JsonValue* json_read_text_commented(const char* text, JsonReadError* error) {
   if (text == nullptr) return nullptr;
   try {
     JsonText copy(text);
-    return read_commented(copy);
+    return read_commented(copy, error);
   } catch (const std::exception&) {
+    if (error != nullptr) {
+      *error = JsonReadError{};
+      error->expected = "enough memory to hold the document";
+    }
     return nullptr;
   }
 }

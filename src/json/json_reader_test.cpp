@@ -173,6 +173,50 @@ TEST(JsonReader, LargeDocumentsReadQuicklyAndWhole) {
   EXPECT_EQ(json_array_at_number(json_object_find_array(o, "member31337"), 0), 31337);
 }
 
+// A failed parse says where and what was expected; the answer itself is the one the plain reader gives.
+TEST(JsonReader, FailuresTellWhereAndWhatWasExpected) {
+  struct Case {
+    std::string text;
+    size_t line;
+    size_t column;
+    const char* expected;
+  } cases[] = {
+      {"{\n  \"a\": 1,\n  ,\"b\": 2\n}", 3, 3, "a member name in double quotes"},
+      {"{\"a\": 1\n \"b\": 2}", 2, 2, "',' or '}'"},
+      {"[1, 2 3]", 1, 7, "',' or ']'"},
+      {"{\"a\" 1}", 1, 6, "':' after the member name"},
+      {"{\"a\": }", 1, 7, "a value (an object, an array, a string, a number, true, false or null)"},
+      {"{\"a\": 1, \"a\": 2}", 1, 10, "a member name not used before in this object"},
+      {"{\"a\": \"open", 1, 12, "a closing '\"'"},
+      {"/* note */ {\"a\": [tru]}", 1, 19, "a value (an object, an array, a string, a number, true, false or null)"},
+      {"", 1, 1, "a value (an object, an array, a string, a number, true, false or null)"},
+      {"\xC3\xA9", 1, 1, "a value (an object, an array, a string, a number, true, false or null)"},
+  };
+  for (const Case& c : cases) {
+    JsonReadError error;
+    JsonPtr v(json_read_text_commented(c.text.c_str(), &error));
+    EXPECT_EQ(v, nullptr) << c.text;
+    EXPECT_EQ(JsonPtr(json_read_text_commented(c.text.c_str())), nullptr) << c.text;
+    EXPECT_EQ(error.line, c.line) << c.text;
+    EXPECT_EQ(error.column, c.column) << c.text;
+    EXPECT_STREQ(error.expected, c.expected) << c.text;
+  }
+  // Columns count characters: the two-byte é before the bad number counts once.
+  JsonReadError error;
+  EXPECT_EQ(json_read_text_commented("{\"\xC3\xA9t\xC3\xA9\": 01}", &error), nullptr);
+  EXPECT_EQ(error.column, 9u);
+  EXPECT_EQ(error.offset, 10u);
+  EXPECT_EQ(json_read_text_commented("[\"a\\qb\"]", &error), nullptr);
+  EXPECT_EQ(error.column, 4u);
+  EXPECT_STREQ(error.expected, "an escape: \\\" \\\\ \\/ \\b \\f \\n \\r \\t or \\u");
+
+  // A document that parses leaves the error as it was.
+  error = JsonReadError{};
+  JsonPtr good(json_read_text_commented("{\"a\": [1, 2,],}", &error));
+  EXPECT_NE(good, nullptr);
+  EXPECT_EQ(error.line, 0u);
+}
+
 struct JsonFileTest : testing::Test {
   std::string path =
       testing::TempDir() + "json_reader_test_" + std::to_string(std::random_device()()) + ".json";

@@ -24,6 +24,13 @@ bool OutputFile::open(const std::string& path) {
   return ok_;
 }
 
+void OutputFile::attach(std::FILE* file) {
+  if (file_ != nullptr) close();
+  file_ = file;
+  used_ = 0;
+  ok_ = file_ != nullptr;
+}
+
 bool OutputFile::close() {
   flush();
   if (file_ != nullptr) {

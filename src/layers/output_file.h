@@ -21,6 +21,8 @@ class OutputFile {
 
   /// Creates or truncates `path` for binary writing; false when it cannot be created.
   bool open(const std::string& path);
+  /// Writes into an already open file from now on and closes it at close().
+  void attach(std::FILE* file);
   /// Flushes and closes; false when any write or the close failed.
   bool close();
   /// Whether every write so far succeeded.
