@@ -1,10 +1,12 @@
-// Feeds arbitrary bytes to the JSON readers (plain and with comments) and checks that whatever they accept
-// is written back and read again as an equal tree, in both layouts, and that erasing members keeps the
-// rest of an object findable.
+// Feeds arbitrary bytes to the JSON readers (plain and with comments, the latter also as the job file's
+// reader that says where it failed) and checks that a failure is placed inside the text, that whatever they
+// accept is written back and read again as an equal tree, in both layouts, and that erasing members keeps
+// the rest of an object findable.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "json/json_reader.h"
@@ -50,6 +52,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
   JsonPtr value((data[0] & 1) != 0 ? json_read_text_commented(text.c_str()) : json_read_text(text.c_str()));
+  if ((data[0] & 1) != 0) {
+    // The reader that says where it failed gives the same answer, and a place inside the text.
+    JsonReadError error;
+    JsonPtr again(json_read_text_commented(text.c_str(), &error));
+    if ((again == nullptr) != (value == nullptr)) std::abort();
+    if (again == nullptr && (error.line < 1 || error.column < 1 || error.offset > std::strlen(text.c_str()) ||
+                             error.expected == nullptr || *error.expected == '\0')) {
+      std::abort();
+    }
+  }
   if (value != nullptr) {
     round_trip(value.get());
     erase_members(value.get(), data, size);

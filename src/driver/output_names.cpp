@@ -54,6 +54,13 @@ bool check_output_names(const std::string& job_path) {
       }
     }
   }
+  for (size_t j = 0; j < inputs.size() && !job_path.empty(); ++j) {
+    if (resolved(job_path) == inputs[j]) {
+      report(Error, "The panel job file '%s' would overwrite the input file '%s'.", job_path.c_str(),
+             layer_file_at(j)->name.c_str());
+      return false;
+    }
+  }
   return true;
 }
 

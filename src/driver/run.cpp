@@ -28,6 +28,7 @@
 #include "layers/text.h"
 #include "layers/layer_store.h"
 #include "layers/output_file.h"
+#include "layers/output_set.h"
 #include "layers/units.h"
 
 namespace kestrow {
@@ -41,6 +42,7 @@ struct RunState {
   LayerCounts counts{};
   std::unique_ptr<StrokeFont> font;
   bool label_characters_checked = false;  // the missing ones are named once, not once per legend file
+  PanelJob job;
 };
 
 bool names_file(const LayerOverride& layer, std::string_view name) {
@@ -89,7 +91,7 @@ void apply_layer_overrides(const PanelSettings& settings) {
 }
 
 // Loads one input file named on the command line; false when the run must end.
-bool load_input(const std::string& arg, PanelSettings& settings) {
+bool load_input(const std::string& arg, const PanelSettings& settings, PanelJob& job) {
   if (arg.starts_with('@')) {
     report(Error, "Unknown response file '%s'.", arg.c_str() + 1);
     return true;
@@ -98,10 +100,13 @@ bool load_input(const std::string& arg, PanelSettings& settings) {
     report(Error, "File '%s' is included multiple times, it is skipped.", arg.c_str());
     return true;
   }
-  if (jobfile_is_job_file(arg)) {
-    if (!jobfile_load(arg)) return false;
-    if (!jobfile_prepare_output(settings.job_path, arg)) settings.job_path.clear();
-    return true;
+  switch (jobfile_check(arg)) {
+    case JobFileCheck::Broken: return false;
+    case JobFileCheck::JobFile:
+      if (!jobfile_load(arg)) return false;
+      jobfile_prepare_output(job, arg);
+      return true;
+    case JobFileCheck::NotJobFile: break;
   }
   if (const LayerOverride* layer = override_for(settings, arg)) {
     return layer->drill ? excellon_load(arg, std::nullopt) : load_gerber_file(arg, std::nullopt);
@@ -111,7 +116,7 @@ bool load_input(const std::string& arg, PanelSettings& settings) {
 }
 
 // The load pass. Returns an exit code when the run ends here.
-std::optional<int> load_pass(const std::vector<std::string>& args, PanelSettings& settings) {
+std::optional<int> load_pass(const std::vector<std::string>& args, PanelSettings& settings, PanelJob& job) {
   collect_layer_overrides(args, settings);
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -123,7 +128,7 @@ std::optional<int> load_pass(const std::vector<std::string>& args, PanelSettings
       }
       continue;
     }
-    if (!load_input(arg, settings)) {
+    if (!load_input(arg, settings, job)) {
       report_processing_aborted();
       return 1;
     }
@@ -265,12 +270,15 @@ bool panel_fits_every_layer(const PanelGeometry& g) {
   return true;
 }
 
-// The output pass; returns an exit code when the run ends early.
+// The output pass; returns an exit code when the run ends early. Every output is written under a
+// temporary name and put in place only when all of them are complete, so a run that ends early for any
+// reason (here, in a fatal message, or by a signal) leaves no panel file and changes no existing file.
 std::optional<int> output_pass(RunState& run) {
+  OutputSet outputs;
   OutputFile out;
   for (size_t i = 0; LayerFile* file = layer_file_at(i); ++i) {
     std::string name = output_name_of(file->name);
-    if (!out.open(name)) report(Fatal, "Failure writing file '%s'.", name.c_str());
+    if (!outputs.open(out, name)) report(Fatal, "Failure writing file '%s'.", name.c_str());
     int kind = layer_kind_of(file->file_function);
     bool written = true;
     if (file->type == FileGerber) {
@@ -283,8 +291,16 @@ std::optional<int> output_pass(RunState& run) {
       report_processing_aborted();
       return 1;
     }
-    if (!run.settings.job_path.empty()) jobfile_add_file(run.settings.job_path, name, *file);
+    if (run.job.document) jobfile_add_file(run.job, name, *file);
   }
+  if (run.job.document) {
+    std::optional<std::string> text = jobfile_text(run.job);
+    if (!text || !outputs.write(run.job.name, *text)) {
+      report(Fatal, "Failure writing file '%s'.", run.job.name.c_str());
+    }
+  }
+  std::string failed;
+  if (!outputs.commit(failed)) report(Fatal, "Failure writing file '%s'.", failed.c_str());
   return std::nullopt;
 }
 
@@ -301,7 +317,7 @@ int run(int argc, char** argv) {
   if (!args) report(Fatal, "The response files hold no options and no file names.");
 
   RunState run;
-  if (auto code = load_pass(*args, run.settings)) return finish(*code);
+  if (auto code = load_pass(*args, run.settings, run.job)) return finish(*code);
   args.reset();
 
   PanelSettings& s = run.settings;
@@ -318,11 +334,11 @@ int run(int argc, char** argv) {
     report_processing_aborted();
     return finish(1);
   }
-  if (!check_output_names(s.job_path) || !panel_fits_every_layer(run.geometry)) {
+  if (!check_output_names(run.job.name) || !panel_fits_every_layer(run.geometry)) {
     report_processing_aborted();
     return finish(1);
   }
-  if (!s.job_path.empty()) jobfile_set_panel_size(s.job_path, s.columns, s.rows, run.geometry.panel_size);
+  if (run.job.document) jobfile_set_panel_size(run.job, s.columns, s.rows, run.geometry.panel_size);
   if (auto code = output_pass(run)) return finish(*code);
   report(Info, "Panel size: %.2f x %.2f mm.", run.geometry.panel_size.x, run.geometry.panel_size.y);
   return finish(0);

@@ -55,7 +55,6 @@ struct PanelSettings {
   LabelSpec label;
   double tolerance = 0.001;
   TabTable tabs;
-  std::string job_path;  // the panel job file, empty when no job file was given
   std::vector<LayerOverride> layer_overrides;
 };
 

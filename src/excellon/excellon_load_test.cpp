@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -16,7 +18,8 @@ namespace {
 
 struct ExcellonLoadTest : ::testing::Test {
   std::string messages;
-  std::string scratch = ::testing::TempDir() + "kestrow_excellon_load.drl";
+  // Unique per process: test programs of other builds may run at the same time in the same folder.
+  std::string scratch = ::testing::TempDir() + "kestrow_excellon_load_" + std::to_string(::getpid()) + ".drl";
   void SetUp() override { set_report_capture(&messages); }
   void TearDown() override {
     set_report_capture(nullptr);

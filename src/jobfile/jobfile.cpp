@@ -1,10 +1,14 @@
 #include "jobfile/jobfile.h"
 
+#include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <system_error>
 
+#include "driver/report.h"
 #include "excellon/excellon_file.h"
 #include "gerber/gerber_file.h"
 #include "json/json_reader.h"
@@ -15,22 +19,60 @@ namespace kestrow {
 namespace {
 
 constexpr size_t kMaxFileFunction = 127;
-constexpr char kJobStart[] = "{\"header\":";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// The first ten bytes of the file above 32, wherever blanks and line ends stand between them.
-std::string leading_visible_bytes(const std::string& path) {
-  std::string collected;
+// The whole file; nothing when it cannot be opened or read.
+std::optional<std::string> read_bytes(const std::string& path) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-  if (file == nullptr) return collected;
-  char chunk[256];
-  while (collected.size() < 10) {
+  if (file == nullptr) return std::nullopt;
+  std::string bytes;
+  char chunk[65536];
+  for (;;) {
     size_t got = std::fread(chunk, 1, sizeof chunk, file.get());
     if (got == 0) break;
-    for (size_t i = 0; i < got && collected.size() < 10; ++i) {
-      if (static_cast<unsigned char>(chunk[i]) > 32) collected.push_back(chunk[i]);
-    }
+    bytes.append(chunk, got);
   }
-  return collected;
+  if (std::ferror(file.get())) return std::nullopt;
+  return bytes;
+}
+
+// The text of a job file without the byte-order mark some editors put before it.
+std::string_view without_mark(std::string_view bytes) {
+  if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
+  return bytes;
+}
+
+// A job file's document (comments allowed); nullptr when it cannot be read or parsed.
+JsonPtr read_document(const std::string& path, JsonReadError* error = nullptr) {
+  std::optional<std::string> bytes = read_bytes(path);
+  if (!bytes) return nullptr;
+  std::string text(without_mark(*bytes));
+  return JsonPtr(json_read_text_commented(text.c_str(), error));
+}
+
+// What the parser met where it failed, for the message.
+std::string found_at(std::string_view text, size_t offset) {
+  if (offset >= text.size()) return "the end of the file";
+  auto byte = static_cast<unsigned char>(text[offset]);
+  char found[32];
+  if (byte == 0) return "a zero byte";
+  if (byte > 32 && byte < 127) {
+    std::snprintf(found, sizeof found, "'%c'", byte);
+  } else {
+    std::snprintf(found, sizeof found, "the byte 0x%02X", byte);
+  }
+  return found;
+}
+
+bool named_as_job_file(const std::string& path) {
+  constexpr std::string_view kExtension = ".gbrjob";
+  return path.size() >= kExtension.size() &&
+         equals_ignore_case(std::string_view(path).substr(path.size() - kExtension.size()), kExtension);
+}
+
+bool shaped_as_json(std::string_view text) {
+  size_t first = skip_blanks(text);
+  return first < text.size() && text[first] == '{';
 }
 
 // The document's "FilesAttributes" array, or nullptr.
@@ -52,22 +94,25 @@ std::string entry_text(const JsonObject* entry, const char* name, size_t limit) 
   return result;
 }
 
-// A write that fails answers false rather than success: after a failed first version the run keeps no
-// panel job path, so it never goes on updating a file that does not exist or is out of date.
-bool write_job(const JsonValue* document, const std::string& path) {
-  return json_write_file_pretty(document, path.c_str()) == 0;
-}
-
 void put_entry(JsonObject* entry, const std::string& path, const LayerFile& layer) {
   json_object_put_string(entry, "Path", path.c_str());
   json_object_put_string(entry, "FileFormat", layer.type == FileGerber ? "Gerber" : "NC");
   if (layer.file_function) json_object_put_string(entry, "FileFunction", layer.file_function->c_str());
 }
 
+// Where a listed file is opened: in the job file's folder when it is there, else as written (relative
+// to the working directory, as job files in the working directory have always been read).
+std::string listed_file_path(const std::string& job_file_path, const std::string& listed) {
+  size_t directory = jobfile_directory_length(job_file_path);
+  if (directory == 0 || listed.empty()) return listed;
+  std::string beside = job_file_path.substr(0, directory) + listed;
+  std::error_code error;
+  return std::filesystem::exists(beside, error) ? beside : listed;
+}
+
 }  // namespace
 
-// "/" separates directories as "\" does: job files are also made and named on systems that use it, and
-// 'jobs/board.gbrjob' must give 'jobs/panel_board.gbrjob', not 'panel_jobs/board.gbrjob'.
+// "/" separates directories as "\" does: job files are also made and named on systems that use it.
 size_t jobfile_directory_length(const std::string& path) {
   size_t separator = path.find_last_of("\\/");
   return separator == std::string::npos ? 0 : separator + 1;
@@ -75,21 +120,61 @@ size_t jobfile_directory_length(const std::string& path) {
 
 std::string jobfile_base_name(const std::string& path) { return path.substr(jobfile_directory_length(path)); }
 
-bool jobfile_is_job_file(const std::string& path) {
-  if (!equals_ignore_case(leading_visible_bytes(path), kJobStart)) return false;
-  JsonPtr document(json_read_file_commented(path.c_str()));
-  return files_attributes(document.get()) != nullptr;
+JobFileCheck jobfile_check(const std::string& path) {
+  std::optional<std::string> bytes = read_bytes(path);
+  if (!bytes) return JobFileCheck::NotJobFile;
+  std::string_view text = without_mark(*bytes);
+  if (!named_as_job_file(path) && !shaped_as_json(text)) return JobFileCheck::NotJobFile;
+  JsonReadError error;
+  JsonPtr document(json_read_text_commented(std::string(text).c_str(), &error));
+  if (document == nullptr) {
+    report(Error, "File '%s' is not a valid job file: JSON error at line %zu, column %zu: expected %s, found %s.",
+           path.c_str(), error.line, error.column, error.expected, found_at(text, error.offset).c_str());
+    return JobFileCheck::Broken;
+  }
+  if (files_attributes(document.get()) == nullptr) {
+    report(Error, "File '%s' is JSON but not a job file: it has no \"FilesAttributes\" list.", path.c_str());
+    return JobFileCheck::Broken;
+  }
+  return JobFileCheck::JobFile;
 }
 
-bool jobfile_load(const std::string& job_path_in) {
-  JsonPtr document(json_read_file_commented(job_path_in.c_str()));
+bool jobfile_path_leaves_folder(const std::string& listed) {
+  if (!listed.empty() && (listed[0] == '/' || listed[0] == '\\')) return true;
+  if (listed.size() >= 2 && listed[1] == ':' && std::isalpha(static_cast<unsigned char>(listed[0]))) return true;
+  long depth = 0;
+  size_t start = 0;
+  while (start <= listed.size()) {
+    size_t end = listed.find_first_of("\\/", start);
+    if (end == std::string::npos) end = listed.size();
+    std::string_view part = std::string_view(listed).substr(start, end - start);
+    if (part == "..") {
+      if (--depth < 0) return true;
+    } else if (!part.empty() && part != ".") {
+      ++depth;
+    }
+    start = end + 1;
+  }
+  return false;
+}
+
+bool jobfile_load(const std::string& job_file_path) {
+  JsonPtr document = read_document(job_file_path);
   const JsonArray* files = files_attributes(document.get());
   bool loaded = false;
   for (size_t i = 0; i < json_array_count(files); ++i) {
     const JsonObject* entry = json_array_at_object(files, i);
     std::optional<std::string> file_function = entry_text(entry, "FileFunction", kMaxFileFunction);
     // The path is used whole: a cut path would name some other file.
-    std::string path = entry_text(entry, "Path", std::string::npos);
+    std::string listed = entry_text(entry, "Path", std::string::npos);
+    // Board sets come from others: a job file must not reach for files of the user's that lie elsewhere,
+    // which would then travel to a board house inside the panel files.
+    if (jobfile_path_leaves_folder(listed)) {
+      report(Error, "Job file '%s' lists '%s', which lies outside the job file's folder; it is not read.",
+             job_file_path.c_str(), listed.c_str());
+      return false;
+    }
+    std::string path = listed_file_path(job_file_path, listed);
     loaded = excellon_is_drill_file(path) ? excellon_load(path, file_function)
                                           : load_gerber_file(path, file_function);
     if (!loaded) break;
@@ -98,70 +183,71 @@ bool jobfile_load(const std::string& job_path_in) {
 }
 
 std::optional<std::string> jobfile_panel_path(const std::string& job_file_path) {
-  size_t directory = jobfile_directory_length(job_file_path);
-  // Only the file name changes, so the panel job file lands beside the input. A name too long to keep
-  // whole is refused rather than cut: a cut name could be the input itself or another panel file.
-  std::string output = job_file_path.substr(0, directory) + "panel_" + job_file_path.substr(directory);
+  // The panel job file lands in the working directory with the panel files it lists. A name too long to
+  // keep whole is refused rather than cut: a cut name could be another panel file.
+  std::string output = "panel_" + jobfile_base_name(job_file_path);
   if (output.size() > kMaxJobPath) return std::nullopt;
   return output;
 }
 
-bool jobfile_prepare_output(std::string& job_path, const std::string& job_file_path) {
-  job_path.clear();
+bool jobfile_prepare_output(PanelJob& job, const std::string& job_file_path) {
+  job = PanelJob{};
   std::optional<std::string> output = jobfile_panel_path(job_file_path);
   if (!output) return false;
-  JsonPtr document(json_read_file_commented(job_file_path.c_str()));
+  JsonPtr document = read_document(job_file_path);
   if (document == nullptr) return false;
   if (JsonObject* software = object_at(document.get(), "Header", "GenerationSoftware")) {
     json_object_put_string(software, "Vendor", "Morvanta");
     json_object_put_string(software, "Application", "Kestrower");
     json_object_put_number(software, "Version", 0.4);
   }
-  if (!write_job(document.get(), *output)) return false;
-  job_path = *output;
+  job.name = *output;
+  job.document = std::move(document);
   return true;
 }
 
-bool jobfile_set_panel_size(const std::string& job_path, int columns, int rows, PointMM panel_size) {
-  JsonPtr document(json_read_file_commented(job_path.c_str()));
-  if (document == nullptr) return false;
-  if (JsonObject* size = object_at(document.get(), "GeneralSpecs", "Size")) {
+void jobfile_set_panel_size(PanelJob& job, int columns, int rows, PointMM panel_size) {
+  if (JsonObject* size = object_at(job.document.get(), "GeneralSpecs", "Size")) {
     json_object_put_number(size, "X", panel_size.x);
     json_object_put_number(size, "Y", panel_size.y);
   }
-  if (JsonObject* software = object_at(document.get(), "Header", "GenerationSoftware")) {
+  if (JsonObject* software = object_at(job.document.get(), "Header", "GenerationSoftware")) {
     char comment[64];
     std::snprintf(comment, sizeof comment, "Panel: %ld x %ld", static_cast<long>(columns),
                   static_cast<long>(rows));
     json_object_put_string(software, "Comment", comment);
   }
-  return write_job(document.get(), job_path);
 }
 
-bool jobfile_add_file(const std::string& job_path, const std::string& panel_file, const LayerFile& layer) {
+void jobfile_add_file(PanelJob& job, const std::string& panel_file, const LayerFile& layer) {
   std::string wanted = jobfile_base_name(layer.name);
   std::string new_name = jobfile_base_name(panel_file);
-  JsonPtr document(json_read_file_commented(job_path.c_str()));
-  if (document == nullptr) return false;
-  if (JsonArray* files = files_attributes(document.get())) {
-    JsonObject* match = nullptr;
-    for (size_t i = 0; i < json_array_count(files) && match == nullptr; ++i) {
-      JsonObject* entry = json_array_at_object(files, i);
-      const JsonValue* path = json_object_find(entry, "Path");
-      if (json_type_of(path) == JsonTypeString &&
-          std::string_view(json_as_string(path), json_string_length(path)) == wanted) {
-        match = entry;
-      }
-    }
-    if (match != nullptr) {
-      put_entry(match, new_name, layer);
-    } else {
-      JsonPtr entry(json_new_object());
-      put_entry(json_as_object(entry.get()), new_name, layer);
-      if (json_array_push(files, entry.get()) == 0) entry.release();
+  JsonArray* files = files_attributes(job.document.get());
+  if (files == nullptr) return;
+  JsonObject* match = nullptr;
+  for (size_t i = 0; i < json_array_count(files) && match == nullptr; ++i) {
+    JsonObject* entry = json_array_at_object(files, i);
+    const JsonValue* path = json_object_find(entry, "Path");
+    if (json_type_of(path) == JsonTypeString &&
+        std::string_view(json_as_string(path), json_string_length(path)) == wanted) {
+      match = entry;
     }
   }
-  return write_job(document.get(), job_path);
+  if (match != nullptr) {
+    put_entry(match, new_name, layer);
+  } else {
+    JsonPtr entry(json_new_object());
+    put_entry(json_as_object(entry.get()), new_name, layer);
+    if (json_array_push(files, entry.get()) == 0) entry.release();
+  }
+}
+
+std::optional<std::string> jobfile_text(const PanelJob& job) {
+  char* text = json_write_string_pretty(job.document.get());
+  if (text == nullptr) return std::nullopt;
+  std::string bytes(text);
+  json_release_string(text);
+  return bytes;
 }
 
 }  // namespace kestrow

@@ -1,37 +1,63 @@
 #pragma once
-// The Gerber job file: recognising one, loading the layer files it lists, and keeping a panel version of
-// it beside it. The panel job file is re-read, changed and rewritten whole at every update; nothing here
-// prints (the loaders report their own errors).
+// The Gerber job file: recognising one, loading the layer files it lists, and building the panel version
+// of it in memory, to be written once with the other outputs of the run.
 
 #include <optional>
 #include <string>
 
 #include "driver/settings.h"
+#include "json/json_value.h"
 #include "layers/layer_store.h"
 
 namespace kestrow {
 
-/// The longest panel job file path kept (the rest of the system handles paths of up to 259 characters).
+/// The longest panel job file name kept (the rest of the system handles paths of up to 259 characters).
 constexpr size_t kMaxJobPath = 259;
 
-/// Whether the file begins like a JSON object whose first member is "Header" (blanks and letter case
-/// ignored) and holds a "FilesAttributes" array.
-bool jobfile_is_job_file(const std::string& path);
+/// What a named input is to the job-file reader.
+enum class JobFileCheck {
+  NotJobFile,  // neither named nor shaped as a job file: the other readers try it
+  JobFile,     // a JSON document with a "FilesAttributes" array
+  Broken,      // meant as a job file but not one; the reason has been reported
+};
+
+/// The panel job file of a run: the input job's document with this program's changes, held in memory
+/// until the output pass writes it. `name` is empty when there is no panel job file.
+struct PanelJob {
+  std::string name;
+  JsonPtr document;
+};
+
+/// A file is meant as a job file when its name ends in ".gbrjob" (any letter case) or its first visible
+/// byte, after a UTF-8 byte-order mark, is "{". Such a file must be a JSON document (comments allowed)
+/// whose top object holds a "FilesAttributes" array; when it is not, an error names the file and, for
+/// JSON that does not parse, the line, the column and what was expected there. A file that cannot be
+/// opened is left to the other readers, which say so.
+JobFileCheck jobfile_check(const std::string& path);
 
 /// Loads every file the job lists, in order, as drill or Gerber file with the entry's file function;
-/// false at the first failed load, or when the job lists no file.
-bool jobfile_load(const std::string& job_path_in);
+/// false at the first failed load, or when the job lists no file. A listed path is opened relative to the
+/// job file's folder, or relative to the working directory when it is not found there; a path that
+/// leaves the job file's folder (absolute, or climbing out with "..") is refused with an error.
+bool jobfile_load(const std::string& job_file_path);
 
-/// Sets `job_path` to the panel job file beside the input ("panel_" before the input's file name) and
-/// writes its first version, with this program as the generating software. False, with `job_path` empty,
-/// when there is to be no panel job file.
-bool jobfile_prepare_output(std::string& job_path, const std::string& job_file_path);
+/// Whether a path listed in a job file leaves the job file's folder: an absolute path ("/", "\" or a
+/// drive letter first) or one whose ".." parts climb above where it starts.
+bool jobfile_path_leaves_folder(const std::string& listed);
+
+/// Starts the panel job file from the input job file: named "panel_" and the input's file name, in the
+/// working directory, with this program as the generating software. False, with `job` empty, when there
+/// is to be no panel job file.
+bool jobfile_prepare_output(PanelJob& job, const std::string& job_file_path);
 
 /// Records the panel size (mm) and the grid in the panel job file.
-bool jobfile_set_panel_size(const std::string& job_path, int columns, int rows, PointMM panel_size);
+void jobfile_set_panel_size(PanelJob& job, int columns, int rows, PointMM panel_size);
 
 /// Points the job's entry for `layer` at `panel_file`, or appends an entry when the job has none.
-bool jobfile_add_file(const std::string& job_path, const std::string& panel_file, const LayerFile& layer);
+void jobfile_add_file(PanelJob& job, const std::string& panel_file, const LayerFile& layer);
+
+/// The panel job file's bytes (pretty JSON); nothing when it cannot be made.
+std::optional<std::string> jobfile_text(const PanelJob& job);
 
 /// The length of the directory part of `path`: up to and including its last "\" or "/".
 size_t jobfile_directory_length(const std::string& path);
@@ -39,8 +65,8 @@ size_t jobfile_directory_length(const std::string& path);
 /// The part of `path` after its directory part.
 std::string jobfile_base_name(const std::string& path);
 
-/// The panel job file's path: the input's directory part, "panel_", then its file name; nothing when that
-/// is longer than kMaxJobPath.
+/// The panel job file's name: "panel_" and the input's file name; nothing when that is longer than
+/// kMaxJobPath.
 std::optional<std::string> jobfile_panel_path(const std::string& job_file_path);
 
 }  // namespace kestrow

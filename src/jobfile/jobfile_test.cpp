@@ -42,35 +42,39 @@ std::vector<std::string> member_names(const JsonObject* o) {
   return names;
 }
 
-TEST(JobFilePaths, PanelJobFileStaysBesideTheInput) {
+TEST(JobFilePaths, PanelJobFileLandsInTheWorkingDirectory) {
   struct Case {
     std::string input;
-    const char* output;  // nullptr: no panel job file
+    std::optional<std::string> output;  // nothing: no panel job file
   } cases[] = {
       {"board.gbrjob", "panel_board.gbrjob"},
-      {"C:\\jobs\\board.gbrjob", "C:\\jobs\\panel_board.gbrjob"},
-      {"jobs/board.gbrjob", "jobs/panel_board.gbrjob"},
-      {"../up/x.gbrjob", "../up/panel_x.gbrjob"},
-      {"a/b\\c.gbrjob", "a/b\\panel_c.gbrjob"},
-      {"/abs/dir/", "/abs/dir/panel_"},
-      {std::string(253, 'd') + "/a", nullptr},  // would have to be cut
-      {std::string(252, 'd') + "/a", nullptr},
-      {std::string(251, 'd') + "/a", "<251 d>/panel_a"},  // exactly 259
+      {"C:\\jobs\\board.gbrjob", "panel_board.gbrjob"},
+      {"jobs/board.gbrjob", "panel_board.gbrjob"},
+      {"../up/x.gbrjob", "panel_x.gbrjob"},
+      {"a/b\\c.gbrjob", "panel_c.gbrjob"},
+      {"dir/" + std::string(254, 'j'), std::nullopt},  // would have to be cut
+      {"dir/" + std::string(253, 'j'), "panel_" + std::string(253, 'j')},  // exactly 259
   };
-  for (const Case& c : cases) {
-    std::optional<std::string> output = jobfile_panel_path(c.input);
-    if (c.output == nullptr) {
-      EXPECT_FALSE(output) << c.input;
-    } else if (std::string(c.output) == "<251 d>/panel_a") {
-      ASSERT_TRUE(output);
-      EXPECT_EQ(*output, std::string(251, 'd') + "/panel_a");
-    } else {
-      EXPECT_EQ(output.value_or("<none>"), c.output) << c.input;
-    }
-  }
+  for (const Case& c : cases) EXPECT_EQ(jobfile_panel_path(c.input), c.output) << c.input;
   EXPECT_EQ(jobfile_base_name("gerber\\board.drl"), "board.drl");
   EXPECT_EQ(jobfile_base_name("gerber/board.drl"), "board.drl");
   EXPECT_EQ(jobfile_base_name("board.drl"), "board.drl");
+}
+
+TEST(JobFilePaths, ListedPathsThatLeaveTheJobFolder) {
+  struct Case {
+    const char* listed;
+    bool leaves;
+  } cases[] = {
+      {"board.gtl", false},          {"gerber/board.gtl", false},  {"gerber\\board.gtl", false},
+      {"./board.gtl", false},        {"a/../board.gtl", false},    {"a/b/../../board.gtl", false},
+      {"a//b.gtl", false},           {"..foo.gtl", false},         {"", false},
+      {"../board.gtl", true},        {"..\\board.gtl", true},      {"a/../../board.gtl", true},
+      {"./../board.gtl", true},      {"/etc/passwd", true},        {"\\\\server\\share\\x.gtl", true},
+      {"C:\\Users\\me\\x.gtl", true}, {"c:x.gtl", true},           {"a/..", false},
+      {"..", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(jobfile_path_leaves_folder(c.listed), c.leaves) << c.listed;
 }
 
 // Runs each test in a scratch copy of the fixtures, as the working directory the job's paths are
@@ -94,39 +98,54 @@ class JobFileTest : public testing::Test {
     fs::remove_all(dir_);
   }
 
-  // The panel job file as a tree.
-  JsonPtr read_job(const std::string& path) { return JsonPtr(json_read_file(path.c_str())); }
+  // The panel job file as a tree, read back from the bytes it would be written with.
+  JsonPtr parse(const PanelJob& panel) { return JsonPtr(json_read_text(jobfile_text(panel).value_or("").c_str())); }
 
   fs::path saved_;
   fs::path dir_;
   std::string messages_;
 };
 
-TEST_F(JobFileTest, RecognisesJobFilesByTheirStartAndFileList) {
+TEST_F(JobFileTest, RecognisesJobFilesAndReportsBrokenOnes) {
+  using enum JobFileCheck;
   struct Case {
+    const char* name;
     std::string bytes;
-    bool job;
+    JobFileCheck check;
+    const char* message;  // the error, for a broken one
   } cases[] = {
-      {"{\n  \"header\" :{}, \"FilesAttributes\": []}", true},  // blanks and letter case are ignored
-      {"{\"Header\":{}, \"filesattributes\": []}", false},      // but not in the file list's name
-      {"{\r\n\t\"HEADER\"\t:{}, \"FilesAttributes\": []}", true},
-      {"{\"Header\":{},\"FilesAttributes\":[{\"Path\":\"a\"}]}", true},
-      {"{\"Header\":{}, /* listed below */ \"FilesAttributes\":[]}", true},
-      {"\xEF\xBB\xBF{\"Header\":{},\"FilesAttributes\":[]}", false},  // the mark's bytes count
-      {"{\"Header\":{},\"FilesAttributes\":{}}", false},
-      {"{\"Header\":{}}", false},
-      {"{\"GeneralSpecs\":{},\"Header\":{},\"FilesAttributes\":[]}", false},
-      {"{\"Header\":{},\"FilesAttributes\":[],", false},  // not a document
-      {"", false},
+      {"test.gbrjob", "{\n  \"header\" :{}, \"FilesAttributes\": []}", JobFile, ""},
+      {"test.json", "{\"GeneralSpecs\":{},\"Header\":{},\"FilesAttributes\":[]}", JobFile, ""},
+      {"test.gbrjob", "\xEF\xBB\xBF{\"Header\":{},\"FilesAttributes\":[]}", JobFile, ""},
+      {"test.gbrjob", "{\"Header\":{}, /* listed below */ \"FilesAttributes\":[]}", JobFile, ""},
+      {"test.gtl", "%FSLAX46Y46*%\n%MOMM*%\nM02*\n", NotJobFile, ""},
+      {"test.drl", "", NotJobFile, ""},
+      {"test.x", "{\"Header\":{},\n \"FilesAttributes\":[],\n,}", Broken,
+       "ERROR: File 'test.x' is not a valid job file: JSON error at line 3, column 1: expected a member name in "
+       "double quotes, found ','.\n"},
+      {"TEST.GBRJOB", "{\"Header\":{},\"FilesAttributes\":[", Broken,
+       "ERROR: File 'TEST.GBRJOB' is not a valid job file: JSON error at line 1, column 33: expected a value "
+       "(an object, an array, a string, a number, true, false or null), found the end of the file.\n"},
+      {"test.gbrjob", "G04 not JSON*\n", Broken,
+       "ERROR: File 'test.gbrjob' is not a valid job file: JSON error at line 1, column 1: expected a value "
+       "(an object, an array, a string, a number, true, false or null), found 'G'.\n"},
+      {"test.gbrjob", "{\"Header\":{},\"filesattributes\":[]}", Broken,
+       "ERROR: File 'test.gbrjob' is JSON but not a job file: it has no \"FilesAttributes\" list.\n"},
+      {"test.gbrjob", "{\"Header\":{},\"FilesAttributes\":{}}", Broken,
+       "ERROR: File 'test.gbrjob' is JSON but not a job file: it has no \"FilesAttributes\" list.\n"},
   };
   for (const Case& c : cases) {
-    write_bytes("test.gbrjob", c.bytes);
-    EXPECT_EQ(jobfile_is_job_file("test.gbrjob"), c.job) << c.bytes;
+    write_bytes(c.name, c.bytes);
+    messages_.clear();
+    EXPECT_EQ(jobfile_check(c.name), c.check) << c.bytes;
+    EXPECT_EQ(messages_, c.message) << c.bytes;
+    fs::remove(c.name);
   }
-  EXPECT_TRUE(jobfile_is_job_file("board.gbrjob"));
-  EXPECT_FALSE(jobfile_is_job_file("board-F_Cu.gtl"));
-  EXPECT_FALSE(jobfile_is_job_file("missing.gbrjob"));
-  EXPECT_FALSE(jobfile_is_job_file("jobs"));
+  messages_.clear();
+  EXPECT_EQ(jobfile_check("board.gbrjob"), JobFile);
+  EXPECT_EQ(jobfile_check("board-F_Cu.gtl"), NotJobFile);
+  EXPECT_EQ(jobfile_check("missing.gbrjob"), NotJobFile);  // the loader says it cannot be opened
+  EXPECT_EQ(messages_, "");
 }
 
 TEST_F(JobFileTest, LoadsEveryListedFileWithItsFunction) {
@@ -170,15 +189,35 @@ TEST_F(JobFileTest, LoadFailsWithoutFilesAndStopsAtTheFirstFailedLoad) {
   EXPECT_EQ(find_layer_file("plain.gbr")->file_function.value_or("<none>"), std::string(127, 'f'));
 }
 
+TEST_F(JobFileTest, ListedFilesAreFoundBesideTheJobFileFirst) {
+  fs::create_directories("jobs/sub");
+  fs::copy("board-F_Cu.gtl", "jobs/sub/top.gtl");
+  fs::copy("board-NPTH.drl", "here.drl");  // only in the working directory
+  write_bytes("jobs/job.gbrjob",
+              R"({"Header":{},"FilesAttributes":[{"Path":"sub/top.gtl"},{"Path":"here.drl"}]})");
+  ASSERT_TRUE(jobfile_load("jobs/job.gbrjob"));
+  EXPECT_NE(find_layer_file("jobs/sub/top.gtl"), nullptr);
+  EXPECT_NE(find_layer_file("here.drl"), nullptr);
+
+  write_bytes("jobs/evil.gbrjob",
+              R"({"Header":{},"FilesAttributes":[{"Path":"sub/top.gtl"},{"Path":"../board-F_Cu.gtl"}]})");
+  messages_.clear();
+  EXPECT_FALSE(jobfile_load("jobs/evil.gbrjob"));
+  EXPECT_EQ(messages_,
+            "ERROR: Job file 'jobs/evil.gbrjob' lists '../board-F_Cu.gtl', which lies outside the job file's "
+            "folder; it is not read.\n");
+}
+
 TEST_F(JobFileTest, PanelJobFileFollowsTheRun) {
   const std::string input = read_bytes("board.gbrjob");
   JsonPtr original(json_read_text(input.c_str()));
   ASSERT_TRUE(jobfile_load("board.gbrjob"));
 
-  std::string job_path = "stale";
-  ASSERT_TRUE(jobfile_prepare_output(job_path, "board.gbrjob"));
-  EXPECT_EQ(job_path, "panel_board.gbrjob");
-  JsonPtr job = read_job(job_path);
+  PanelJob panel;
+  panel.name = "stale";
+  ASSERT_TRUE(jobfile_prepare_output(panel, "board.gbrjob"));
+  EXPECT_EQ(panel.name, "panel_board.gbrjob");
+  JsonPtr job = parse(panel);
   JsonObject* top = json_as_object(job.get());
   JsonObject* software = json_object_find_path_object(top, "Header.GenerationSoftware");
   EXPECT_EQ(member_names(software), (std::vector<std::string>{"Vendor", "Application", "Version"}));
@@ -186,8 +225,8 @@ TEST_F(JobFileTest, PanelJobFileFollowsTheRun) {
   EXPECT_STREQ(json_object_find_string(software, "Application"), "Kestrower");
   EXPECT_EQ(json_object_find_number(software, "Version"), 0.4);
 
-  ASSERT_TRUE(jobfile_set_panel_size(job_path, 3, 2, PointMM{164, 76.4}));
-  std::string text = read_bytes(job_path);
+  jobfile_set_panel_size(panel, 3, 2, PointMM{164, 76.4});
+  std::string text = jobfile_text(panel).value_or("");
   EXPECT_NE(text.find("            \"Version\": 0.40000000000000002,\n"), std::string::npos);
   EXPECT_NE(text.find("            \"Comment\": \"Panel: 3 x 2\"\n"), std::string::npos);
   EXPECT_NE(text.find("            \"X\": 164,\n            \"Y\": 76.400000000000006\n"), std::string::npos);
@@ -195,14 +234,14 @@ TEST_F(JobFileTest, PanelJobFileFollowsTheRun) {
   // Each panel file replaces its entry; a layer the job does not list gets a new entry at the end.
   for (size_t i = 0; i < layer_file_count(); ++i) {
     const LayerFile& layer = *layer_file_at(i);
-    ASSERT_TRUE(jobfile_add_file(job_path, "panel_" + layer.name, layer));
+    jobfile_add_file(panel, "panel_" + layer.name, layer);
   }
   LayerFile extra;
   extra.name = "gerber\\board-B_Cu.gbl";
   extra.file_function = "Copper,L2,Bot";
-  ASSERT_TRUE(jobfile_add_file(job_path, "panel_board-B_Cu.gbl", extra));
+  jobfile_add_file(panel, "panel_board-B_Cu.gbl", extra);
 
-  job = read_job(job_path);
+  job = parse(panel);
   top = json_as_object(job.get());
   EXPECT_EQ(member_names(top), member_names(json_as_object(original.get())));
   for (const char* untouched :
@@ -240,26 +279,17 @@ TEST_F(JobFileTest, PanelJobFileFollowsTheRun) {
   EXPECT_EQ(read_bytes("board.gbrjob"), input);  // the input job file is never written
 }
 
-TEST_F(JobFileTest, PanelJobFileGoesBesideAJobInAnotherDirectory) {
-  fs::copy("board.gbrjob", "jobs/board.gbrjob");
-  std::string job_path;
-  ASSERT_TRUE(jobfile_prepare_output(job_path, "jobs/board.gbrjob"));
-  EXPECT_EQ(job_path, "jobs/panel_board.gbrjob");
-  EXPECT_TRUE(fs::exists("jobs/panel_board.gbrjob"));
-  EXPECT_FALSE(fs::exists("panel_board.gbrjob"));
-}
-
 TEST_F(JobFileTest, SparseDocumentsAreWrittenWithoutInventedMembers) {
   write_bytes("sparse.gbrjob",
               R"({"Header":{"Part":"Single"},"FilesAttributes":[{"Path":"gerber\\board.drl"}]})");
-  std::string job_path;
-  ASSERT_TRUE(jobfile_prepare_output(job_path, "sparse.gbrjob"));
-  ASSERT_TRUE(jobfile_set_panel_size(job_path, 1, 1, PointMM{10, 10}));
+  PanelJob panel;
+  ASSERT_TRUE(jobfile_prepare_output(panel, "sparse.gbrjob"));
+  jobfile_set_panel_size(panel, 1, 1, PointMM{10, 10});
   LayerFile drill;
   drill.name = "board.drl";
   drill.type = FileDrill;
-  ASSERT_TRUE(jobfile_add_file(job_path, "panel_board.drl", drill));
-  EXPECT_EQ(read_bytes(job_path),
+  jobfile_add_file(panel, "panel_board.drl", drill);
+  EXPECT_EQ(jobfile_text(panel).value_or("<none>"),
             "{\n"
             "    \"Header\": {\n"
             "        \"Part\": \"Single\"\n"
@@ -278,40 +308,34 @@ TEST_F(JobFileTest, SparseDocumentsAreWrittenWithoutInventedMembers) {
   // A "GenerationSoftware" without "Version" gets it appended last.
   write_bytes("short.gbrjob",
               R"({"Header":{"GenerationSoftware":{"Application":"x","Vendor":"y"}},"FilesAttributes":[]})");
-  ASSERT_TRUE(jobfile_prepare_output(job_path, "short.gbrjob"));
-  JsonPtr job = read_job(job_path);
+  ASSERT_TRUE(jobfile_prepare_output(panel, "short.gbrjob"));
+  JsonPtr job = parse(panel);
   EXPECT_EQ(
       member_names(json_object_find_path_object(json_as_object(job.get()), "Header.GenerationSoftware")),
       (std::vector<std::string>{"Application", "Vendor", "Version"}));
 }
 
-TEST_F(JobFileTest, FailedUpdatesLeaveThePanelJobFileAlone) {
-  std::string job_path = "stale";
-  EXPECT_FALSE(jobfile_prepare_output(job_path, "missing.gbrjob"));
-  EXPECT_EQ(job_path, "");
-  EXPECT_FALSE(jobfile_prepare_output(job_path, "no/such/dir/board.gbrjob"));
-  // The panel job file cannot be written: no job path, so no later updates.
-  fs::create_directory("readonly");
-  fs::copy("board.gbrjob", "readonly/board.gbrjob");
-  fs::create_directory("readonly/panel_board.gbrjob");  // a directory where the file should go
-  EXPECT_FALSE(jobfile_prepare_output(job_path, "readonly/board.gbrjob"));
-  EXPECT_EQ(job_path, "");
+TEST_F(JobFileTest, NoPanelJobFileWithoutAReadableInput) {
+  PanelJob panel;
+  panel.name = "stale";
+  EXPECT_FALSE(jobfile_prepare_output(panel, "missing.gbrjob"));
+  EXPECT_EQ(panel.name, "");
+  EXPECT_EQ(panel.document, nullptr);
+  write_bytes("bad.gbrjob", "{\"Header\":");
+  EXPECT_FALSE(jobfile_prepare_output(panel, "bad.gbrjob"));
 
+  // Updates of a job without a document change nothing and do not fail.
   LayerFile layer;
   layer.name = "board-F_Cu.gtl";
-  EXPECT_FALSE(jobfile_set_panel_size("missing.gbrjob", 1, 1, PointMM{1, 1}));
-  EXPECT_FALSE(jobfile_add_file("missing.gbrjob", "panel_x", layer));
-  EXPECT_FALSE(fs::exists("missing.gbrjob"));
-
-  write_bytes("panel_bad.gbrjob", "{\"Header\":");
-  EXPECT_FALSE(jobfile_add_file("panel_bad.gbrjob", "panel_x", layer));
-  EXPECT_EQ(read_bytes("panel_bad.gbrjob"), "{\"Header\":");
+  jobfile_set_panel_size(panel, 1, 1, PointMM{1, 1});
+  jobfile_add_file(panel, "panel_x", layer);
+  EXPECT_EQ(panel.document, nullptr);
 
   // A file function that is not UTF-8 cannot be stored: the entry keeps its old one.
-  ASSERT_TRUE(jobfile_prepare_output(job_path, "board.gbrjob"));
+  ASSERT_TRUE(jobfile_prepare_output(panel, "board.gbrjob"));
   layer.file_function = "Copper,\xFF";
-  ASSERT_TRUE(jobfile_add_file(job_path, "panel_board-F_Cu.gtl", layer));
-  JsonPtr job = read_job(job_path);
+  jobfile_add_file(panel, "panel_board-F_Cu.gtl", layer);
+  JsonPtr job = parse(panel);
   JsonObject* entry =
       json_array_at_object(json_object_find_array(json_as_object(job.get()), "FilesAttributes"), 0);
   EXPECT_STREQ(json_object_find_string(entry, "Path"), "panel_board-F_Cu.gtl");

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <thread>
+
+#include <signal.h>
 
 #include "e2e/kestrow_runner.h"
 
@@ -173,16 +176,6 @@ TEST(Panel, OutputClashesAreRefusedBeforeAnythingIsWritten) {
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_NE(r.err.find("would both be written as 'panel_board.gtl'"), std::string::npos) << r.err;
   EXPECT_FALSE(dir.exists("panel_board.gm1"));
-}
-
-TEST(Panel, AFailedWriteIsFatal) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-  ScratchDir dir;
-  add_board(dir);
-  std::filesystem::create_symlink("/dev/full", std::filesystem::path(dir.path()) / "panel_board.gtl");
-  RunResult r = dir.run({"board.gm1", "board.gtl", "board-NPTH.drl"});
-  EXPECT_EQ(r.exit_code, 1);
-  EXPECT_TRUE(ends_with(r.err, "ERROR: Failure writing file 'panel_board.gtl'.\nProgram aborted\n")) << r.err;
 }
 
 }  // namespace
@@ -368,6 +361,143 @@ TEST(Label, NamesTheCharactersTheFontLacksAndDrawsTheRest) {
   EXPECT_EQ(r.err, "");
   EXPECT_NE(with_gaps.find("G75*"), std::string::npos) << "the label is drawn";
   EXPECT_EQ(plain.read("panel_board.gto"), with_gaps);
+}
+
+}  // namespace
+}  // namespace kestrow_e2e
+
+namespace kestrow_e2e {
+namespace {
+
+// Whether any file of the directory is a temporary output file.
+bool has_temporary_file(const ScratchDir& dir) {
+  for (const std::string& name : dir.files()) {
+    if (starts_with(name, "kestrow-") && ends_with(name, ".tmp")) return true;
+  }
+  return false;
+}
+
+// A run that ends while writing leaves no new file, no temporary file, and an older panel unchanged.
+TEST(WholeOrNothing, ARunEndingInTheOutputPassLeavesNoFileAndChangesNone) {
+  struct Case {
+    const char* what;
+    std::string shell_setup;
+    std::vector<std::string> args;
+    std::string err_end;
+  } cases[] = {
+      // late.gtl is loaded first, so it is the last Gerber file written: its stray move leaves the
+      // coordinate range in the second column, after other panel files were complete.
+      {"a coordinate out of range", "", {"-grid", "2:1", "late.gtl", "board.gm1", "board.gtl", "board-NPTH.drl"},
+       "Processing aborted\n"},
+      // Files may grow to a few kilobytes only; the failed write is noticed and reported.
+      {"a failed write", "ulimit -f 8; trap '' XFSZ",
+       {"-grid", "12:12", "board.gm1", "board.gtl", "board-NPTH.drl"}, "Program aborted\n"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    add_board(dir);
+    dir.write("late.gtl",
+              "%TF.FileFunction,Copper,L2,Bot*%\n%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,0.250000*%\nD10*\n"
+              "X5000000Y5000000D02*\nX45000000Y5000000D01*\nX2140000000Y0D02*\nM02*\n");
+    dir.write("panel_board.gtl", "an older panel\n");
+    std::vector<std::string> before = dir.files();
+    RunResult r = dir.run_after(c.shell_setup, c.args);
+    EXPECT_EQ(r.exit_code, 1) << c.what << "\n" << r.err;
+    EXPECT_TRUE(ends_with(r.err, c.err_end)) << c.what << "\n" << r.err;
+    EXPECT_EQ(dir.files(), before) << c.what;
+    EXPECT_EQ(dir.read("panel_board.gtl"), "an older panel\n") << c.what;
+  }
+}
+
+// A large panel: a copper layer of many flashes, so that the output pass takes a while.
+void add_large_board(const ScratchDir& dir) {
+  add_board(dir);
+  std::string big = "%TF.FileFunction,Copper,L2,Bot*%\n%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,0.250000*%\nD10*\n";
+  for (int i = 0; i < 150000; ++i) {
+    big += "X" + std::to_string(1000000 + (i % 480) * 100000) + "Y" + std::to_string(1000000 + (i / 480) * 80000) +
+           "D03*\n";
+  }
+  big += "M02*\n";
+  dir.write("big.gbl", big);
+}
+
+// A signal part way through the output pass removes what was written; the process ends by the signal.
+TEST(WholeOrNothing, ASignalPartWayThroughRemovesTheUnfinishedPanel) {
+  const struct {
+    int number;
+    const char* name;
+  } signals[] = {{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}};
+  for (const auto& sig : signals) {
+    ScratchDir dir;
+    add_large_board(dir);
+    dir.write("panel_board.gtl", "an older panel\n");
+    std::vector<std::string> before = dir.files();
+    int pid = dir.start({"-grid", "6:6", "board.gm1", "board.gtl", "big.gbl", "board-NPTH.drl"});
+    ASSERT_GT(pid, 0);
+    // Wait for the output pass to begin: its first temporary file appears.
+    for (int i = 0; i < 30000 && !has_temporary_file(dir); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ::kill(pid, sig.number);
+    RunResult r = dir.wait(pid);
+    ASSERT_EQ(r.signal_number, sig.number) << sig.name << " came too late? exit " << r.exit_code << "\n" << r.err;
+    EXPECT_EQ(r.err, std::string("ERROR: Interrupted by ") + sig.name +
+                         ": the unfinished panel files were removed, no existing file was changed.\n");
+    EXPECT_EQ(dir.files(), before) << sig.name;
+    EXPECT_EQ(dir.read("panel_board.gtl"), "an older panel\n") << sig.name;
+  }
+}
+
+// A job file with one stray comma is reported as the broken JSON it is.
+TEST(JobFile, ABrokenJobFileIsReportedAsJson) {
+  ScratchDir dir;
+  add_board(dir);
+  dir.write("board.gbrjob",
+            "{\n  \"Header\": {},\n  \"FilesAttributes\": [\n    {\"Path\": \"board.gm1\"},,\n"
+            "    {\"Path\": \"board.gtl\"}\n  ]\n}\n");
+  std::vector<std::string> before = dir.files();
+  RunResult r = dir.run({"-grid", "2:1", "board.gbrjob"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err,
+            "ERROR: File 'board.gbrjob' is not a valid job file: JSON error at line 4, column 27: expected a value "
+            "(an object, an array, a string, a number, true, false or null), found ','.\n"
+            "Processing aborted\n");
+  EXPECT_EQ(dir.files(), before);
+}
+
+// A job file in another folder: its files are read from there, the panel lands in the working directory,
+// and a listed path that leaves the job's folder is refused.
+TEST(JobFile, AJobFileInAnotherFolder) {
+  const std::string job_start = "{\"Header\": {}, \"FilesAttributes\": [";
+  {
+    ScratchDir dir;
+    add_board(dir, "gerbers/");
+    dir.write("gerbers/board.gbrjob", job_start + R"({"Path": "board.gm1"}, {"Path": "board.gtl"},
+        {"Path": "board-NPTH.drl", "FileFunction": "NonPlated,1,2,NPTH"}]})");
+    RunResult r = dir.run({"-grid", "2:1", "gerbers/board.gbrjob"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(dir.files(), (std::vector<std::string>{"panel_board-NPTH.drl", "panel_board.gbrjob",
+                                                     "panel_board.gm1", "panel_board.gtl"}));
+    EXPECT_NE(dir.read("panel_board.gbrjob").find("\"Path\": \"panel_board.gtl\""), std::string::npos);
+
+    // A run that ends before the output pass writes no panel job file either.
+    for (const std::string& f : dir.files()) std::filesystem::remove(std::filesystem::path(dir.path()) / f);
+    r = dir.run({"-grid", "0:2", "gerbers/board.gbrjob"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_TRUE(dir.files().empty());
+  }
+  ScratchDir dir;
+  add_board(dir, "gerbers/");
+  dir.write("secret.gtl", "%FSLAX46Y46*%\n%MOMM*%\nM02*\n");
+  for (const std::string& listed : {std::string("../secret.gtl"), dir.path() + "/secret.gtl",
+                                    std::string("sub/../../secret.gtl")}) {
+    dir.write("gerbers/board.gbrjob", job_start + R"({"Path": "board.gm1"}, {"Path": ")" + listed + "\"}]}");
+    RunResult r = dir.run({"gerbers/board.gbrjob"});
+    EXPECT_EQ(r.exit_code, 1) << listed;
+    EXPECT_EQ(r.err, "ERROR: Job file 'gerbers/board.gbrjob' lists '" + listed +
+                         "', which lies outside the job file's folder; it is not read.\nProcessing aborted\n");
+    EXPECT_EQ(dir.files(), std::vector<std::string>{"secret.gtl"});
+  }
 }
 
 }  // namespace

@@ -8,7 +8,8 @@ namespace kestrow_e2e {
 
 /// What one run of the binary left behind.
 struct RunResult {
-  int exit_code = -1;
+  int exit_code = -1;    // -1 when it did not exit by itself
+  int signal_number = 0;  // the signal that ended it, or 0
   std::string out;  // standard output
   std::string err;  // standard error
 };
@@ -31,6 +32,14 @@ class ScratchDir {
   bool exists(const std::string& name) const;
   /// Runs the binary with `args` in this directory.
   RunResult run(const std::vector<std::string>& args) const;
+  /// Runs the binary through the shell after `shell_setup` (for example limits set with "ulimit").
+  RunResult run_after(const std::string& shell_setup, const std::vector<std::string>& args) const;
+  /// Starts the binary with `args` in this directory without waiting; its process id.
+  int start(const std::vector<std::string>& args) const;
+  /// Waits for a started binary to end.
+  RunResult wait(int pid) const;
+  /// The names of the directory's files (not in subdirectories), sorted.
+  std::vector<std::string> files() const;
 
  private:
   std::string path_;
