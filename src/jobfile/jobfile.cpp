@@ -70,9 +70,18 @@ bool named_as_job_file(const std::string& path) {
          equals_ignore_case(std::string_view(path).substr(path.size() - kExtension.size()), kExtension);
 }
 
-bool shaped_as_json(std::string_view text) {
-  size_t first = skip_blanks(text);
-  return first < text.size() && text[first] == '{';
+// Whether the first byte above 32, after a UTF-8 byte-order mark, is "{". Only the start of the file is
+// read: every Gerber and drill input passes through this test.
+bool shaped_as_json(const std::string& path) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+  if (file == nullptr) return false;
+  char mark[3];
+  size_t got = std::fread(mark, 1, sizeof mark, file.get());
+  if (std::string_view(mark, got) != kByteOrderMark) std::rewind(file.get());
+  for (int c = std::fgetc(file.get()); c != EOF; c = std::fgetc(file.get())) {
+    if (c > 32) return c == '{';
+  }
+  return false;
 }
 
 // The document's "FilesAttributes" array, or nullptr.
@@ -121,10 +130,10 @@ size_t jobfile_directory_length(const std::string& path) {
 std::string jobfile_base_name(const std::string& path) { return path.substr(jobfile_directory_length(path)); }
 
 JobFileCheck jobfile_check(const std::string& path) {
+  if (!named_as_job_file(path) && !shaped_as_json(path)) return JobFileCheck::NotJobFile;
   std::optional<std::string> bytes = read_bytes(path);
   if (!bytes) return JobFileCheck::NotJobFile;
   std::string_view text = without_mark(*bytes);
-  if (!named_as_job_file(path) && !shaped_as_json(text)) return JobFileCheck::NotJobFile;
   JsonReadError error;
   JsonPtr document(json_read_text_commented(std::string(text).c_str(), &error));
   if (document == nullptr) {

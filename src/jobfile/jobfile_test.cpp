@@ -117,6 +117,7 @@ TEST_F(JobFileTest, RecognisesJobFilesAndReportsBrokenOnes) {
       {"test.gbrjob", "{\n  \"header\" :{}, \"FilesAttributes\": []}", JobFile, ""},
       {"test.json", "{\"GeneralSpecs\":{},\"Header\":{},\"FilesAttributes\":[]}", JobFile, ""},
       {"test.gbrjob", "\xEF\xBB\xBF{\"Header\":{},\"FilesAttributes\":[]}", JobFile, ""},
+      {"test.txt", "\xEF\xBB\xBF\r\n  {\"FilesAttributes\":[]}", JobFile, ""},
       {"test.gbrjob", "{\"Header\":{}, /* listed below */ \"FilesAttributes\":[]}", JobFile, ""},
       {"test.gtl", "%FSLAX46Y46*%\n%MOMM*%\nM02*\n", NotJobFile, ""},
       {"test.drl", "", NotJobFile, ""},
