@@ -6,6 +6,7 @@
 #include <string>
 
 #include "driver/report.h"
+#include "excellon/drill_format_guess.h"
 #include "excellon/drill_tools.h"
 #include "excellon/drill_writer.h"
 #include "excellon/excellon_file.h"
@@ -19,7 +20,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   LayerFile* drill = create_layer_file("fuzz.drl", FileDrill);
   drill->source.assign(reinterpret_cast<const char*>(data), size);
   excellon_read_lines(*drill);
-  if (excellon_normalise(*drill)) {
+  // Half the inputs are normalised against a board, so that undeclared formats are decided from it.
+  static DrillBoard board = [] {
+    DrillBoard b;
+    b.known = true;
+    b.xmax = 50.0;
+    b.ymax = 30.0;
+    b.pads = {{2.54, 2.54}, {10.16, 5.08}, {25.4, 12.7}};
+    sort_pads(b);
+    return b;
+  }();
+  if (excellon_normalise(*drill, size % 2 ? &board : nullptr)) {
     if (drill_tool_find(*drill, 0.5, 0.02) == 0) drill_tool_add(*drill, 0.5);
     if (drill_tool_find(*drill, 3.0, 0.02) == 0) drill_tool_add(*drill, 3.0);
     TabTable tabs{};

@@ -1,4 +1,5 @@
-// Feeds arbitrary bytes through the statement reader and the whole Gerber path: reading, header facts,
+// Feeds arbitrary bytes through the statement reader and the whole Gerber path: reading, the rewrite of older
+// coordinate formats, header facts,
 // profile snapping, merging and tracing, aperture insertion and the shifted copy.
 
 #include <cstddef>
@@ -7,6 +8,7 @@
 
 #include "driver/report.h"
 #include "gerber/gerber_file.h"
+#include "gerber/gerber_format.h"
 #include "gerber/layer_copy.h"
 #include "gerber/profile.h"
 #include "layers/statement_reader.h"
@@ -28,6 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   layer.name = "fuzz.gm1";
   if (read_gerber_statements(layer, bytes)) {
     if (layer.lines.size() != statements) __builtin_trap();
+    normalise_gerber_format(layer);
     gerber_decimals(layer);
     initial_interpolation(layer);
     find_circle_aperture(layer, 0.5, 0.02);

@@ -3,8 +3,10 @@
 #include <cmath>
 
 #include "driver/report.h"
+#include "excellon/drill_format_guess.h"
 #include "excellon/drill_tools.h"
 #include "excellon/excellon_file.h"
+#include "gerber/flash_points.h"
 #include "gerber/gerber_file.h"
 #include "gerber/profile.h"
 #include "layers/layer_kind.h"
@@ -235,6 +237,27 @@ bool settle_missing_units() {
   return settled;
 }
 
+// The pads of a copper layer, for telling the format of a drill file that does not declare it.
+void add_pads(DrillBoard& board, const LayerFile& copper) {
+  int unit = gerber_unit(copper);
+  int decimals = gerber_decimals_quiet(copper);
+  if (unit == UnitNone || decimals == 0) return;
+  for (FilePoint p : flash_points(copper)) {
+    board.pads.push_back({file_coord_to_mm(p.x, unit, decimals), file_coord_to_mm(p.y, unit, decimals)});
+  }
+}
+
+// The board as measured so far: known once the profile has been, as it always is before the drill files.
+void settle_board(DrillBoard& board, const PanelGeometry& g, const LayerCounts& counts) {
+  if (board.known || counts[Profile] == 0) return;
+  board.known = true;
+  board.xmin = g.board_origin.x;
+  board.ymin = g.board_origin.y;
+  board.xmax = g.board_origin.x + g.board_size.x;
+  board.ymax = g.board_origin.y + g.board_size.y;
+  sort_pads(board);
+}
+
 }  // namespace
 
 void check_settings(PanelSettings& s) {
@@ -264,9 +287,13 @@ void check_settings(PanelSettings& s) {
 bool analyse_layers(PanelSettings& s, PanelGeometry& g, LayerCounts& counts) {
   counts.fill(0);
   if (!settle_missing_units()) return false;
+  DrillBoard board;
   for (size_t i = 0; LayerFile* file = layer_file_at(i); ++i) {
     report_function_source(*file);
-    if (file->type == FileDrill && !excellon_normalise(*file)) return false;
+    if (file->type == FileDrill) {
+      settle_board(board, g, counts);
+      if (!excellon_normalise(*file, &board)) return false;
+    }
     int kind = layer_kind_of(file->file_function);
     if (kind == Undetermined) {
       // A file set to "other" by hand is meant to be copied without panel features.
@@ -277,6 +304,7 @@ bool analyse_layers(PanelSettings& s, PanelGeometry& g, LayerCounts& counts) {
     }
     ++counts[kind];
     if (file->type == FileGerber) {
+      if (kind == CopperTop || kind == CopperBottom) add_pads(board, *file);
       add_feature_apertures(*file, kind, s, g);
     } else {
       add_feature_tools(*file, kind, s);

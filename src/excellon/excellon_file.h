@@ -15,8 +15,12 @@ bool excellon_is_drill_file(const std::string& path);
 /// nothing. False after an error message.
 bool excellon_load(const std::string& path, const std::optional<std::string>& file_function);
 
-/// Rewrites the file to decimal coordinates with one unit statement; false when the run cannot go on.
-bool excellon_normalise(LayerFile& drill);
+struct DrillBoard;
+
+/// Rewrites the file to decimal coordinates with one unit statement, its tool definitions in the header;
+/// a format the file does not declare is decided from the board's pads and outline when `board` knows them.
+/// False when the run cannot go on.
+bool excellon_normalise(LayerFile& drill, const DrillBoard* board = nullptr);
 
 /// The unit of a drill file: UnitMM, UnitInch or UnitNone.
 int excellon_unit(const LayerFile& drill);

@@ -98,8 +98,9 @@ void read_comment(DrillFormat& format, std::string_view comment) {
 }  // namespace
 
 int unit_statement(std::string_view line) {
-  if (line == "INCH" || line.starts_with("INCH,")) return UnitInch;
-  if (line == "METRIC" || line.starts_with("METRIC,")) return UnitMM;
+  // M71 and M72 are the metric and inch codes of older files.
+  if (line == "INCH" || line.starts_with("INCH,") || line == "M72") return UnitInch;
+  if (line == "METRIC" || line.starts_with("METRIC,") || line == "M71") return UnitMM;
   return UnitNone;
 }
 

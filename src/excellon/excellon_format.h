@@ -39,8 +39,8 @@ std::optional<std::string> strip_tool_parameters(std::string_view line);
 /// Whether a statement begins with "T" and a digit.
 bool is_tool_definition(std::string_view line);
 
-/// The unit a statement sets: UnitInch for "INCH" or "INCH,...", UnitMM for "METRIC" or "METRIC,...",
-/// UnitNone otherwise.
+/// The unit a statement sets: UnitInch for "INCH", "INCH,..." or "M72", UnitMM for "METRIC", "METRIC,..."
+/// or "M71", UnitNone otherwise.
 int unit_statement(std::string_view line);
 
 }  // namespace kestrow

@@ -9,6 +9,7 @@
 #include "excellon/excellon_line_reader.h"
 #include "layers/layer_name.h"
 #include "layers/text.h"
+#include "layers/units.h"
 
 namespace kestrow {
 
@@ -37,54 +38,97 @@ std::optional<std::string_view> drill_function_attribute(std::string_view line) 
 
 bool is_end_of_drill_header(std::string_view line) { return line == "M95" || line == "%"; }
 
+namespace {
+
+// What one leading line of a file says about it being a drill file.
+enum class DrillSign { Yes, No, Neutral, Holes };
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool is_tool_selection(std::string_view line) {
+  if (!is_tool_definition(line)) return false;
+  size_t p = 1;
+  while (p < line.size() && is_digit(line[p])) ++p;
+  return p == line.size();
+}
+
+bool is_coordinate_line(std::string_view line) {
+  size_t p = line.starts_with("G0") && line.size() > 3 ? 3 : 0;
+  return p + 1 < line.size() && (line[p] == 'X' || line[p] == 'Y') &&
+         (is_digit(line[p + 1]) || line[p + 1] == '-' || line[p + 1] == '+' || line[p + 1] == '.');
+}
+
+DrillSign drill_sign(std::string_view line) {
+  if (line.find('*') != std::string_view::npos) return DrillSign::No;  // every Gerber statement ends in one
+  if (line == "M48" || line == "M71" || line == "M72" || unit_statement(line) != UnitNone) return DrillSign::Yes;
+  if (is_tool_definition(line) && line.find('C') != std::string_view::npos) return DrillSign::Yes;
+  if (is_tool_selection(line) || is_coordinate_line(line)) return DrillSign::Holes;
+  for (std::string_view neutral : {"%", "G90", "G05", "M95", "M30", "M00", "LZ", "TZ", "ICI,", "FMAT,", "VER,"}) {
+    if (neutral.ends_with(',') ? line.starts_with(neutral) : line == neutral) return DrillSign::Neutral;
+  }
+  return DrillSign::No;
+}
+
+bool has_drill_extension(std::string_view path) {
+  std::string name = to_lower_ascii(base_name_of(path));
+  for (std::string_view extension : {".drl", ".drd", ".txt", ".xln", ".exc", ".tap", ".ncd", ".cnc", ".npt"}) {
+    if (name.ends_with(extension)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void excellon_read_lines(LayerFile& file) {
   ExcellonLineReader reader{file.source};
   std::string_view line;
-  bool header_done = false;
   DrillFormat comments;
+  // The header runs to the last end-of-header statement before the first tool selection or hole, so that
+  // a "%" written in front of "M48" or a unit line does not end it; without such a statement it runs to the
+  // first selection or hole, and a file without either is all header.
+  std::optional<size_t> last_end;
+  std::optional<size_t> first_hole;
   while (excellon_read_line(reader, line)) {
     line = excellon_trim(line);
-    file.lines.push_back(LayerLine{line});
     if (auto function = drill_function_attribute(line)) file.file_function = std::string(*function);
     if (line.starts_with(';')) read_drill_header_line(comments, line);
-    if (!header_done) {
-      ++file.header_count;
-      header_done = is_end_of_drill_header(line);
+    if (!first_hole) {
+      if (is_tool_selection(line) || is_coordinate_line(line)) {
+        first_hole = file.lines.size();
+      } else if (is_end_of_drill_header(line)) {
+        last_end = file.lines.size();
+      }
     }
+    file.lines.push_back(LayerLine{line});
   }
+  file.header_count = last_end ? *last_end + 1 : first_hole.value_or(file.lines.size());
   file.plating_marks = comments.plating;
 }
 
-// Reads only as far as the first statement that is not a comment: the test runs on every Gerber file of
-// the run too, and those can be large.
+bool is_drill_header_line(std::string_view line) { return drill_sign(line) == DrillSign::Yes; }
+
+// Reads only the leading part of the file: the test runs on every Gerber file of the run too, and those can
+// be large; a Gerber file shows its "*" on its first statement.
 bool excellon_is_drill_file(const std::string& path) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
   if (!file) return false;
-  std::string data;
-  char chunk[4096];
-  size_t resume = 0;  // where the line that may go on in the next chunk begins
-  for (;;) {
-    size_t n = std::fread(chunk, 1, sizeof chunk, file.get());
-    bool end = n == 0;
-    data.append(chunk, n);
-    ExcellonLineReader reader{data, resume};
-    std::string_view line;
-    for (;;) {
-      size_t start = reader.position;
-      if (!excellon_read_line(reader, line)) {
-        if (end) return false;
-        // Only blanks up to the end of the piece: go on from here, not from an older line start, or a file
-        // whose pieces all end between lines would be read again from its start for every piece.
-        resume = start;
-        break;
-      }
-      if (!end && reader.position >= data.size()) {
-        resume = start;  // its end may still be coming
-        break;
-      }
-      if (line.empty() || line.front() != ';') return excellon_trim(line) == "M48";
+  std::string data(kDrillTestBytes, '\0');
+  data.resize(std::fread(data.data(), 1, data.size(), file.get()));
+  ExcellonLineReader reader{data};
+  std::string_view line;
+  bool holes = false;
+  while (excellon_read_line(reader, line)) {
+    line = excellon_trim(line);
+    if (line.empty() || line.front() == ';') continue;
+    switch (drill_sign(line)) {
+      case DrillSign::Yes: return true;
+      case DrillSign::No: return false;
+      case DrillSign::Holes: holes = true; break;
+      case DrillSign::Neutral: break;
     }
   }
+  // Holes without any header: only a drill file's name makes it one.
+  return holes && has_drill_extension(path);
 }
 
 bool excellon_load(const std::string& path, const std::optional<std::string>& file_function) {

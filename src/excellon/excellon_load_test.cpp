@@ -55,7 +55,14 @@ TEST_F(ExcellonLoadTest, RecognisesDrillFilesByTheirFirstStatement) {
   } cases[] = {
       {"M48   \r\nMETRIC\r\n", true},
       {"\r\n; comment\r\n;another\r\n  M48\r\n", true},
-      {"%\r\nM48\r\n", false},  // only the first statement counts
+      // What older tools write before "M48", or instead of it.
+      {"%\r\nM48\r\n", true},
+      {"INCH,TZ\r\n%\r\nM48\r\n", true},
+      {"G90\r\nM72\r\nT01C0.0320\r\n", true},
+      {"%\nT01C0.0197\nT02C0.0236\n%\nT01\nX7003Y2682\n", true},
+      {"%\nT01\nX7003Y2682\nM30\n", true},  // holes alone, in a file with a drill extension
+      {"%\nG04 a Gerber comment*\n", false},
+      {"Ref,Val,PosX,PosY\nR1,10k,1.0,2.0\n", false},
       {"M48X\r\n", false},
       {"G04 a Gerber file*\r\n%FSLAX36Y36*%\r\n", false},
       {"; only comments\r\n", false},
@@ -72,6 +79,13 @@ TEST_F(ExcellonLoadTest, RecognisesDrillFilesByTheirFirstStatement) {
   };
   for (const Case& c : cases) EXPECT_EQ(excellon_is_drill_file(write(c.bytes)), c.drill) << c.bytes.size();
   EXPECT_FALSE(excellon_is_drill_file(scratch + ".missing"));
+  // Holes without any header make a drill file only under a drill file's name.
+  std::string other = ::testing::TempDir() + "kestrow_holes.pos";
+  std::FILE* f = std::fopen(other.c_str(), "wb");
+  std::fputs("T01\nX7003Y2682\n", f);
+  std::fclose(f);
+  EXPECT_FALSE(excellon_is_drill_file(other));
+  std::remove(other.c_str());
   EXPECT_EQ(messages, "");
 }
 
@@ -102,6 +116,11 @@ TEST_F(ExcellonLoadTest, HeaderCountsUpToTheFirstEndOfHeader) {
       {"M48\r\n%\r\nT1\r\nX1.0Y1.0\r\n", 4, 2},
       {"M48\nMETRIC\nT1C0.3\nM95\nT1\n%\nX1.0Y1.0\n", 7, 4},  // a later "%" is body
       {"M48\nMETRIC\nT1C0.3\n", 3, 3},                        // no end of header: all header
+      {"M48\nMETRIC\nT1C0.3\nT1\nX1.0Y1.0\n", 5, 3},          // no end of header: up to the first hole
+      // A "%" in front of "M48" or after a unit line does not end the header; the last one before the
+      // first tool selection does.
+      {"%\nM48\nM72\nT01C0.0240\n%\nT01\nX16910Y10810\n", 7, 5},
+      {"INCH,TZ\n%\nM48\nM72\nT01C0.0200\n%\nT01\nX7536Y4995\n", 8, 6},
       {"M48\n   \n\n M95  \nM30\n", 3, 2},
   };
   for (const Case& c : cases) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "driver/report.h"
+#include "excellon/drill_format_guess.h"
 #include "excellon/excellon_coordinates.h"
 #include "excellon/excellon_file.h"
 #include "excellon/excellon_format.h"
@@ -96,17 +97,51 @@ void rewrite_body(LayerFile& drill, const DrillFormat& format, std::vector<Layer
   }
 }
 
+// Tool definitions written in the body go to the end of the header, where the tool table looks for them
+// and before the tools the panel adds; the body keeps the selection they also make.
+void move_body_tools(LayerFile& drill) {
+  std::vector<std::string_view> moved;
+  for (size_t i = drill.header_count; i < drill.lines.size(); ++i) {
+    std::string_view line = drill.lines[i].text;
+    if (!is_tool_definition(line) || line.find('C') == std::string_view::npos) continue;
+    moved.push_back(line);
+    size_t digits = 1;
+    while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9') ++digits;
+    drill.lines[i].text = line.substr(0, digits);
+  }
+  size_t header = std::min(drill.header_count, drill.lines.size());
+  size_t at = header > 0 && is_end_of_drill_header(drill.lines[header - 1].text) ? header - 1 : header;
+  for (std::string_view line : moved) {
+    drill.lines.insert(drill.lines.begin() + static_cast<std::ptrdiff_t>(at++), LayerLine{line});
+    drill.header_count = ++header;
+  }
+}
+
+bool format_undeclared(const DrillFormat& format, const CoordinateScan& scan) {
+  return format.unit == UnitNone || format.integers == 0 || format.decimals == 0 ||
+         (format.zero_mode == ZeroUnspecified && scan.width != format.integers + format.decimals);
+}
+
 }  // namespace
 
-bool excellon_normalise(LayerFile& drill) {
+bool excellon_normalise(LayerFile& drill, const DrillBoard* board) {
+  move_body_tools(drill);
   DrillFormat format = read_header(drill);
+  CoordinateScan scan = scan_coordinates(drill.lines, drill.header_count);
+  if (!scan.decimal && board != nullptr && board->known && format_undeclared(format, scan)) {
+    if (auto guessed = guess_drill_format(drill, format, *board)) {
+      format = *guessed;
+      report(Warning, "Drill file coordinate format decided from its holes: %s %d:%d %s, file '%s'.",
+             format.unit == UnitMM ? "metric" : "inch", format.integers, format.decimals,
+             format.zero_mode == ZeroLeading ? "LZ" : "TZ", drill.name.c_str());
+    }
+  }
   if (format.unit == UnitNone) {
     report(Error, "No unit set in Excellon file '%s' (assuming 'inch').", drill.name.c_str());
   }
   if ((format.plating & kPlatingNonPlated) && (format.plating & kPlatingPlated)) {
     report(Error, "Drill files contains both plated and non-plated holes, file '%s'.", drill.name.c_str());
   }
-  CoordinateScan scan = scan_coordinates(drill.lines, drill.header_count);
   if (scan.decimal) return true;
   if (!settle_format(format, scan, drill.name)) return false;
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "driver/report.h"
+#include "excellon/drill_format_guess.h"
 #include "excellon/excellon_coordinates.h"
 #include "excellon/excellon_file.h"
 #include "excellon/excellon_test_files.h"
@@ -139,6 +140,61 @@ TEST_F(NormaliseTest, HeaderWithoutToolsKeepsItsUnit) {
   EXPECT_EQ(texts(drill), expected);
   EXPECT_EQ(drill.header_count, 3u);
   EXPECT_EQ(excellon_unit(drill), UnitMM);
+}
+
+TEST_F(NormaliseTest, ToolsDefinedInTheBodyMoveIntoTheHeader) {
+  // M72 gives the unit of older files; the body keeps the selection its definitions made.
+  LayerFile& drill = make_drill({"M48", "M72", "%", "T1C0.0320", "X1.0Y1.0", "T2F00S00C0.0400", "X2.0Y2.0", "M30"},
+                                3);
+  ASSERT_TRUE(excellon_normalise(drill));
+  std::vector<std::string> expected = {"M48", "M72", "T1C0.0320", "T2C0.0400", "%", "T1", "X1.0Y1.0", "T2",
+                                       "X2.0Y2.0", "M30"};
+  EXPECT_EQ(texts(drill), expected);
+  EXPECT_EQ(drill.header_count, 5u);
+  EXPECT_EQ(excellon_unit(drill), UnitInch);
+  EXPECT_EQ(messages, "");
+}
+
+TEST_F(NormaliseTest, UndeclaredFormatIsDecidedFromPadsAndOutline) {
+  // A 60 x 40 mm board with pads at (10.16, 5.08) and (20.32, 10.16) mm: 0.4 x 0.2 and 0.8 x 0.4 inch.
+  DrillBoard board;
+  board.known = true;
+  board.xmax = 60.0;
+  board.ymax = 40.0;
+  board.pads = {{20.32, 10.16}, {10.16, 5.08}};
+  sort_pads(board);
+  struct Case {
+    std::vector<std::string_view> lines;
+    std::vector<std::string> body;
+    const char* message;
+  };
+  const Case cases[] = {
+      // No format and no zero mode, widths vary: leading zeros omitted, 2:4 inch; 2:5 would also fall inside
+      // the outline, but only 2:4 puts the holes on the pads.
+      {{"M48", "M72", "T1C0.0320", "%", "T1", "X4000Y2000", "X8000Y4000"},
+       {"T1", "X0.4000Y0.2000", "X0.8000Y0.4000"},
+       "WARNING: Drill file coordinate format decided from its holes: inch 2:4 TZ, file 'board.drl'.\n"},
+      // No unit at all: the metric reading lands on the pads.
+      {{"M48", "T1C0.8", "%", "T1", "X010160Y005080", "X020320Y010160"},
+       {"T1", "X10.160Y5.080", "X20.320Y10.160"},
+       "WARNING: Drill file coordinate format decided from its holes: metric 3:3 TZ, file 'board.drl'.\n"},
+      // Trailing zeros omitted.
+      {{"M48", "INCH,LZ", "T1C0.032", "%", "T1", "X004Y002", "X008Y004"},
+       {"T1", "X0.4000Y0.2000", "X0.8000Y0.4000"},
+       "WARNING: Drill file coordinate format decided from its holes: inch 2:4 LZ, file 'board.drl'.\n"},
+  };
+  for (const Case& c : cases) {
+    messages.clear();
+    LayerFile& drill = make_drill({}, 0);
+    for (std::string_view line : c.lines) append_line(drill, line);
+    drill.header_count = 4;
+    if (c.lines[2] == "%") drill.header_count = 3;
+    ASSERT_TRUE(excellon_normalise(drill, &board));
+    std::vector<std::string> all = texts(drill);
+    std::vector<std::string> body(all.begin() + static_cast<std::ptrdiff_t>(drill.header_count), all.end());
+    EXPECT_EQ(body, c.body) << c.message;
+    EXPECT_EQ(messages, std::string(c.message) + "INFO: Converted drill file to decimal mode, file 'board.drl'.\n");
+  }
 }
 
 TEST_F(NormaliseTest, DecimalFileOnlyLosesFeedAndSpeed) {

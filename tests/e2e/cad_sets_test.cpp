@@ -162,6 +162,59 @@ TEST(CadSets, EveryFileIsReadAsItsToolMeansIt) {
   }
 }
 
+size_t count_lines(const std::string& text, const std::string& prefix) {
+  size_t n = 0;
+  for (size_t p = 0; (p = text.find("\r\n" + prefix, p)) != std::string::npos; ++p) ++n;
+  return n;
+}
+
+// Gerber and drill files as older tools write them: G70 units, a file without any unit, trailing-zero
+// coordinates with sequence numbers and lone '*', a macro closed by a '%' on its own line, G54 aperture
+// selections; drill files with a '%' before "M48", M72 units, no declared format and tools in the body.
+TEST(CadSets, OlderFormsOfGerberAndDrillFiles) {
+  ScratchDir dir;
+  const std::string head = "G75*\nG70*\n%OFA0B0*%\n%FSLAX24Y24*%\n%IPPOS*%\n%LPD*%\n";
+  dir.write("board.gko", head + "%ADD10C,0.0100*%\nG54D10*\nX0Y0D02*\nX20000Y0D01*\nX20000Y12000D01*\n"
+                                "X0Y12000D01*\nX0Y0D01*\nM02*\n");
+  dir.write("board.cmp",
+            "G75*\nG70*\n%FSTAN2X24Y24*%\n%ADD10C,0.0100*%\n%AMOC8*\n5,1,8,0,0,1.08239X$1,22.5*\n%\n"
+            "%ADD11C,0.0600*%\n*\nN1G54D11*\nN2X005Y005D03*\n*\nN3X015Y007D03*\nM02*\n");
+  dir.write("board.sol", "%FSLAX24Y24*%\n%ADD10C,0.0600*%\nD10*\nX5000Y5000D03*\nM02*\n");
+  dir.write("board.drd", "%\nM48\nM72\nT01C0.0320\n%\nT01\nX5000Y5000\nX15000Y7000\nM30\n");
+  dir.write("board-npth.txt", "INCH\n%\nT02C0.1260\nX1000Y1000\nX19000Y11000\nM30\n");
+  RunResult r = dir.run({"-grid", "2:2", "board.gko", "board.cmp", "board.sol", "board.drd", "board-npth.txt"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(contains(r.out, "Detected PCB size (envelope): 50.80 x 30.48 mm.\n")) << r.out;
+  EXPECT_TRUE(contains(r.out, "Converted Gerber coordinates to absolute leading-zero form, file 'board.cmp'.\n"));
+  EXPECT_TRUE(contains(r.err, "WARNING: File unit (metric or inch) is not set, file 'board.sol'; taking inch as "
+                              "the other Gerber files say.\n"))
+      << r.err;
+  EXPECT_TRUE(contains(r.err, "WARNING: Drill file coordinate format decided from its holes: inch 2:4 TZ, file "
+                              "'board.drd'.\n"))
+      << r.err;
+  EXPECT_TRUE(contains(r.err, "WARNING: Drill file coordinate format decided from its holes: inch 2:4 TZ, file "
+                              "'board-npth.txt'.\n"))
+      << r.err;
+  EXPECT_FALSE(contains(r.err, "ERROR")) << r.err;
+
+  std::string copper = dir.read("panel_board.cmp");
+  EXPECT_TRUE(contains(copper, "\r\n%FSLAX24Y24*%\r\n"));
+  EXPECT_TRUE(contains(copper, "\r\n%AMOC8*\n5,1,8,0,0,1.08239X$1,22.5*\n%\r\n%ADD11C,0.0600*%\r\n"));
+  EXPECT_TRUE(contains(copper, "\r\n%ADD12C,0.0394*%\r\n")) << "the fiducial takes the next free D-code";
+  EXPECT_EQ(count_lines(copper, "X5000Y5000D03*"), 1u);
+  EXPECT_EQ(count_lines(copper, "X35787Y19787D03*"), 1u);  // the last copy, moved by 52.80 x 32.48 mm
+  EXPECT_TRUE(contains(dir.read("panel_board.sol"), "%MOIN*%\r\n"));
+
+  // Every drill output holds four copies of the board's holes, the non-plated one the panel's holes too.
+  std::string plated = dir.read("panel_board.drd");
+  EXPECT_EQ(count_lines(plated, "X"), 8u) << plated;
+  EXPECT_TRUE(contains(plated, "\r\nX0.5000Y0.5000\r\n"));
+  std::string npth = dir.read("panel_board-npth.txt");
+  EXPECT_GT(count_lines(npth, "X"), 8u);
+  EXPECT_TRUE(contains(npth, "\r\nT02C0.1260\r\n"));  // its body's tool definition now in the header
+  EXPECT_TRUE(contains(npth, "C0.0197\r\n"));
+}
+
 // KiCad plotted without X2 attributes writes them as comments; they decide over the names.
 TEST(CadSets, AttributeCommentsDecide) {
   ScratchDir dir;

@@ -1,0 +1,36 @@
+#pragma once
+// Deciding the coordinate format of a drill file that does not declare it, from the board it belongs to:
+// the right format puts the holes on the copper pads and inside the outline.
+
+#include <optional>
+#include <vector>
+
+#include "excellon/excellon_format.h"
+#include "layers/layer_store.h"
+
+namespace kestrow {
+
+/// A point in millimetres.
+struct PointOnBoard {
+  double x = 0.0;
+  double y = 0.0;
+};
+
+/// What a drill format is checked against: the board's envelope and the centres of its copper flashes, in
+/// millimetres. `known` is false until the profile has been measured.
+struct DrillBoard {
+  bool known = false;
+  double xmin = 0.0, ymin = 0.0, xmax = 0.0, ymax = 0.0;
+  std::vector<PointOnBoard> pads;  // sorted by x before use (sort_pads)
+};
+
+/// Sorts the pads by x, as guess_drill_format expects them.
+void sort_pads(DrillBoard& board);
+
+/// The format under which most holes of the body land on a pad, then most inside the envelope; on a tie
+/// the usual format of the unit comes first. The declared facts (unit, zero mode, digits) are kept where
+/// given and tried where not. Nothing when the body holds no hole without a decimal point.
+std::optional<DrillFormat> guess_drill_format(const LayerFile& drill, const DrillFormat& declared,
+                                              const DrillBoard& board);
+
+}  // namespace kestrow

@@ -1,0 +1,14 @@
+#pragma once
+// The centres of a layer's flashes: on a copper layer, its pads.
+
+#include <vector>
+
+#include "gerber/drawing_state.h"
+#include "layers/layer_store.h"
+
+namespace kestrow {
+
+/// The points of every D03 flash of the layer's body, in its file units, in file order.
+std::vector<FilePoint> flash_points(const LayerFile& layer);
+
+}  // namespace kestrow
