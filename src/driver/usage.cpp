@@ -3,10 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "layers/version.h"
+
 namespace kestrow {
 
 namespace {
-constexpr double kVersion = 0.4;
 constexpr const char* kBanner =
     "\n"
     "Kestrow Gerber files and Excellon drill files by step-and-repeat.\n"

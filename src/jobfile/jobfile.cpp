@@ -14,6 +14,7 @@
 #include "json/json_reader.h"
 #include "json/json_writer.h"
 #include "layers/text.h"
+#include "layers/version.h"
 
 namespace kestrow {
 namespace {
@@ -208,7 +209,7 @@ bool jobfile_prepare_output(PanelJob& job, const std::string& job_file_path) {
   if (JsonObject* software = object_at(document.get(), "Header", "GenerationSoftware")) {
     json_object_put_string(software, "Vendor", "Morvanta");
     json_object_put_string(software, "Application", "Kestrower");
-    json_object_put_number(software, "Version", 0.4);
+    json_object_put_number(software, "Version", kVersion);
   }
   job.name = *output;
   job.document = std::move(document);

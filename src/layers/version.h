@@ -1,0 +1,14 @@
+#pragma once
+// The program's version. It is set once, as the project version in the top CMakeLists.txt, which passes it to
+// every compilation as KESTROW_VERSION.
+
+namespace kestrow {
+
+#ifndef KESTROW_VERSION
+#error "KESTROW_VERSION comes from the top CMakeLists.txt"
+#endif
+
+/// The version shown in the banner and written into the panel job file.
+constexpr double kVersion = KESTROW_VERSION;
+
+}  // namespace kestrow
