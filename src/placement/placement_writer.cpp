@@ -1,0 +1,224 @@
+#include "placement/placement_writer.h"
+
+#include <algorithm>
+
+#include "placement/placement_fields.h"
+
+namespace kestrow {
+
+namespace {
+
+/// New text for one field of a row.
+struct Replacement {
+  size_t field = 0;
+  std::string text;
+  bool right_aligned = false;  // numbers keep their right edge in an aligned table
+};
+
+size_t spaces_before(const std::string& line, size_t pos) {
+  size_t n = 0;
+  while (pos > n && line[pos - n - 1] == ' ') ++n;
+  return n;
+}
+
+size_t spaces_after(const std::string& line, size_t pos) {
+  size_t n = 0;
+  while (pos + n < line.size() && line[pos + n] == ' ') ++n;
+  return n;
+}
+
+// Keeps the columns of an aligned table in line: a field that grows takes blanks from its padding (one always
+// stays), one that shrinks gives them back.
+void keep_alignment(std::string& line, size_t outer_start, size_t outer_end, long delta, bool right_aligned) {
+  if (delta == 0) return;
+  size_t at = right_aligned ? outer_start : outer_end;
+  if (right_aligned ? at == 0 : at >= line.size()) return;
+  size_t gap = right_aligned ? spaces_before(line, at) : spaces_after(line, at);
+  if (gap == 0) return;
+  if (delta > 0) {
+    size_t remove = std::min(static_cast<size_t>(delta), gap - 1);
+    line.erase(right_aligned ? at - remove : at, remove);
+  } else {
+    line.insert(at, static_cast<size_t>(-delta), ' ');
+  }
+}
+
+std::string rewritten(const PlacementFile& f, std::string line, const std::vector<PlacementField>& fields,
+                      std::vector<Replacement> replacements) {
+  std::sort(replacements.begin(), replacements.end(),
+            [](const Replacement& a, const Replacement& b) { return a.field > b.field; });
+  for (const Replacement& r : replacements) {
+    const PlacementField& field = fields[r.field];
+    line.replace(field.start, field.length, r.text);
+    if (f.separator == ' ' && f.aligned) {
+      size_t quote = field.quoted ? 1 : 0;
+      long delta = static_cast<long>(r.text.size()) - static_cast<long>(field.length);
+      bool right = r.field < f.right_aligned.size() ? f.right_aligned[r.field] : r.right_aligned;
+      keep_alignment(line, field.start - quote, field.start + r.text.size() + quote, delta, right);
+    }
+  }
+  return line;
+}
+
+PlacementError row_error(const PlacementRow& row, const char* what) {
+  return {row.line + 1, "part " + row.designator.substr(0, 40) + " " + what};
+}
+
+// One part row of copy `copy` (1-based) moved by `offset`.
+std::optional<PlacementError> part_row(const PlacementFile& f, const PlacementRow& row, size_t copy,
+                                       PlacementOffset offset, std::string_view pattern, std::string& out) {
+  const std::string& text = f.lines[row.line].text;
+  std::vector<Replacement> r;
+  r.push_back({static_cast<size_t>(f.columns.designator), copy_designator(pattern, row.designator, copy), false});
+  double dx = f.bottom_x_mirrored && row.side == PlacementSide::Bottom ? -offset.x : offset.x;
+  for (int pass = 0; pass < 2; ++pass) {
+    const std::vector<int>& columns = pass == 0 ? f.columns.x : f.columns.y;
+    const std::vector<PlacementNumber>& numbers = pass == 0 ? row.x : row.y;
+    for (size_t i = 0; i < columns.size(); ++i) {
+      size_t column = static_cast<size_t>(columns[i]);
+      std::optional<std::string> moved = placement_number_moved(
+          numbers[i], field_text(text, row.fields[column]), pass == 0 ? dx : offset.y, f.unit);
+      if (!moved) return row_error(row, "moved onto the panel is too far out to be written");
+      r.push_back({column, *moved, true});
+    }
+  }
+  out = rewritten(f, text, row.fields, std::move(r));
+  return std::nullopt;
+}
+
+bool is_role_column(const PlacementColumns& c, int column) {
+  if (column == c.designator || column == c.side || column == c.rotation || column == c.value ||
+      column == c.package || column == c.description) {
+    return true;
+  }
+  return std::find(c.x.begin(), c.x.end(), column) != c.x.end() ||
+         std::find(c.y.begin(), c.y.end(), column) != c.y.end();
+}
+
+// A fiducial row made from the template row of its side.
+std::optional<PlacementError> fiducial_row(const PlacementFile& f, const PlacementRow& model,
+                                           const PlacementFiducial& fiducial, std::string_view designator,
+                                           std::string& out) {
+  const std::string& text = f.lines[model.line].text;
+  const PlacementColumns& c = f.columns;
+  std::vector<Replacement> r;
+  r.push_back({static_cast<size_t>(c.designator), std::string(designator), false});
+  double x = f.bottom_x_mirrored && fiducial.side == PlacementSide::Bottom ? -fiducial.x : fiducial.x;
+  for (int pass = 0; pass < 2; ++pass) {
+    const std::vector<int>& columns = pass == 0 ? c.x : c.y;
+    const std::vector<PlacementNumber>& style = pass == 0 ? model.x : model.y;
+    for (size_t i = 0; i < columns.size(); ++i) {
+      std::optional<std::string> value = placement_number_from_mm(pass == 0 ? x : fiducial.y, f.unit, style[i]);
+      if (!value) return PlacementError{0, "fiducial " + std::string(designator) + " cannot be written"};
+      r.push_back({static_cast<size_t>(columns[i]), *value, true});
+    }
+  }
+  for (size_t i = 0; i < model.fields.size(); ++i) {
+    int column = static_cast<int>(i);
+    if (column == c.rotation) {
+      std::optional<PlacementNumber> n = parse_placement_number(field_text(text, model.fields[i]));
+      r.push_back({i, n ? format_placement_number(0, n->decimals, n->plus, n->suffix) : "0", true});
+    } else if (column == c.value || column == c.package || column == c.description) {
+      r.push_back({i, "Fiducial", false});
+    } else if (!is_role_column(c, column)) {
+      r.push_back({i, f.separator == ' ' ? "-" : "", false});
+    }
+  }
+  out = rewritten(f, text, model.fields, std::move(r));
+  return std::nullopt;
+}
+
+std::string dominant_ending(const std::vector<PlacementLine>& lines) {
+  for (const PlacementLine& l : lines) {
+    if (!l.ending.empty()) return l.ending;
+  }
+  return "\r\n";
+}
+
+}  // namespace
+
+std::optional<std::string> designator_pattern_problem(std::string_view pattern) {
+  if (pattern.find("{ref}") == std::string_view::npos || pattern.find("{n}") == std::string_view::npos) {
+    return "the designator pattern '" + std::string(pattern) + "' must hold both {ref} and {n}";
+  }
+  for (char c : pattern) {
+    auto u = static_cast<unsigned char>(c);
+    if (u <= 32 || u == 127 || c == '"' || c == ',' || c == ';') {
+      return "the designator pattern '" + std::string(pattern) +
+             "' may not hold blanks, quotes, commas, semicolons or control characters";
+    }
+  }
+  return std::nullopt;
+}
+
+std::string copy_designator(std::string_view pattern, std::string_view ref, size_t copy) {
+  std::string out;
+  std::string n = std::to_string(copy);
+  for (size_t i = 0; i < pattern.size();) {
+    if (pattern.substr(i).starts_with("{ref}")) {
+      out += ref;
+      i += 5;
+    } else if (pattern.substr(i).starts_with("{n}")) {
+      out += n;
+      i += 3;
+    } else {
+      out += pattern[i++];
+    }
+  }
+  return out;
+}
+
+PlacementOutput write_placement(const PlacementFile& file, const std::vector<PlacementOffset>& copies,
+                                const std::vector<PlacementFiducial>& fiducials, std::string_view pattern) {
+  PlacementOutput result;
+  std::vector<PlacementLine> out;
+  const std::vector<PlacementLine>& lines = file.lines;
+  if (file.rows.empty()) {
+    out = lines;
+  } else {
+    size_t first = file.rows.front().line;
+    size_t last = file.rows.back().line;
+    std::vector<const PlacementRow*> row_at(lines.size(), nullptr);
+    for (const PlacementRow& row : file.rows) row_at[row.line] = &row;
+    out.assign(lines.begin(), lines.begin() + static_cast<long>(first));
+    for (size_t k = 0; k < copies.size(); ++k) {
+      for (size_t i = first; i <= last; ++i) {
+        if (row_at[i] == nullptr) {
+          if (k == 0) out.push_back(lines[i]);
+          continue;
+        }
+        PlacementLine line{"", lines[i].ending};
+        if (std::optional<PlacementError> e = part_row(file, *row_at[i], k + 1, copies[k], pattern, line.text)) {
+          result.error = e;
+          return result;
+        }
+        out.push_back(std::move(line));
+      }
+    }
+    for (size_t k = 0; k < fiducials.size(); ++k) {
+      const PlacementFiducial& fid = fiducials[k];
+      auto model = std::find_if(file.rows.begin(), file.rows.end(),
+                                [&](const PlacementRow& row) { return row.side == fid.side; });
+      if (model == file.rows.end()) continue;
+      std::string designator = fid.designator.empty() ? "FID_PANEL" + std::to_string(k + 1) : fid.designator;
+      PlacementLine line{"", lines[model->line].ending};
+      if (std::optional<PlacementError> e = fiducial_row(file, *model, fid, designator, line.text)) {
+        result.error = e;
+        return result;
+      }
+      out.push_back(std::move(line));
+    }
+    out.insert(out.end(), lines.begin() + static_cast<long>(last) + 1, lines.end());
+  }
+  // Rows copied from a last line without a line end get the file's line end; the output ends as the input did.
+  std::string ending = dominant_ending(lines);
+  for (size_t i = 0; i + 1 < out.size(); ++i) {
+    if (out[i].ending.empty()) out[i].ending = ending;
+  }
+  if (!out.empty() && !lines.empty()) out.back().ending = lines.back().ending;
+  result.bytes = file.prefix;
+  for (const PlacementLine& l : out) result.bytes += l.text + l.ending;
+  return result;
+}
+
+}  // namespace kestrow

@@ -1,0 +1,59 @@
+#pragma once
+// Writing the panel's placement file: every part once per copy, moved by the copy's offset, with a designator
+// unique on the panel, and the panel's fiducials as parts; all in the input's format, header, column order,
+// number style and line ends.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "placement/placement_file.h"
+
+namespace kestrow {
+
+/// Where one copy of the board lies on the panel relative to the board itself, in millimetres.
+struct PlacementOffset {
+  double x = 0.0;
+  double y = 0.0;
+};
+
+/// A panel fiducial written as a part. An empty designator is written as FID_PANEL<k>, k its 1-based place in
+/// the list handed to write_placement.
+struct PlacementFiducial {
+  std::string designator;
+  double x = 0.0;  // millimetres, in the same frame as the parts (the Gerber files' origin)
+  double y = 0.0;
+  PlacementSide side = PlacementSide::Top;
+};
+
+/// The designator rule when none is set: "R1" of the third copy becomes "R1_3".
+inline constexpr std::string_view kDefaultDesignatorPattern = "{ref}_{n}";
+
+/// Why a designator pattern cannot be used, or nothing when it can. It must hold "{ref}" (the part's
+/// designator) and "{n}" (the 1-based copy number) so every designator is unique, and no blank, quote,
+/// comma, semicolon or control character, which would break the file's columns.
+std::optional<std::string> designator_pattern_problem(std::string_view pattern);
+
+/// The designator of part `ref` in copy `copy` (1-based): the pattern with "{ref}" and "{n}" replaced.
+std::string copy_designator(std::string_view pattern, std::string_view ref, size_t copy);
+
+/// The bytes of a panel placement file, or why they cannot be written.
+struct PlacementOutput {
+  std::string bytes;
+  std::optional<PlacementError> error;
+};
+
+/// The panel's placement file: the lines before the first part, then every part row once per copy in the
+/// order of `copies` (non-part lines among the rows go with the first copy only), then one row per fiducial
+/// on a side the file has parts on, then the lines after the last part. Coordinates move by the copy's
+/// offset in the file's unit with the field's decimals (at least placement_min_decimals); a coordinate the
+/// offset does not change keeps its text. Bottom parts of a file with mirrored X move the other way.
+/// Fiducial rows copy the first row of their side and replace its designator, coordinates (in that row's
+/// style), rotation ("0"), value, package and description ("Fiducial"), and empty any other column ("-" in
+/// blank-separated tables); the side stays. `pattern` must pass designator_pattern_problem.
+PlacementOutput write_placement(const PlacementFile& file, const std::vector<PlacementOffset>& copies,
+                                const std::vector<PlacementFiducial>& fiducials,
+                                std::string_view pattern = kDefaultDesignatorPattern);
+
+}  // namespace kestrow
