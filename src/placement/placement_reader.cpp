@@ -367,6 +367,27 @@ bool eagle_row(std::string_view text, const std::vector<PlacementField>& fields)
   return true;
 }
 
+// Whether the first non-blank line is an Eagle row.
+bool starts_like_eagle(const std::vector<PlacementLine>& lines) {
+  for (const PlacementLine& line : lines) {
+    if (trimmed(line.text).empty()) continue;
+    std::optional<std::vector<PlacementField>> fields = split_placement_fields(line.text, ' ');
+    return fields && eagle_row(line.text, *fields);
+  }
+  return false;
+}
+
+// The length of the bytes holding the lines a header is looked for in.
+size_t head_length(std::string_view bytes) {
+  size_t at = 0;
+  for (size_t line = 0; line < kHeaderSearchLines && at < bytes.size(); ++line) {
+    size_t end = bytes.find_first_of("\r\n", at);
+    if (end == std::string_view::npos) return bytes.size();
+    at = end + (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? 2 : 1);
+  }
+  return at;
+}
+
 PlacementRead read_eagle(PlacementFile f, std::string_view name) {
   bool named = has_extension(name, ".mnt") || has_extension(name, ".mnb");
   f.format = PlacementFormat::Eagle;
@@ -428,6 +449,11 @@ PlacementRead read_placement(std::string_view bytes, std::string_view name) {
   }
   // Placement files are text: a zero byte means another kind of file.
   if (bytes.find('\0') != std::string_view::npos) return {};
+  // The first lines decide whether this is a placement file at all: a large file of another kind is not
+  // split whole.
+  std::vector<PlacementLine> head = split_placement_lines(bytes.substr(0, head_length(bytes)));
+  bool named = has_extension(name, ".mnt") || has_extension(name, ".mnb");
+  if (!find_header(head) && !named && !starts_like_eagle(head)) return {};
   f.lines = split_placement_lines(bytes);
   if (std::optional<Header> h = find_header(f.lines)) return read_table(std::move(f), *h);
   return read_eagle(std::move(f), name);

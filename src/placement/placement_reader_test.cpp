@@ -137,6 +137,14 @@ TEST(PlacementReader, OtherFilesAreNotPlacementFiles) {
   EXPECT_FALSE(recognise_placement(std::string("C1\0 1.0 2.0 90\n", 15), "file.txt"));
 }
 
+TEST(PlacementReader, FindsAHeaderAfterSixtyLinesOfPreambleButNoLater) {
+  std::string preamble;
+  for (int i = 0; i < 63; ++i) preamble += "Line " + std::to_string(i) + "\r\n";
+  std::string rows = "Designator,Mid X,Mid Y\r\nC1,1,2\r\n";
+  EXPECT_EQ(recognise_placement(preamble + rows, "a.csv"), PlacementFormat::AssemblyCsv);
+  EXPECT_FALSE(recognise_placement(preamble + "one more\r\n" + rows, "a.csv"));
+}
+
 TEST(PlacementReader, AnEmptyEagleFileByNameIsAFileWithoutParts) {
   PlacementRead read = read_placement("", "board.mnb");
   ASSERT_TRUE(read.file);
