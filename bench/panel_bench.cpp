@@ -1,24 +1,37 @@
-// Benchmark of the step-and-repeat output path: a large generated copper layer is loaded and written as an
-// 8 x 8 panel, and compared with cat writing the same bytes. Run by hand:
+// Benchmark of the output path, against cat writing the same bytes into one file. Run by hand, never in CI:
 //
 //   panel_bench [statements] [scratch directory]
+//       A generated copper layer of `statements` statements (default 500000) is loaded and written as an
+//       8 x 8 panel.
+//   panel_bench --board <folder> [--grid C:R] [--runs N] [--kestrow <program>] [--scratch <directory>]
+//       The board in the folder (its job file when it has one, which must then name every file; otherwise
+//       every file) is panelized by the kestrow program (default: the one built beside this one) on a 4 x 4
+//       grid, exactly as a user runs it.
 //
-// The measured step runs in a child process (this program again, with --panel), so that its peak resident
-// memory is not mixed up with the generation of the input.
+// Every run of the panel step is followed by one `cat` of all its output files into one file, reading them
+// from the page cache as the panel step reads its input; the figures are the medians of `--runs` (default 5)
+// such pairs. The peak resident memory is the panel step's own, measured as a child process.
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
-#include "driver/report.h"
 #include "gerber/gerber_file.h"
 #include "gerber/layer_copy.h"
 #include "layers/layer_store.h"
 #include "layers/output_file.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -68,7 +81,8 @@ bool generate(const std::string& path, long statements) {
   return std::fclose(f) == 0;
 }
 
-// The measured step: load the layer and write the panel file, as the output pass does for a copper layer.
+// The measured step of the synthetic benchmark: load the layer and write the panel file, as the output pass
+// does for a copper layer. Prints the load time.
 int panel(const std::string& input, const std::string& output) {
   auto start = std::chrono::steady_clock::now();
   if (!kestrow::load_gerber_file(input, std::nullopt)) return 1;
@@ -84,59 +98,238 @@ int panel(const std::string& input, const std::string& output) {
   }
   kestrow::write_end_of_file(out);
   if (!out.close()) return 1;
-  double total = seconds_since(start);
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  std::printf("%.3f %.3f %ld\n", load, total, usage.ru_maxrss);
+  std::printf("%.3f\n", load);
   return 0;
+}
+
+/// How one child process went.
+struct Measured {
+  bool ok = false;      // it ran and exited with status 0
+  double seconds = 0;   // wall time from start to exit
+  double cpu = 0;       // user plus system time
+  long max_rss_kib = 0; // its peak resident memory
+};
+
+// Runs `args` in `directory` with standard output going to `output` (and standard error to `log`), and
+// waits for it.
+Measured run_process(const std::vector<std::string>& args, const fs::path& directory, const fs::path& output,
+                     const fs::path& log) {
+  Measured m;
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  auto start = std::chrono::steady_clock::now();
+  pid_t pid = fork();
+  if (pid < 0) return m;
+  if (pid == 0) {
+    int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (out < 0 || err < 0 || chdir(directory.c_str()) != 0) _exit(127);
+    dup2(out, 1);
+    dup2(err, 2);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) != pid) return m;
+  m.seconds = seconds_since(start);
+  m.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  m.max_rss_kib = usage.ru_maxrss;
+  m.cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  return m;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  size_t n = values.size();
+  return n == 0 ? 0 : n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+uintmax_t total_size(const std::vector<fs::path>& files) {
+  uintmax_t sum = 0;
+  for (const fs::path& f : files) sum += fs::file_size(f);
+  return sum;
+}
+
+/// The figures of a benchmark, printed by `report_figures`.
+struct Figures {
+  std::vector<double> panel;  // seconds of each run of the panel step
+  std::vector<double> cat;    // seconds of each cat
+  std::vector<double> panel_cpu;  // the same in processor time (user plus system), steadier on a busy machine
+  std::vector<double> cat_cpu;
+  long max_rss_kib = 0;       // the largest peak of all panel runs
+  uintmax_t input_bytes = 0;
+  uintmax_t output_bytes = 0;
+};
+
+void report_figures(const Figures& f) {
+  const double mib = 1024.0 * 1024.0;
+  const double panel = median(f.panel);
+  const double cat = median(f.cat);
+  const double rss = f.max_rss_kib * 1024.0;
+  const double rss_limit = 2 * static_cast<double>(f.input_bytes) + 16 * mib;
+  std::printf("input:  %.1f MiB\n", f.input_bytes / mib);
+  std::printf("output: %.1f MiB\n", f.output_bytes / mib);
+  std::printf("runs:   %zu; panel", f.panel.size());
+  for (double s : f.panel) std::printf(" %.3f", s);
+  std::printf(" s; cat");
+  for (double s : f.cat) std::printf(" %.3f", s);
+  std::printf(" s\n");
+  std::printf("panel:  %.3f s median, %.0f MiB/s written\n", panel, f.output_bytes / mib / panel);
+  std::printf("cat:    %.3f s median, %.0f MiB/s written\n", cat, f.output_bytes / mib / cat);
+  std::printf("time:   %.2f x cat (target at most 2)\n", panel / cat);
+  std::printf("cpu:    panel %.3f s, cat %.3f s median: %.2f x cat\n", median(f.panel_cpu), median(f.cat_cpu),
+              median(f.panel_cpu) / median(f.cat_cpu));
+  std::printf("memory: peak RSS %.1f MiB, limit 2 x input + 16 MiB = %.1f MiB (%s)\n", rss / mib, rss_limit / mib,
+              rss <= rss_limit ? "within" : "OVER");
+}
+
+// One cat of `files` into `copy`; false when it failed.
+bool time_cat(const std::vector<fs::path>& files, const fs::path& directory, const fs::path& copy, Figures& f) {
+  std::vector<std::string> args = {"cat"};
+  for (const fs::path& p : files) args.push_back(p.string());
+  Measured m = run_process(args, directory, copy, directory / "cat.log");
+  fs::remove(copy);
+  if (!m.ok) return false;
+  f.cat.push_back(m.seconds);
+  f.cat_cpu.push_back(m.cpu);
+  return true;
+}
+
+int synthetic(const std::string& self, long statements, const fs::path& dir, int runs) {
+  fs::create_directories(dir);
+  const fs::path input = dir / "board.gtl";
+  const fs::path output = dir / "panel_board.gtl";
+  if (!generate(input.string(), statements)) {
+    std::fprintf(stderr, "cannot write %s\n", input.c_str());
+    return 1;
+  }
+  Figures f;
+  f.input_bytes = fs::file_size(input);
+  for (int run = 0; run < runs; ++run) {
+    Measured m = run_process({self, "--panel", input.string(), output.string()}, dir, dir / "load.txt", dir / "panel.log");
+    if (!m.ok) {
+      std::fprintf(stderr, "the panel step failed (see %s)\n", (dir / "panel.log").c_str());
+      return 1;
+    }
+    f.panel.push_back(m.seconds);
+    f.panel_cpu.push_back(m.cpu);
+    f.max_rss_kib = std::max(f.max_rss_kib, m.max_rss_kib);
+    f.output_bytes = fs::file_size(output);
+    if (!time_cat({output}, dir, dir / "cat_copy.gtl", f)) return 1;
+  }
+  std::printf("synthetic copper layer: %ld statements, %d x %d panel\n", statements, kColumns, kRows);
+  report_figures(f);
+  fs::remove(output);
+  return 0;
+}
+
+/// The options of the real-board benchmark.
+struct BoardOptions {
+  fs::path board;
+  std::string grid = "4:4";
+  int runs = 5;
+  std::string kestrow;
+  fs::path scratch = "/tmp/kestrow_bench_board";
+};
+
+// The output files of a run, all beginning with "panel_".
+std::vector<fs::path> panel_outputs(const fs::path& dir) {
+  std::vector<fs::path> found;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    if (entry.is_regular_file() && entry.path().filename().string().starts_with("panel_")) {
+      found.push_back(entry.path());
+    }
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+int real_board(const BoardOptions& o) {
+  if (!fs::is_directory(o.board)) {
+    std::fprintf(stderr, "%s is not a folder\n", o.board.c_str());
+    return 1;
+  }
+  // A job file names its files relative to the working directory, and every output lands there.
+  const fs::path work = o.scratch / "board";
+  fs::remove_all(o.scratch);
+  fs::create_directories(work);
+  std::vector<fs::path> files;
+  std::vector<fs::path> jobs;
+  for (const auto& entry : fs::directory_iterator(o.board)) {
+    if (!entry.is_regular_file() || entry.path().filename().string().starts_with("panel_")) continue;
+    fs::copy_file(entry.path(), work / entry.path().filename());
+    files.push_back(entry.path().filename());
+    if (entry.path().extension() == ".gbrjob") jobs.push_back(entry.path().filename());
+  }
+  std::sort(files.begin(), files.end());
+  Figures f;
+  for (const fs::path& p : files) f.input_bytes += fs::file_size(work / p);
+  std::vector<std::string> args = {o.kestrow, "-grid", o.grid};
+  for (const fs::path& p : jobs.size() == 1 ? jobs : files) args.push_back(p.string());
+
+  for (int run = 0; run < o.runs; ++run) {
+    for (const fs::path& p : panel_outputs(work)) fs::remove(p);
+    Measured m = run_process(args, work, o.scratch / "kestrow.out", o.scratch / "kestrow.log");
+    if (!m.ok) {
+      std::fprintf(stderr, "kestrow failed (see %s)\n", (o.scratch / "kestrow.log").c_str());
+      return 1;
+    }
+    f.panel.push_back(m.seconds);
+    f.panel_cpu.push_back(m.cpu);
+    f.max_rss_kib = std::max(f.max_rss_kib, m.max_rss_kib);
+    std::vector<fs::path> outputs = panel_outputs(work);
+    f.output_bytes = total_size(outputs);
+    if (!time_cat(outputs, work, o.scratch / "cat_copy", f)) return 1;
+  }
+  std::printf("board %s: %zu files, grid %s, %zu output files\n", o.board.c_str(), files.size(), o.grid.c_str(),
+              panel_outputs(work).size());
+  report_figures(f);
+  return 0;
+}
+
+std::optional<BoardOptions> board_options(int argc, char** argv) {
+  BoardOptions o;
+  o.kestrow = (fs::absolute(fs::path(argv[0])).parent_path().parent_path() / "kestrow").string();
+  for (int i = 1; i + 1 < argc; i += 2) {
+    std::string name = argv[i];
+    std::string value = argv[i + 1];
+    if (name == "--board") {
+      o.board = fs::absolute(value);
+    } else if (name == "--grid") {
+      o.grid = value;
+    } else if (name == "--runs") {
+      o.runs = std::max(1, std::atoi(value.c_str()));
+    } else if (name == "--kestrow") {
+      o.kestrow = fs::absolute(value).string();
+    } else if (name == "--scratch") {
+      o.scratch = fs::absolute(value);
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (argc % 2 == 0 || o.board.empty()) return std::nullopt;
+  return o;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--panel") return panel(argv[2], argv[3]);
+  if (argc > 1 && std::string(argv[1]).starts_with("--")) {
+    auto options = board_options(argc, argv);
+    if (!options) {
+      std::fprintf(stderr,
+                   "usage: panel_bench [statements] [scratch directory]\n"
+                   "       panel_bench --board <folder> [--grid C:R] [--runs N] [--kestrow <program>] "
+                   "[--scratch <directory>]\n");
+      return 2;
+    }
+    return real_board(*options);
+  }
   const long statements = argc > 1 ? std::atol(argv[1]) : 500000;
-  const std::filesystem::path dir = argc > 2 ? argv[2] : "/tmp/kestrow_bench";
-  std::filesystem::create_directories(dir);
-  const std::string input = (dir / "board.gtl").string();
-  const std::string output = (dir / "panel_board.gtl").string();
-  const std::string copy = (dir / "cat_copy.gtl").string();
-  if (!generate(input, statements)) {
-    std::fprintf(stderr, "cannot write %s\n", input.c_str());
-    return 1;
-  }
-
-  const std::string measure = "'" + std::string(argv[0]) + "' --panel '" + input + "' '" + output + "' > '" +
-                              (dir / "panel.txt").string() + "'";
-  if (std::system(measure.c_str()) != 0) {
-    std::fprintf(stderr, "the panel step failed\n");
-    return 1;
-  }
-  double load = 0;
-  double total = 0;
-  long rss_kib = 0;
-  std::FILE* figures = std::fopen((dir / "panel.txt").c_str(), "r");
-  if (figures == nullptr || std::fscanf(figures, "%lf %lf %ld", &load, &total, &rss_kib) != 3) return 1;
-  std::fclose(figures);
-
-  // cat writes the same bytes, read from the page cache as the panel step reads its input.
-  auto start = std::chrono::steady_clock::now();
-  if (std::system(("cat '" + output + "' > '" + copy + "'").c_str()) != 0) return 1;
-  double cat = seconds_since(start);
-
-  const double input_bytes = static_cast<double>(std::filesystem::file_size(input));
-  const double output_bytes = static_cast<double>(std::filesystem::file_size(output));
-  const double mib = 1024.0 * 1024.0;
-  const double rss = rss_kib * 1024.0;
-  const double rss_limit = 2 * input_bytes + 16 * mib;
-  std::printf("input:  %ld statements, %.1f MiB\n", statements, input_bytes / mib);
-  std::printf("output: %d x %d panel, %.1f MiB\n", kColumns, kRows, output_bytes / mib);
-  std::printf("panel:  %.3f s (load %.3f s), %.0f MiB/s written\n", total, load, output_bytes / mib / total);
-  std::printf("cat:    %.3f s, %.0f MiB/s written\n", cat, output_bytes / mib / cat);
-  std::printf("time:   %.2f x cat (target at most 3)\n", total / cat);
-  std::printf("memory: peak RSS %.1f MiB, limit 2 x input + 16 MiB = %.1f MiB (%s)\n", rss / mib, rss_limit / mib,
-              rss <= rss_limit ? "within" : "OVER");
-  std::filesystem::remove(output);
-  std::filesystem::remove(copy);
-  return 0;
+  const fs::path dir = argc > 2 ? argv[2] : "/tmp/kestrow_bench";
+  return synthetic(fs::absolute(argv[0]).string(), statements, fs::absolute(dir), 5);
 }
