@@ -1,6 +1,6 @@
 // Benchmark of the output path, against cat writing the same bytes into one file. Run by hand, never in CI:
 //
-//   panel_bench [statements] [scratch directory]
+//   panel_bench [statements] [scratch directory] [runs]
 //       A generated copper layer of `statements` statements (default 500000) is loaded and written as an
 //       8 x 8 panel.
 //   panel_bench --board <folder> [--grid C:R] [--runs N] [--kestrow <program>] [--scratch <directory>]
@@ -322,7 +322,7 @@ int main(int argc, char** argv) {
     auto options = board_options(argc, argv);
     if (!options) {
       std::fprintf(stderr,
-                   "usage: panel_bench [statements] [scratch directory]\n"
+                   "usage: panel_bench [statements] [scratch directory] [runs]\n"
                    "       panel_bench --board <folder> [--grid C:R] [--runs N] [--kestrow <program>] "
                    "[--scratch <directory>]\n");
       return 2;
@@ -331,5 +331,6 @@ int main(int argc, char** argv) {
   }
   const long statements = argc > 1 ? std::atol(argv[1]) : 500000;
   const fs::path dir = argc > 2 ? argv[2] : "/tmp/kestrow_bench";
-  return synthetic(fs::absolute(argv[0]).string(), statements, fs::absolute(dir), 5);
+  const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
+  return synthetic(fs::absolute(argv[0]).string(), statements, fs::absolute(dir), runs);
 }
