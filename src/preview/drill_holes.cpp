@@ -81,8 +81,8 @@ struct DrillReader {
       units(text);
       return;
     }
-    if (text == "M71") scale = 1.0;
-    if (text == "M72") scale = 25.4;
+    if (text == "M71") units("METRIC");
+    if (text == "M72") units("INCH");
     if (text == "M15") plunged = true;
     if (text == "M16" || text == "M17") plunged = false;
     if (text[0] == 'T') {
