@@ -186,6 +186,7 @@ class Renderer {
   // The open step and repeat.
   bool repeating_ = false;
   size_t repeat_start_ = 0;
+  size_t sealed_ = 0;  // items before this index are closed: a step and repeat begins after them
   long repeat_x_ = 1;
   long repeat_y_ = 1;
   double repeat_dx_ = 0;
@@ -199,7 +200,7 @@ class Renderer {
   }
 
   void add_item(std::string svg) {
-    if (!items_.empty() && items_.back().dark == dark_)
+    if (items_.size() > sealed_ && items_.back().dark == dark_)
       items_.back().svg += svg;
     else
       items_.push_back({dark_, std::move(svg)});
@@ -247,6 +248,7 @@ class Renderer {
   }
 
   void extended_command(const std::string& command) {
+    if (command.size() < 2) return;
     std::string_view c = command;
     std::string_view code = c.substr(0, 2);
     std::string_view rest = c.substr(2);
@@ -370,6 +372,7 @@ class Renderer {
     flush_strokes();
     repeating_ = true;
     repeat_start_ = items_.size();
+    sealed_ = items_.size();
     repeat_x_ = x;
     repeat_y_ = y;
     repeat_dx_ = dx;
@@ -382,6 +385,7 @@ class Renderer {
     flush_contour_if_open();
     flush_strokes();
     std::vector<PolarityItem> block(items_.begin() + repeat_start_, items_.end());
+    sealed_ = items_.size();
     size_t total = 0;
     for (const auto& item : block) total += item.svg.size();
     if (total * static_cast<size_t>(repeat_x_ * repeat_y_) > max_repeated_items * 64) {

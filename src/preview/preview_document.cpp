@@ -138,8 +138,9 @@ std::string preview_document(const PreviewScene& scene) {
   double view_y = margin + title_height + caption_height;
 
   std::string defs;
-  for (const PreviewLayer& layer : scene.board_layers) defs += layer.layer.svg;
-  for (const PreviewLayer& layer : scene.panel_layers) defs += layer.layer.svg;
+  for (const auto* layers : {&scene.board_layers, &scene.panel_layers})
+    for (const PreviewLayer& layer : *layers)
+      if (layer.role != LayerRole::paste || scene.show_paste) defs += layer.layer.svg;
   std::string top = side_drawing(scene, Side::top, extent, defs);
   std::string bottom = side_drawing(scene, Side::bottom, extent, defs);
 
