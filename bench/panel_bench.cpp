@@ -30,6 +30,7 @@
 #include "gerber/layer_copy.h"
 #include "layers/layer_store.h"
 #include "layers/output_file.h"
+#include "layers/report.h"
 
 namespace fs = std::filesystem;
 

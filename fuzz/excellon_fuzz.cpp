@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/report.h"
 #include "excellon/drill_format_guess.h"
 #include "excellon/drill_tools.h"
 #include "excellon/drill_writer.h"
 #include "excellon/excellon_file.h"
 #include "excellon/excellon_load.h"
+#include "layers/report.h"
 
 using namespace kestrow;
 

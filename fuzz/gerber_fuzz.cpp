@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/report.h"
 #include "gerber/gerber_file.h"
 #include "gerber/gerber_format.h"
 #include "gerber/layer_copy.h"
 #include "gerber/profile.h"
+#include "layers/report.h"
 #include "layers/statement_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

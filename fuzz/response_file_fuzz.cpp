@@ -6,7 +6,7 @@
 
 #include "driver/arguments.h"
 #include "driver/options.h"
-#include "driver/report.h"
+#include "layers/report.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string messages;

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "driver/report.h"
 #include "gerber/board_edge_flags.h"
 #include "gerber/gerber_file.h"
 #include "gerber/layer_copy.h"
 #include "gerber/profile.h"
 #include "gerber/profile_frame.h"
 #include "gerber/tabbed_outline.h"
+#include "layers/report.h"
 #include "layers/units.h"
 
 using namespace kestrow;

@@ -2,8 +2,8 @@
 
 #include <sys/stat.h>
 
-#include "driver/report.h"
 #include "layers/layer_store.h"
+#include "layers/report.h"
 #include "layers/text.h"
 
 namespace kestrow {

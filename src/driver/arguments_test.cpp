@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "driver/report.h"
+#include "layers/report.h"
 
 namespace kestrow {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "driver/report.h"
+#include "layers/report.h"
 #include "layers/text.h"
 
 namespace kestrow {

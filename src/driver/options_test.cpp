@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/report.h"
+#include "layers/report.h"
 
 namespace kestrow {
 namespace {

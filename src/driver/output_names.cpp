@@ -4,8 +4,8 @@
 #include <system_error>
 #include <vector>
 
-#include "driver/report.h"
 #include "layers/layer_store.h"
+#include "layers/report.h"
 #include "layers/text.h"
 
 namespace kestrow {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/report.h"
 #include "layers/layer_store.h"
+#include "layers/report.h"
 
 namespace kestrow {
 namespace {

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "driver/report.h"
 #include "excellon/drill_format_guess.h"
 #include "excellon/drill_tools.h"
 #include "excellon/excellon_file.h"
@@ -11,6 +10,7 @@
 #include "gerber/profile.h"
 #include "layers/layer_kind.h"
 #include "layers/layer_store.h"
+#include "layers/report.h"
 #include "layers/units.h"
 
 namespace kestrow {

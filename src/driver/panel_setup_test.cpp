@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "driver/report.h"
 #include "excellon/drill_tools.h"
 #include "gerber/gerber_file.h"
 #include "layers/layer_kind.h"
 #include "layers/layer_store.h"
+#include "layers/report.h"
 
 namespace kestrow {
 namespace {

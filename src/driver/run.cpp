@@ -9,7 +9,6 @@
 #include "driver/options.h"
 #include "driver/output_names.h"
 #include "driver/panel_setup.h"
-#include "driver/report.h"
 #include "driver/usage.h"
 #include "excellon/drill_writer.h"
 #include "excellon/excellon_file.h"
@@ -25,10 +24,11 @@
 #include "jobfile/jobfile.h"
 #include "layers/layer_kind.h"
 #include "layers/layer_name.h"
-#include "layers/text.h"
 #include "layers/layer_store.h"
 #include "layers/output_file.h"
 #include "layers/output_set.h"
+#include "layers/report.h"
+#include "layers/text.h"
 #include "layers/units.h"
 
 namespace kestrow {

@@ -4,10 +4,10 @@
 #include <utility>
 #include <string_view>
 
-#include "driver/report.h"
 #include "excellon/drill_tools.h"
 #include "excellon/excellon_coordinates.h"
 #include "excellon/excellon_file.h"
+#include "layers/report.h"
 #include "layers/units.h"
 
 namespace kestrow {

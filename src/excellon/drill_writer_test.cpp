@@ -5,10 +5,10 @@
 #include <functional>
 #include <string>
 
-#include "driver/report.h"
 #include "excellon/drill_tools.h"
 #include "excellon/excellon_file.h"
 #include "excellon/excellon_test_files.h"
+#include "layers/report.h"
 
 namespace kestrow {
 namespace {

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <memory>
 
-#include "driver/report.h"
 #include "excellon/excellon_file.h"
 #include "excellon/excellon_format.h"
 #include "excellon/excellon_line_reader.h"
 #include "layers/layer_name.h"
+#include "layers/report.h"
 #include "layers/text.h"
 #include "layers/units.h"
 

@@ -8,9 +8,9 @@
 #include <fstream>
 #include <string>
 
-#include "driver/report.h"
 #include "excellon/excellon_file.h"
 #include "excellon/excellon_test_files.h"
+#include "layers/report.h"
 #include "layers/text.h"
 
 namespace kestrow {

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "driver/report.h"
 #include "excellon/drill_format_guess.h"
 #include "excellon/excellon_coordinates.h"
 #include "excellon/excellon_file.h"
 #include "excellon/excellon_format.h"
 #include "excellon/excellon_load.h"
+#include "layers/report.h"
 #include "layers/units.h"
 
 namespace kestrow {

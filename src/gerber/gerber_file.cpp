@@ -5,12 +5,12 @@
 #include <limits>
 #include <string_view>
 
-#include "driver/report.h"
 #include "gerber/drawing_state.h"
 #include "gerber/gerber_format.h"
 #include "layers/layer_kind.h"
 #include "layers/layer_name.h"
 #include "layers/number_format.h"
+#include "layers/report.h"
 #include "layers/statement_reader.h"
 #include "layers/units.h"
 

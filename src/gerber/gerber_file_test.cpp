@@ -7,8 +7,8 @@
 #include <fstream>
 #include <vector>
 
-#include "driver/report.h"
 #include "layers/layer_kind.h"
+#include "layers/report.h"
 #include "layers/units.h"
 
 namespace kestrow {

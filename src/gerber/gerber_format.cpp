@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "driver/report.h"
+#include "layers/report.h"
 #include "layers/statement_reader.h"
 
 namespace kestrow {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/report.h"
 #include "gerber/gerber_file.h"
+#include "layers/report.h"
 
 namespace kestrow {
 namespace {

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <limits>
 
-#include "driver/report.h"
 #include "gerber/drawing_state.h"
 #include "gerber/gerber_file.h"
+#include "layers/report.h"
 #include "layers/units.h"
 
 namespace kestrow {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "driver/report.h"
 #include "gerber/gerber_file.h"
+#include "layers/report.h"
 
 namespace kestrow {
 namespace {

@@ -8,10 +8,10 @@
 #include <span>
 #include <utility>
 
-#include "driver/report.h"
 #include "gerber/drawing_state.h"
 #include "gerber/gerber_file.h"
 #include "layers/number_format.h"
+#include "layers/report.h"
 #include "layers/units.h"
 
 namespace kestrow {

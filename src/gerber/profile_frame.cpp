@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "driver/report.h"
 #include "gerber/gerber_file.h"
 #include "gerber/profile.h"
 #include "gerber/statement_writer.h"
 #include "gerber/tabbed_outline.h"
+#include "layers/report.h"
 #include "layers/units.h"
 
 namespace kestrow {

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "driver/report.h"
 #include "gerber/board_edge_flags.h"
 #include "gerber/gerber_file.h"
 #include "gerber/layer_copy.h"
 #include "gerber/tabbed_outline.h"
+#include "layers/report.h"
 
 namespace kestrow {
 namespace {

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/report.h"
 #include "gerber/gerber_file.h"
+#include "layers/report.h"
 #include "layers/text.h"
 #include "layers/units.h"
 

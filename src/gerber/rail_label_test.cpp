@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/report.h"
+#include "layers/report.h"
 
 #include <memory>
 #include <string>

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "driver/report.h"
 #include "gerber/gerber_file.h"
 #include "gerber/statement_writer.h"
+#include "layers/report.h"
 #include "layers/units.h"
 
 namespace kestrow {

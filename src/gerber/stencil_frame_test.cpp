@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver/report.h"
+#include "layers/report.h"
 
 namespace kestrow {
 namespace {

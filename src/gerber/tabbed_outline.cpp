@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
-#include "driver/report.h"
 #include "gerber/drawing_state.h"
 #include "gerber/gerber_file.h"
 #include "gerber/profile.h"
 #include "layers/number_format.h"
+#include "layers/report.h"
 #include "layers/statement_reader.h"
 #include "layers/units.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/report.h"
 #include "gerber/gerber_file.h"
+#include "layers/report.h"
 
 namespace kestrow {
 namespace {

@@ -8,11 +8,11 @@
 #include <string_view>
 #include <system_error>
 
-#include "driver/report.h"
 #include "excellon/excellon_file.h"
 #include "gerber/gerber_file.h"
 #include "json/json_reader.h"
 #include "json/json_writer.h"
+#include "layers/report.h"
 #include "layers/text.h"
 #include "layers/version.h"
 

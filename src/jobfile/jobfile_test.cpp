@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/report.h"
 #include "json/json_reader.h"
+#include "layers/report.h"
 
 namespace kestrow {
 namespace {

@@ -1,4 +1,4 @@
-#include "driver/report.h"
+#include "layers/report.h"
 
 #include <cstdarg>
 #include <cstdio>
