@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "gerber/board_edge_flags.h"
+#include "panel/board_edge_flags.h"
 #include "gerber/gerber_file.h"
 #include "gerber/layer_copy.h"
 #include "gerber/profile.h"

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/settings.h"
+#include "panel/settings.h"
 
 namespace kestrow {
 

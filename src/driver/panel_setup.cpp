@@ -57,8 +57,7 @@ void add_default_tabs(PanelSettings& s, const PanelGeometry& g) {
 
 // Makes the tab positions absolute, sizes them, and drops those whose width does not lie on the board.
 void set_up_tabs(PanelSettings& s, const PanelGeometry& g) {
-  for (int i = 0; i < kMaxTabs && s.tabs[i].axis != 0; ++i) {
-    TabSpec& tab = s.tabs[i];
+  for (TabSpec& tab : s.tabs) {
     bool horizontal = tab.axis == 'x';
     double origin = horizontal ? g.board_origin.x : g.board_origin.y;
     double length = horizontal ? g.board_size.x : g.board_size.y;
@@ -74,13 +73,7 @@ void set_up_tabs(PanelSettings& s, const PanelGeometry& g) {
       tab.axis = 'z';
     }
   }
-  sort_tabs(s.tabs);
-  for (int i = 0; i < kMaxTabs; ++i) {
-    if (s.tabs[i].axis == 'z') {
-      s.tabs[i].axis = 0;
-      break;
-    }
-  }
+  drop_deleted_tabs(s.tabs);
 }
 
 void set_panel_size(const PanelSettings& s, PanelGeometry& g) {
@@ -327,7 +320,7 @@ bool close_analysis(PanelSettings& s, const PanelGeometry& g, const LayerCounts&
       report(Error, "eC-tooling registration holes fall outside the panel frame.");
     }
   }
-  return std::fabs(s.tabs[0].span) > 1e-6;
+  return !s.tabs.empty() && std::fabs(s.tabs[0].span) > 1e-6;
 }
 
 }  // namespace kestrow

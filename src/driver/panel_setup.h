@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "driver/settings.h"
+#include "panel/settings.h"
 
 namespace kestrow {
 

@@ -242,8 +242,8 @@ TEST(CloseAnalysis, ECHolesBeyondTheFrameAreReportedAndKept) {
   g.panel_size = {168, 76};
   LayerCounts counts{};
   counts[Profile] = counts[NonPlatedDrill] = 1;
+  add_tab(s.tabs, 'x', 25);
   s.tabs[0].span = 4;
-  s.tabs[0].axis = 'x';
   s.frame = {FrameEC, EdgeBottom, 151};  // 168 - 2 * (5 + 2) - 3 = 151 is the most that fits
   std::string messages;
   set_report_capture(&messages);

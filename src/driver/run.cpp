@@ -13,7 +13,7 @@
 #include "excellon/drill_writer.h"
 #include "excellon/excellon_file.h"
 #include "font/stroke_font.h"
-#include "gerber/board_edge_flags.h"
+#include "panel/board_edge_flags.h"
 #include "gerber/gerber_file.h"
 #include "gerber/layer_copy.h"
 #include "gerber/profile_frame.h"
@@ -157,8 +157,7 @@ bool write_profile_layer(OutputFile& out, LayerFile& profile, RunState& run) {
   // The mouse-bites of the drill output need to know where the tabs crossed the board edges.
   int unit = gerber_unit(profile);
   int decimals = gerber_decimals(profile);
-  for (int i = 0; i < kMaxTabs && s.tabs[i].axis != 0; ++i) {
-    TabSpec& tab = s.tabs[i];
+  for (TabSpec& tab : s.tabs) {
     double origin = tab.axis == 'x' ? g.board_origin.y : g.board_origin.x;
     tab.lower_offset = file_coord_to_mm(tab.lower_edge, unit, decimals) - origin;
     tab.upper_offset = file_coord_to_mm(tab.upper_edge, unit, decimals) - origin;

@@ -140,7 +140,7 @@ void drill_write_board(OutputFile& out, const LayerFile& drill, PointMM pitch, i
 void drill_write_tab_bites(OutputFile& out, const LayerFile& drill, const TabTable& tabs, PointMM board_origin,
                            PointMM pitch, int column, int row, double drill_mm, BoardEdgeFlags flags) {
   // A mouse-bite drill of 0 switches the bites off; the hole pitch would be 0 and the count endless.
-  if (!is_tab(tabs[0]) || drill_mm <= kPresent) return;
+  if (tabs.empty() || !is_tab(tabs[0]) || drill_mm <= kPresent) return;
   double h = 1.5 * drill_mm;
   double e = 0.25 * drill_mm;
   double s = tabs[0].span;
@@ -155,8 +155,8 @@ void drill_write_tab_bites(OutputFile& out, const LayerFile& drill, const TabTab
   double ox = units(column * pitch.x);
   double oy = units(row * pitch.y);
   double step = units(h);
-  for (int i = 0; i < kMaxTabs && is_tab(tabs[i]); ++i) {
-    const TabSpec& tab = tabs[i];
+  for (const TabSpec& tab : tabs) {
+    if (!is_tab(tab)) break;
     double a = units(tab.position - k);
     if (tab.axis == 'x') {
       if (flags & GAP_BOTTOM) {

@@ -3,9 +3,9 @@
 // at the tabs and across the rails, tooling holes, eC registration holes). Coordinates are written in the
 // file's unit, with 3 decimals for millimetres and 4 for inches; every statement ends with "\r\n".
 
-#include "driver/settings.h"
-#include "driver/tabs.h"
-#include "gerber/board_edge_flags.h"
+#include "panel/settings.h"
+#include "panel/tabs.h"
+#include "panel/board_edge_flags.h"
 #include "layers/layer_store.h"
 #include "layers/output_file.h"
 

@@ -60,9 +60,9 @@ void inner_edge_run(OutputFile& out, const Frame& f, const TabTable& tabs, bool 
   int64_t cur = start;
   for (int k = 0; k < count; ++k) {
     const int64_t offset = times(k, pitch);
-    for (size_t i = 0; i < tabs.size() && tabs[i].axis != 0; ++i) {
-      if (tabs[i].axis != axis) continue;
-      const TabGap gap = tab_gap(tabs[i], f.unit, f.decimals);
+    for (const TabSpec& tab : tabs) {
+      if (tab.axis != axis) continue;
+      const TabGap gap = tab_gap(tab, f.unit, f.decimals);
       point(cur, "D02*");
       point(offset + gap.lo, "D01*");
       cur = offset + gap.hi;
@@ -154,7 +154,7 @@ void write_profile_frame(OutputFile& out, const LayerFile& profile, const TabTab
   f.b = int64_t{e.ymin} - sy;
   f.r = e.xmax + sx + times(columns - 1, f.px);
   f.t = e.ymax + sy + times(rows - 1, f.py);
-  f.c = tabs[0].axis != 0 ? tab_gap(tabs[0], f.unit, f.decimals).t : 1;
+  f.c = !tabs.empty() ? tab_gap(tabs[0], f.unit, f.decimals).t : 1;
 
   const int x_tabs = count_tabs(tabs, 'x');
   const int other_tabs = count_tabs(tabs, 0) - x_tabs;

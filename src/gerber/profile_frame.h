@@ -2,7 +2,7 @@
 // The rails' contours in the profile layer: the outer edge of the frame and its inner edges, with a gap
 // wherever a bridge of an outer board meets a rail.
 
-#include "driver/tabs.h"
+#include "panel/tabs.h"
 #include "layers/layer_store.h"
 #include "layers/output_file.h"
 

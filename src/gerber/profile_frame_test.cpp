@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "gerber/board_edge_flags.h"
+#include "panel/board_edge_flags.h"
 #include "gerber/gerber_file.h"
 #include "gerber/layer_copy.h"
 #include "gerber/tabbed_outline.h"

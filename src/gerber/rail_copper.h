@@ -1,7 +1,7 @@
 #pragma once
 // Copper on the panel rails and the three fiducials near the panel's corners.
 
-#include "driver/settings.h"
+#include "panel/settings.h"
 #include "layers/layer_store.h"
 #include "layers/output_file.h"
 

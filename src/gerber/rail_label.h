@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "driver/settings.h"
+#include "panel/settings.h"
 #include "font/stroke_font.h"
 #include "layers/layer_store.h"
 #include "layers/output_file.h"

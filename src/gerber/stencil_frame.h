@@ -1,7 +1,7 @@
 #pragma once
 // The outline of the solder-paste stencil and the features by which its printing fixture holds it.
 
-#include "driver/settings.h"
+#include "panel/settings.h"
 #include "layers/layer_store.h"
 #include "layers/output_file.h"
 

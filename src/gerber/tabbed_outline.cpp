@@ -97,17 +97,6 @@ void settle_tab(TabSpec& tab, std::vector<ProfileSegment>& segments, const Board
   tab.upper_bridge = clamp_to_int32((rail_up ? d_up : d_low + d_up) + s);
 }
 
-/// Sorts the table again and cuts it at the first deleted tab, so deleted tabs vanish for later boards.
-void drop_deleted_tabs(TabTable& tabs) {
-  sort_tabs(tabs);
-  for (int i = 0; i < kMaxTabs && tabs[static_cast<size_t>(i)].axis != 0; ++i) {
-    if (tabs[static_cast<size_t>(i)].axis == 'z') {
-      tabs[static_cast<size_t>(i)].axis = 0;
-      break;
-    }
-  }
-}
-
 /// The edges to be cut, in list order: at most two per tab, so looking a draw up among them stays cheap
 /// however many straight draws the outline has.
 std::vector<ProfileSegment> cut_edges_of(const std::vector<ProfileSegment>& segments) {
@@ -300,8 +289,7 @@ void append_cut_edge(OutlineBuilder& out, PieceContext& context, const ProfileSe
 
   prepare_straight_pieces(out, context, s.aperture);
   int64_t cur = first;
-  for (size_t i = 0; i < context.tabs.size() && context.tabs[i].axis != 0; ++i) {
-    const TabSpec& tab = context.tabs[i];
+  for (const TabSpec& tab : context.tabs) {
     if (tab.axis != axis) continue;
     const bool on_low = tab.lower_edge == e;
     const bool on_up = tab.upper_edge == e;
@@ -344,11 +332,10 @@ int build_tabbed_outline(LayerFile& profile, const std::vector<LayerLine>& saved
   const int decimals = gerber_decimals(profile);
   const int64_t sx = mm_to_file_coord(spacing_x, unit, decimals);
   const int64_t sy = mm_to_file_coord(spacing_y, unit, decimals);
-  for (size_t i = 0; i < tabs.size() && tabs[i].axis != 0; ++i) {
-    if (tabs[i].axis == 'x' || tabs[i].axis == 'y') {
-      settle_tab(tabs[i], segments, envelope, sx, sy, flags, unit, decimals);
-    }
+  for (TabSpec& tab : tabs) {
+    if (tab.axis == 'x' || tab.axis == 'y') settle_tab(tab, segments, envelope, sx, sy, flags, unit, decimals);
   }
+  // Deleted tabs vanish for the later boards too.
   drop_deleted_tabs(tabs);
   const std::vector<ProfileSegment> cut = cut_edges_of(segments);
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "driver/tabs.h"
-#include "gerber/board_edge_flags.h"
+#include "panel/tabs.h"
+#include "panel/board_edge_flags.h"
 #include "layers/layer_store.h"
 
 namespace kestrow {

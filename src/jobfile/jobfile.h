@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "driver/settings.h"
+#include "panel/settings.h"
 #include "json/json_value.h"
 #include "layers/layer_store.h"
 

@@ -1,4 +1,4 @@
-#include "gerber/board_edge_flags.h"
+#include "panel/board_edge_flags.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/tabs.h"
+#include "panel/tabs.h"
 
 namespace kestrow {
 

@@ -1,4 +1,4 @@
-#include "driver/tabs.h"
+#include "panel/tabs.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@ namespace kestrow {
 namespace {
 
 TEST(Tabs, AddCountAndFullTable) {
-  TabTable tabs{};
+  TabTable tabs;
   EXPECT_EQ(add_tab(tabs, 'y', 20), 0);
   EXPECT_EQ(add_tab(tabs, 'x', 30), 1);
   EXPECT_EQ(count_tabs(tabs, 'x'), 1);
@@ -14,24 +14,39 @@ TEST(Tabs, AddCountAndFullTable) {
   for (int i = 2; i < kMaxTabs; ++i) EXPECT_EQ(add_tab(tabs, 'x', i), i);
   EXPECT_EQ(add_tab(tabs, 'x', 99), -1);  // the 26th tab
   EXPECT_EQ(count_tabs(tabs, 0), kMaxTabs);
-  EXPECT_EQ(tabs[kMaxTabs].axis, 0);
+  EXPECT_EQ(tabs.size(), size_t{kMaxTabs});
 }
 
 TEST(Tabs, SortIsByAxisThenPositionAndStable) {
-  TabTable tabs{};
+  TabTable tabs;
   EXPECT_FALSE(sort_tabs(tabs));
   add_tab(tabs, 'y', 20);
   add_tab(tabs, 'z', 1);
   add_tab(tabs, 'x', 30);
   add_tab(tabs, 'x', 10);
-  tabs[0].span = 1;  // marks the first y tab to see that it moves as a whole
+  add_tab(tabs, 'y', 20);
+  tabs[0].span = 1;  // marks the first y tab to see that it keeps its place before its equal
   ASSERT_TRUE(sort_tabs(tabs));
   EXPECT_EQ(tabs[0].axis, 'x');
   EXPECT_EQ(tabs[0].position, 10);
   EXPECT_EQ(tabs[1].position, 30);
   EXPECT_EQ(tabs[2].axis, 'y');
   EXPECT_EQ(tabs[2].span, 1);
-  EXPECT_EQ(tabs[3].axis, 'z');
+  EXPECT_EQ(tabs[3].span, 0);
+  EXPECT_EQ(tabs[4].axis, 'z');
+}
+
+TEST(Tabs, DroppingDeletedTabsKeepsTheOthersSorted) {
+  TabTable tabs;
+  add_tab(tabs, 'y', 5);
+  add_tab(tabs, 'x', 7);
+  add_tab(tabs, 'x', 3);
+  tabs[1].axis = 'z';
+  drop_deleted_tabs(tabs);
+  ASSERT_EQ(tabs.size(), 2u);
+  EXPECT_EQ(tabs[0].axis, 'x');
+  EXPECT_EQ(tabs[0].position, 3);
+  EXPECT_EQ(tabs[1].axis, 'y');
 }
 
 }  // namespace

@@ -1,0 +1,42 @@
+#pragma once
+// The breakaway tab table: the tabs in the order the options and defaults gave them, sorted by the set-up.
+
+#include <cstdint>
+#include <vector>
+
+namespace kestrow {
+
+/// One breakaway tab. 'x' tabs sit on the bottom and top edges of a board, 'y' tabs on the left and right
+/// edges; 'z' marks a tab for deletion until the table is next sorted and cut.
+struct TabSpec {
+  char axis = 0;
+  double position = 0.0;      // centre along the edge: an offset as given, absolute after set-up (mm)
+  double lower_offset = 0.0;  // where the tab meets the lower board edge, relative to board_origin (mm)
+  double upper_offset = 0.0;  // the same for the upper edge (mm)
+  double span = 0.0;          // tab_width + 2 * tab_radius (mm)
+  double radius = 0.0;        // mill radius (mm)
+  int32_t lower_edge = 0;     // lower edge crossing, absolute file coordinate of the profile
+  int32_t upper_edge = 0;     // upper edge crossing, absolute file coordinate of the profile
+  int32_t lower_bridge = 0;   // bridge length on the lower side, profile file units
+  int32_t upper_bridge = 0;   // bridge length on the upper side, profile file units
+};
+
+/// The command line accepts at most this many tabs.
+constexpr int kMaxTabs = 25;
+
+/// The tabs of the run, at most kMaxTabs of them.
+using TabTable = std::vector<TabSpec>;
+
+/// The number of tabs with the given axis letter, or all of them for axis 0.
+int count_tabs(const TabTable& tabs, char axis);
+
+/// Appends a tab; returns its index, or -1 when kMaxTabs tabs are already in use.
+int add_tab(TabTable& tabs, char axis, double position);
+
+/// Stable sort of the tabs by axis letter ('x', 'y', then 'z') and position; false for an empty table.
+bool sort_tabs(TabTable& tabs);
+
+/// Sorts the table and drops every tab marked 'z'.
+void drop_deleted_tabs(TabTable& tabs);
+
+}  // namespace kestrow
