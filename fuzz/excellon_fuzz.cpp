@@ -33,10 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (excellon_normalise(*drill, size % 2 ? &board : nullptr)) {
     if (drill_tool_find(*drill, 0.5, 0.02) == 0) drill_tool_add(*drill, 0.5);
     if (drill_tool_find(*drill, 3.0, 0.02) == 0) drill_tool_add(*drill, 3.0);
-    TabTable tabs{};
-    int tab = add_tab(tabs, 'x', 25.0);
-    tabs[tab].span = 4.0;
-    tabs[tab].upper_offset = 30.0;
+    PanelLayout layout;
+    layout.tabs.resize(1);
+    layout.tabs[0].position = 25.0;
+    layout.tabs[0].span = 4.0;
+    layout.tabs[0].upper_offset = 30.0;
     // One writer for all runs: its large buffer would otherwise dominate the time of every run.
     static std::string bytes;
     static OutputFile out(&bytes);
@@ -44,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     write_header(out, *drill);
     for (int column = 0; column < 2; ++column) {
       drill_write_board(out, *drill, {52.0, 32.0}, column, 1);
-      drill_write_tab_bites(out, *drill, tabs, {0.0, 0.0}, {52.0, 32.0}, column, 1, 0.5, GAP_BOTTOM | GAP_TOP);
+      const BoardCopy copy{column, 1, {column * 52.0, 32.0}, GAP_BOTTOM | GAP_TOP};
+      drill_write_tab_bites(out, *drill, layout, copy, 0.5);
     }
     drill_write_tooling_holes(out, *drill, {0.0, 0.0}, {116.0, 44.0}, 2.0, 2.0, 5.0, 5.0, 3.0);
     drill_write_registration_holes(out, *drill, {0.0, 0.0}, {116.0, 44.0}, 2.0, 2.0, 5.0, 5.0,

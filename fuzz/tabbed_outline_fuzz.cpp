@@ -11,6 +11,7 @@
 #include "gerber/layer_copy.h"
 #include "gerber/profile.h"
 #include "gerber/profile_frame.h"
+#include "gerber/tab_crossings.h"
 #include "gerber/tabbed_outline.h"
 #include "layers/report.h"
 #include "layers/units.h"
@@ -46,22 +47,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     merge_profile_segments(*profile);
     if (trace_envelope(*profile, envelope)) {
       const int unit = gerber_unit(*profile), decimals = gerber_decimals(*profile);
-      TabTable tabs = centre_tabs(envelope, unit, decimals);
+      PanelLayout layout;
+      layout.columns = layout.rows = 2;
+      layout.spacing_x = layout.spacing_y = 2.0;
+      layout.tabs = settle_tab_crossings(*profile, centre_tabs(envelope, unit, decimals), 2.0, 2.0, {0.0, 0.0});
       const double pitch_x = file_coord_to_mm(static_cast<long>(envelope.xmax) - envelope.xmin, unit, decimals) + 2;
       const double pitch_y = file_coord_to_mm(static_cast<long>(envelope.ymax) - envelope.ymin, unit, decimals) + 2;
       std::string bytes;
       OutputFile out(&bytes);
       for (int row = 0; row < 2; ++row) {
         for (int column = 0; column < 2; ++column) {
-          std::vector<LayerLine> saved = profile->lines;
-          build_tabbed_outline(*profile, saved, tabs, 2.0, 2.0, board_edge_flags(column, row, 2, 2, 5.0, 5.0));
-          write_layer_copy(out, *profile, column * pitch_x, row * pitch_y);
-          profile->lines = saved;
+          LayerFile outline =
+              build_tabbed_outline(*profile, layout.tabs, board_edge_flags(column, row, 2, 2, 5.0, 5.0));
+          write_layer_copy(out, outline, column * pitch_x, row * pitch_y);
         }
       }
-      write_profile_frame(out, *profile, tabs, 5.0, 5.0, 2.0, 2.0, 2, 2);
-      write_profile_frame(out, *profile, tabs, 0.0, 5.0, 2.0, 2.0, 2, 2);
-      write_profile_frame(out, *profile, tabs, 5.0, 0.0, 2.0, 2.0, 2, 2);
+      for (auto [rail_x, rail_y] : {std::pair{5.0, 5.0}, std::pair{0.0, 5.0}, std::pair{5.0, 0.0}}) {
+        layout.rail_x = rail_x;
+        layout.rail_y = rail_y;
+        write_profile_frame(out, *profile, layout);
+      }
       out.close();
     }
   }

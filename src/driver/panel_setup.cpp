@@ -8,23 +8,23 @@
 #include "gerber/flash_points.h"
 #include "gerber/gerber_file.h"
 #include "gerber/profile.h"
+#include "gerber/tab_crossings.h"
 #include "layers/layer_kind.h"
 #include "layers/layer_store.h"
 #include "layers/report.h"
 #include "layers/units.h"
+#include "panel/panel_sizes.h"
 
 namespace kestrow {
 
 namespace {
 
-constexpr double kApertureTolerance = 0.02;
-
 void ensure_aperture(LayerFile& layer, double diameter) {
-  if (find_circle_aperture(layer, diameter, kApertureTolerance) == 0) add_circle_aperture(layer, diameter, nullptr);
+  if (find_circle_aperture(layer, diameter, kSizeMatchTolerance) == 0) add_circle_aperture(layer, diameter, nullptr);
 }
 
 void ensure_tool(LayerFile& drill, double diameter) {
-  if (drill_tool_find(drill, diameter, kApertureTolerance) == 0) drill_tool_add(drill, diameter);
+  if (drill_tool_find(drill, diameter, kSizeMatchTolerance) == 0) drill_tool_add(drill, diameter);
 }
 
 // The rail that carries fiducials and tooling holes: the bottom/top rails when present, else the side rails.
@@ -154,8 +154,8 @@ void add_feature_apertures(LayerFile& layer, int kind, PanelSettings& s, PanelGe
     case PasteTop:
     case PasteBottom:
       if (s.fiducial > kPresent) ensure_aperture(layer, s.fiducial);
-      if (s.frame.kind == FrameEC) ensure_aperture(layer, 5.0);
-      if (s.frame.kind == FrameEC || s.frame.kind == FramePlaceAll) add_circle_aperture(layer, 0.1, "Profile");
+      if (s.frame.kind == FrameEC) ensure_aperture(layer, kEcStencilHole);
+      if (s.frame.kind == FrameEC || s.frame.kind == FramePlaceAll) add_circle_aperture(layer, kStencilOutlineWidth, "Profile");
       break;
     case LegendTop:
       if (s.label.edge != EdgeNone) set_up_label(layer, s);
@@ -168,7 +168,7 @@ void add_feature_tools(LayerFile& drill, int kind, const PanelSettings& s) {
   if (kind != NonPlatedDrill) return;
   if (s.drill > kPresent) ensure_tool(drill, s.drill);
   if (s.tooling > kPresent) ensure_tool(drill, s.tooling);
-  if (s.frame.kind == FrameEC) ensure_tool(drill, 3.0);
+  if (s.frame.kind == FrameEC) ensure_tool(drill, kEcRegistrationDrill);
 }
 
 // One line per file whose function came from a rule the user may want to check: the layer map.
@@ -321,6 +321,17 @@ bool close_analysis(PanelSettings& s, const PanelGeometry& g, const LayerCounts&
     }
   }
   return !s.tabs.empty() && std::fabs(s.tabs[0].span) > 1e-6;
+}
+
+PanelLayout settle_panel_layout(const PanelSettings& s, const PanelGeometry& g) {
+  PanelLayout layout = lay_out_panel(s, g);
+  for (size_t i = 0; const LayerFile* file = layer_file_at(i); ++i) {
+    if (file->type == FileGerber && layer_kind_of(file->file_function) == Profile) {
+      layout.tabs = settle_tab_crossings(*file, s.tabs, s.spacing_x, s.spacing_y, g.board_origin);
+      break;
+    }
+  }
+  return layout;
 }
 
 }  // namespace kestrow

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "panel/panel_layout.h"
 #include "panel/settings.h"
 
 namespace kestrow {
@@ -20,5 +21,9 @@ bool analyse_layers(PanelSettings& settings, PanelGeometry& geometry, LayerCount
 
 /// The closing checks; false when no tab was set up and the run cannot go on.
 bool close_analysis(PanelSettings& settings, const PanelGeometry& geometry, const LayerCounts& counts);
+
+/// The panel as the writers will place it: the grid of copies and the frame, with the tabs settled against
+/// the (first) profile layer's outline. Reports the tabs that cross no two distinct straight edges.
+PanelLayout settle_panel_layout(const PanelSettings& settings, const PanelGeometry& geometry);
 
 }  // namespace kestrow

@@ -13,7 +13,6 @@
 #include "excellon/drill_writer.h"
 #include "excellon/excellon_file.h"
 #include "font/stroke_font.h"
-#include "panel/board_edge_flags.h"
 #include "gerber/gerber_file.h"
 #include "gerber/layer_copy.h"
 #include "gerber/profile_frame.h"
@@ -39,6 +38,7 @@ namespace {
 struct RunState {
   PanelSettings settings;
   PanelGeometry geometry;
+  PanelLayout layout;  // settled at the end of the analysis; the writers only read it
   LayerCounts counts{};
   std::unique_ptr<StrokeFont> font;
   bool label_characters_checked = false;  // the missing ones are named once, not once per legend file
@@ -139,36 +139,20 @@ std::optional<int> load_pass(const std::vector<std::string>& args, PanelSettings
 
 // The profile's boards with their tab gaps, then the frame. False when a coordinate could not be written
 // (already reported): the outline and frame would be incomplete.
-bool write_profile_layer(OutputFile& out, LayerFile& profile, RunState& run) {
-  PanelSettings& s = run.settings;
-  const PanelGeometry& g = run.geometry;
+bool write_profile_layer(OutputFile& out, const LayerFile& profile, const PanelLayout& layout) {
   CopyContext context;
-  for (int row = 0; row < s.rows; ++row) {
-    for (int column = 0; column < s.columns; ++column) {
-      BoardEdgeFlags flags = board_edge_flags(column, row, s.columns, s.rows, s.rail_x, s.rail_y);
-      std::vector<LayerLine> saved = profile.lines;
-      build_tabbed_outline(profile, saved, s.tabs, s.spacing_x, s.spacing_y, flags);
-      bool copied = write_layer_copy(out, profile, column * g.pitch.x, row * g.pitch.y, context);
-      profile.lines = std::move(saved);
-      if (!copied) return false;
-    }
+  for (const BoardCopy& copy : layout.copies) {
+    const LayerFile outline = build_tabbed_outline(profile, layout.tabs, copy.flags);
+    if (!write_layer_copy(out, outline, copy.offset.x, copy.offset.y, context)) return false;
   }
-  write_profile_frame(out, profile, s.tabs, s.rail_x, s.rail_y, s.spacing_x, s.spacing_y, s.columns, s.rows);
-  // The mouse-bites of the drill output need to know where the tabs crossed the board edges.
-  int unit = gerber_unit(profile);
-  int decimals = gerber_decimals(profile);
-  for (TabSpec& tab : s.tabs) {
-    double origin = tab.axis == 'x' ? g.board_origin.y : g.board_origin.x;
-    tab.lower_offset = file_coord_to_mm(tab.lower_edge, unit, decimals) - origin;
-    tab.upper_offset = file_coord_to_mm(tab.upper_edge, unit, decimals) - origin;
-  }
+  write_profile_frame(out, profile, layout);
   return true;
 }
 
 // Rail copper and fiducials on copper, mask and paste layers.
 void write_rail_features(OutputFile& out, const LayerFile& layer, int kind, const RunState& run) {
   const PanelSettings& s = run.settings;
-  const PanelGeometry& g = run.geometry;
+  const PanelLayout& g = run.layout;
   if ((kind == CopperTop || kind == CopperBottom || kind == CopperInner) && (s.rail_x >= 3.0 || s.rail_y >= 3.0)) {
     double fiducial = kind == CopperInner ? 0.0 : s.fiducial;
     write_rail_copper(out, layer, g.frame_origin, g.panel_size, s.spacing_x, s.spacing_y, s.rail_x, s.rail_y,
@@ -190,23 +174,18 @@ void write_rail_features(OutputFile& out, const LayerFile& layer, int kind, cons
 }
 
 // One Gerber output file: false when a coordinate could not be written (already reported).
-bool write_gerber_layer(OutputFile& out, LayerFile& layer, int kind, RunState& run) {
+bool write_gerber_layer(OutputFile& out, const LayerFile& layer, int kind, RunState& run) {
   const PanelSettings& s = run.settings;
-  PanelGeometry& g = run.geometry;
+  const PanelLayout& g = run.layout;
   write_header(out, layer);
   if (kind == Profile) {
-    if (!write_profile_layer(out, layer, run)) return false;
+    if (!write_profile_layer(out, layer, g)) return false;
   } else {
     CopyContext context;
-    for (int row = 0; row < s.rows; ++row) {
-      for (int column = 0; column < s.columns; ++column) {
-        if (!write_layer_copy(out, layer, column * g.pitch.x, row * g.pitch.y, context)) return false;
-      }
+    for (const BoardCopy& copy : g.copies) {
+      if (!write_layer_copy(out, layer, copy.offset.x, copy.offset.y, context)) return false;
     }
   }
-  g.frame_origin = g.board_origin;
-  if (s.rail_x > kPresent) g.frame_origin.x -= s.rail_x + s.spacing_x;
-  if (s.rail_y > kPresent) g.frame_origin.y -= s.rail_y + s.spacing_y;
   write_rail_features(out, layer, kind, run);
   if (kind == LegendTop && s.label.edge != EdgeNone && run.font) {
     if (!run.label_characters_checked) {
@@ -221,16 +200,11 @@ bool write_gerber_layer(OutputFile& out, LayerFile& layer, int kind, RunState& r
 
 void write_drill_layer(OutputFile& out, const LayerFile& drill, int kind, const RunState& run) {
   const PanelSettings& s = run.settings;
-  const PanelGeometry& g = run.geometry;
+  const PanelLayout& g = run.layout;
   write_header(out, drill);
-  for (int row = 0; row < s.rows; ++row) {
-    for (int column = 0; column < s.columns; ++column) {
-      drill_write_board(out, drill, g.pitch, column, row);
-      if (kind == NonPlatedDrill) {
-        BoardEdgeFlags flags = board_edge_flags(column, row, s.columns, s.rows, s.rail_x, s.rail_y);
-        drill_write_tab_bites(out, drill, s.tabs, g.board_origin, g.pitch, column, row, s.drill, flags);
-      }
-    }
+  for (const BoardCopy& copy : g.copies) {
+    drill_write_board(out, drill, g.pitch, copy.column, copy.row);
+    if (kind == NonPlatedDrill) drill_write_tab_bites(out, drill, g, copy, s.drill);
   }
   if (kind == NonPlatedDrill) {
     if ((s.rail_x > kPresent || s.rail_y > kPresent) && s.tooling > kPresent) {
@@ -338,6 +312,7 @@ int run(int argc, char** argv) {
     return finish(1);
   }
   if (run.job.document) jobfile_set_panel_size(run.job, s.columns, s.rows, run.geometry.panel_size);
+  run.layout = settle_panel_layout(s, run.geometry);
   if (auto code = output_pass(run)) return finish(*code);
   report(Info, "Panel size: %.2f x %.2f mm.", run.geometry.panel_size.x, run.geometry.panel_size.y);
   return finish(0);

@@ -9,13 +9,12 @@
 #include "excellon/excellon_file.h"
 #include "layers/report.h"
 #include "layers/units.h"
+#include "panel/panel_sizes.h"
 
 namespace kestrow {
 
 namespace {
 
-constexpr double kToolTolerance = 0.02;  // mm
-constexpr double kRegistrationHole = 3.0;  // mm, the eC system's pins
 // More holes than this in one row only come from absurd option values; the bound keeps the count an int.
 constexpr double kMaxHolesPerRow = 1e6;
 
@@ -53,7 +52,7 @@ void write_hole(OutputFile& out, const DrillUnits& units, double x, double y) {
 // "G05" and the selection of the tool for the diameter; false (after a message) when the header holds no
 // such tool, since holes written under another tool would come out the wrong size.
 bool start_hole_group(OutputFile& out, const LayerFile& drill, double diameter_mm) {
-  int tool = drill_tool_find(drill, diameter_mm, kToolTolerance);
+  int tool = drill_tool_find(drill, diameter_mm, kSizeMatchTolerance);
   if (tool == 0) {
     report(Error, "No drill tool of %.2f mm in file '%s'.", diameter_mm, drill.name.c_str());
     return false;
@@ -118,8 +117,6 @@ void write_row(OutputFile& out, const DrillUnits& units, bool along_x, double st
   }
 }
 
-bool is_tab(const TabSpec& tab) { return tab.axis == 'x' || tab.axis == 'y'; }
-
 }  // namespace
 
 void drill_write_board(OutputFile& out, const LayerFile& drill, PointMM pitch, int column, int row) {
@@ -137,10 +134,13 @@ void drill_write_board(OutputFile& out, const LayerFile& drill, PointMM pitch, i
   }
 }
 
-void drill_write_tab_bites(OutputFile& out, const LayerFile& drill, const TabTable& tabs, PointMM board_origin,
-                           PointMM pitch, int column, int row, double drill_mm, BoardEdgeFlags flags) {
+void drill_write_tab_bites(OutputFile& out, const LayerFile& drill, const PanelLayout& layout, const BoardCopy& copy,
+                           double drill_mm) {
+  const std::vector<LayoutTab>& tabs = layout.tabs;
+  const PointMM board_origin = layout.board_origin;
+  const BoardEdgeFlags flags = copy.flags;
   // A mouse-bite drill of 0 switches the bites off; the hole pitch would be 0 and the count endless.
-  if (tabs.empty() || !is_tab(tabs[0]) || drill_mm <= kPresent) return;
+  if (tabs.empty() || drill_mm <= kPresent) return;
   double h = 1.5 * drill_mm;
   double e = 0.25 * drill_mm;
   double s = tabs[0].span;
@@ -152,11 +152,10 @@ void drill_write_tab_bites(OutputFile& out, const LayerFile& drill, const TabTab
   if (!start_hole_group(out, drill, drill_mm)) return;
   DrillUnits units = units_of(drill);
   double k = (n - 1) / 2.0 * h;
-  double ox = units(column * pitch.x);
-  double oy = units(row * pitch.y);
+  double ox = units(copy.offset.x);
+  double oy = units(copy.offset.y);
   double step = units(h);
-  for (const TabSpec& tab : tabs) {
-    if (!is_tab(tab)) break;
+  for (const LayoutTab& tab : tabs) {
     double a = units(tab.position - k);
     if (tab.axis == 'x') {
       if (flags & GAP_BOTTOM) {
@@ -225,7 +224,7 @@ void drill_write_registration_holes(OutputFile& out, const LayerFile& drill, Poi
   double xr = xl + units(panel_size.x - rail_x);
   double yt = yb + units(panel_size.y - rail_y);
   double q = units(frame.distance / 2);
-  if (!start_hole_group(out, drill, kRegistrationHole)) return;
+  if (!start_hole_group(out, drill, kEcRegistrationDrill)) return;
   if (frame.edge == EdgeBottom || frame.edge == EdgeTop) {
     double cx = (xl + xr) / 2;
     double y = frame.edge == EdgeBottom ? yb : yt;

@@ -3,9 +3,8 @@
 // at the tabs and across the rails, tooling holes, eC registration holes). Coordinates are written in the
 // file's unit, with 3 decimals for millimetres and 4 for inches; every statement ends with "\r\n".
 
+#include "panel/panel_layout.h"
 #include "panel/settings.h"
-#include "panel/tabs.h"
-#include "panel/board_edge_flags.h"
 #include "layers/layer_store.h"
 #include "layers/output_file.h"
 
@@ -15,10 +14,10 @@ namespace kestrow {
 /// statement moves by the column's and row's multiple of `pitch`. Stops before "M00" or "M30".
 void drill_write_board(OutputFile& out, const LayerFile& drill, PointMM pitch, int column, int row);
 
-/// The rows of mouse-bite holes at every tab of one board, on the edges that `flags` marks as facing a
-/// neighbour or rail (GAP_LEFT, GAP_RIGHT, GAP_BOTTOM, GAP_TOP).
-void drill_write_tab_bites(OutputFile& out, const LayerFile& drill, const TabTable& tabs, PointMM board_origin,
-                           PointMM pitch, int column, int row, double drill_mm, BoardEdgeFlags flags);
+/// The rows of mouse-bite holes at every tab of one board copy, on the edges that its flags mark as facing
+/// a neighbour or rail (GAP_LEFT, GAP_RIGHT, GAP_BOTTOM, GAP_TOP).
+void drill_write_tab_bites(OutputFile& out, const LayerFile& drill, const PanelLayout& layout, const BoardCopy& copy,
+                           double drill_mm);
 
 /// Rows of mouse-bite holes across the left and right rails, level with the bottom edge of the lowest and
 /// the top edge of the highest board row.

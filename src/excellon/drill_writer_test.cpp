@@ -20,7 +20,7 @@ constexpr PointMM kPanel{116.0, 44.0};
 
 struct DrillWriterTest : ::testing::Test {
   std::string messages;
-  TabTable tabs{};
+  std::vector<LayoutTab> tabs;
   void SetUp() override { set_report_capture(&messages); }
   void TearDown() override {
     set_report_capture(nullptr);
@@ -29,10 +29,23 @@ struct DrillWriterTest : ::testing::Test {
   LayerFile& metric() { return make_drill({"M48", "METRIC", "T1C0.500", "T2C3.000", "%"}, 5, "npth.drl"); }
   LayerFile& inch() { return make_drill({"M48", "INCH", "T1C0.0197", "T2C0.1181", "%"}, 5, "npth.drl"); }
   void add(char axis, double position, double lower, double upper) {
-    int i = add_tab(tabs, axis, position);
-    tabs[i].lower_offset = lower;
-    tabs[i].upper_offset = upper;
-    tabs[i].span = 4.0;
+    LayoutTab tab;
+    tab.axis = axis;
+    tab.position = position;
+    tab.lower_offset = lower;
+    tab.upper_offset = upper;
+    tab.span = 4.0;
+    tabs.push_back(tab);
+  }
+  /// The bites of the copy at `column`, `row` of a panel with the worked example's pitch.
+  void bites(OutputFile& out, const LayerFile& drill, PointMM origin, int column, int row, double drill_mm,
+             BoardEdgeFlags flags) {
+    PanelLayout layout;
+    layout.board_origin = origin;
+    layout.pitch = kPitch;
+    layout.tabs = tabs;
+    BoardCopy copy{column, row, {column * kPitch.x, row * kPitch.y}, flags};
+    drill_write_tab_bites(out, drill, layout, copy, drill_mm);
   }
 };
 
@@ -70,20 +83,20 @@ TEST_F(DrillWriterTest, TabBitesOfTheWorkedExample) {
   add('x', 25.0, 0.0, 30.0);
   BoardEdgeFlags all = GAP_LEFT | GAP_RIGHT | GAP_BOTTOM | GAP_TOP;
   std::string first = written([&](OutputFile& out) {
-    drill_write_tab_bites(out, drill, tabs, kOrigin, kPitch, 0, 0, 0.5, all);
+    bites(out, drill, kOrigin, 0, 0, 0.5, all);
   });
   EXPECT_EQ(first,
             "G05\r\nT1\r\n"
             "X23.500Y0.125\r\nX24.250Y0.125\r\nX25.000Y0.125\r\nX25.750Y0.125\r\nX26.500Y0.125\r\n"
             "X23.500Y29.875\r\nX24.250Y29.875\r\nX25.000Y29.875\r\nX25.750Y29.875\r\nX26.500Y29.875\r\n");
   std::string second = written([&](OutputFile& out) {
-    drill_write_tab_bites(out, drill, tabs, kOrigin, kPitch, 1, 0, 0.5, GAP_BOTTOM);
+    bites(out, drill, kOrigin, 1, 0, 0.5, GAP_BOTTOM);
   });
   EXPECT_EQ(second.substr(0, 24), "G05\r\nT1\r\nX75.500Y0.125\r\n");
   EXPECT_EQ(second.size(), 9u + 5 * 15);  // only the bottom row
 
   std::string in_inch = written([&](OutputFile& out) {
-    drill_write_tab_bites(out, inch(), tabs, kOrigin, kPitch, 0, 0, 0.5, all);
+    bites(out, inch(), kOrigin, 0, 0, 0.5, all);
   });
   EXPECT_EQ(in_inch.substr(0, 25), "G05\r\nT1\r\nX0.9252Y0.0049\r\n");
   EXPECT_EQ(in_inch.substr(25, 16), "X0.9547Y0.0049\r\n");  // 0.75 mm on
@@ -93,44 +106,43 @@ TEST_F(DrillWriterTest, TabBitesOfTheWorkedExample) {
 TEST_F(DrillWriterTest, VerticalTabsUseLeftAndRightEdges) {
   LayerFile& drill = metric();
   add('y', 15.0, 0.0, 50.0);
-  add('z', 5.0, 0.0, 50.0);  // deleted by the outline: ends the table
   std::string right = written([&](OutputFile& out) {
-    drill_write_tab_bites(out, drill, tabs, {10.0, 20.0}, kPitch, 0, 1, 0.5, GAP_RIGHT | GAP_TOP);
+    bites(out, drill, {10.0, 20.0}, 0, 1, 0.5, GAP_RIGHT | GAP_TOP);
   });
   EXPECT_EQ(right,
             "G05\r\nT1\r\n"
             "X59.875Y45.500\r\nX59.875Y46.250\r\nX59.875Y47.000\r\nX59.875Y47.750\r\nX59.875Y48.500\r\n");
   std::string left = written([&](OutputFile& out) {
-    drill_write_tab_bites(out, drill, tabs, {10.0, 20.0}, kPitch, 0, 0, 0.5, GAP_LEFT);
+    bites(out, drill, {10.0, 20.0}, 0, 0, 0.5, GAP_LEFT);
   });
   EXPECT_EQ(left,
             "G05\r\nT1\r\n"
             "X10.125Y13.500\r\nX10.125Y14.250\r\nX10.125Y15.000\r\nX10.125Y15.750\r\nX10.125Y16.500\r\n");
   // A lone board without rails keeps its tool selection but drills nothing.
   EXPECT_EQ(written([&](OutputFile& out) {
-              drill_write_tab_bites(out, drill, tabs, kOrigin, kPitch, 0, 0, 0.5, 0);
+              bites(out, drill, kOrigin, 0, 0, 0.5, 0);
             }),
             "G05\r\nT1\r\n");
 }
 
 TEST_F(DrillWriterTest, TabBitesThatCannotBeWritten) {
   LayerFile& drill = metric();
-  auto bites = [&](double drill_mm) {
+  auto bites_of = [&](double drill_mm) {
     return written([&](OutputFile& out) {
-      drill_write_tab_bites(out, drill, tabs, kOrigin, kPitch, 0, 0, drill_mm, GAP_BOTTOM);
+      bites(out, drill, kOrigin, 0, 0, drill_mm, GAP_BOTTOM);
     });
   };
-  EXPECT_EQ(bites(0.5), "");  // an empty table
+  EXPECT_EQ(bites_of(0.5), "");  // an empty table
   add('x', 25.0, 0.0, 30.0);
   tabs[0].span = 0.7;  // (0.7 - 0.125) / 0.75 holds no hole
-  EXPECT_EQ(bites(0.5), "");
+  EXPECT_EQ(bites_of(0.5), "");
   EXPECT_EQ(messages, "ERROR: Tab width (0.70 mm) too small.\n");
   tabs[0].span = 4.0;
   messages.clear();
-  EXPECT_EQ(bites(1.2), "");  // no tool of that size in the header
+  EXPECT_EQ(bites_of(1.2), "");  // no tool of that size in the header
   EXPECT_EQ(messages, "ERROR: No drill tool of 1.20 mm in file 'npth.drl'.\n");
   messages.clear();
-  EXPECT_EQ(bites(0.0), "");  // a drill of 0 switches the bites off, without a message
+  EXPECT_EQ(bites_of(0.0), "");  // a drill of 0 switches the bites off, without a message
   EXPECT_EQ(messages, "");
 }
 
@@ -226,7 +238,7 @@ TEST_F(DrillWriterTest, InchFileFromLoadToPanel) {
     write_header(out, drill);
     for (int column = 0; column < 2; ++column) {
       drill_write_board(out, drill, kPitch, column, 0);
-      drill_write_tab_bites(out, drill, tabs, kOrigin, kPitch, column, 0, 0.5, column == 0 ? GAP_TOP : 0);
+      bites(out, drill, kOrigin, column, 0, 0.5, column == 0 ? GAP_TOP : 0);
     }
     drill_write_tooling_holes(out, drill, kOrigin, kPanel, 2.0, 2.0, 5.0, 5.0, 3.0);
     drill_write_end(out);

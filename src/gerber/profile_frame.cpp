@@ -6,7 +6,7 @@
 #include "gerber/gerber_file.h"
 #include "gerber/profile.h"
 #include "gerber/statement_writer.h"
-#include "gerber/tabbed_outline.h"
+#include "gerber/tab_gap.h"
 #include "layers/report.h"
 #include "layers/units.h"
 
@@ -45,7 +45,7 @@ void corner(OutputFile& out, const char* direction, int64_t x, int64_t y, int64_
 /// An inner edge of a rail from `start` to `end` along one axis, at `across` on the other, interrupted at
 /// every tab of that axis of every outer board: 'x' tabs repeat per column along a horizontal edge, 'y'
 /// tabs per row along a vertical one.
-void inner_edge_run(OutputFile& out, const Frame& f, const TabTable& tabs, bool horizontal, int64_t across,
+void inner_edge_run(OutputFile& out, const Frame& f, const std::vector<LayoutTab>& tabs, bool horizontal, int64_t across,
                     int64_t start, int64_t end) {
   const char axis = horizontal ? 'x' : 'y';
   const int count = horizontal ? f.columns : f.rows;
@@ -60,7 +60,7 @@ void inner_edge_run(OutputFile& out, const Frame& f, const TabTable& tabs, bool 
   int64_t cur = start;
   for (int k = 0; k < count; ++k) {
     const int64_t offset = times(k, pitch);
-    for (const TabSpec& tab : tabs) {
+    for (const LayoutTab& tab : tabs) {
       if (tab.axis != axis) continue;
       const TabGap gap = tab_gap(tab, f.unit, f.decimals);
       point(cur, "D02*");
@@ -72,7 +72,7 @@ void inner_edge_run(OutputFile& out, const Frame& f, const TabTable& tabs, bool 
   point(end, "D01*");
 }
 
-void write_full_frame(OutputFile& out, const Frame& f, const TabTable& tabs) {
+void write_full_frame(OutputFile& out, const Frame& f, const std::vector<LayoutTab>& tabs) {
   const int64_t l = f.l, b = f.b, r = f.r, t = f.t, c = f.c;
   out.line("G01*");
   move(out, l - f.rx, b - f.ry);
@@ -97,7 +97,7 @@ void write_full_frame(OutputFile& out, const Frame& f, const TabTable& tabs) {
 
 /// Bottom and top rails as long as the row of boards: each an open U towards the boards, then its inner
 /// edge with the gaps.
-void write_bottom_top_rails(OutputFile& out, const Frame& f, const TabTable& tabs) {
+void write_bottom_top_rails(OutputFile& out, const Frame& f, const std::vector<LayoutTab>& tabs) {
   const int64_t xl = f.envelope.xmin;
   const int64_t xr = f.envelope.xmax + times(f.columns - 1, f.px);
   out.line("G01*");
@@ -114,7 +114,7 @@ void write_bottom_top_rails(OutputFile& out, const Frame& f, const TabTable& tab
 }
 
 /// Left and right rails as tall as the column of boards.
-void write_left_right_rails(OutputFile& out, const Frame& f, const TabTable& tabs) {
+void write_left_right_rails(OutputFile& out, const Frame& f, const std::vector<LayoutTab>& tabs) {
   const int64_t yb = f.envelope.ymin;
   const int64_t yt = f.envelope.ymax + times(f.rows - 1, f.py);
   out.line("G01*");
@@ -132,19 +132,21 @@ void write_left_right_rails(OutputFile& out, const Frame& f, const TabTable& tab
 
 }  // namespace
 
-void write_profile_frame(OutputFile& out, const LayerFile& profile, const TabTable& tabs, double rail_x,
-                         double rail_y, double spacing_x, double spacing_y, int columns, int rows) {
+void write_profile_frame(OutputFile& out, const LayerFile& profile, const PanelLayout& layout) {
+  const std::vector<LayoutTab>& tabs = layout.tabs;
+  const int columns = layout.columns;
+  const int rows = layout.rows;
   Frame f{};
   f.unit = gerber_unit(profile);
   f.decimals = gerber_decimals(profile);
-  f.rx = mm_to_file_coord(rail_x, f.unit, f.decimals);
-  f.ry = mm_to_file_coord(rail_y, f.unit, f.decimals);
+  f.rx = mm_to_file_coord(layout.rail_x, f.unit, f.decimals);
+  f.ry = mm_to_file_coord(layout.rail_y, f.unit, f.decimals);
   if (f.rx <= 0 && f.ry <= 0) return;
   // The grid was checked before the output pass; without a board there is no frame to draw around it.
   if (columns < 1 || rows < 1 || !trace_envelope(profile, f.envelope)) return;
 
-  const int64_t sx = mm_to_file_coord(spacing_x, f.unit, f.decimals);
-  const int64_t sy = mm_to_file_coord(spacing_y, f.unit, f.decimals);
+  const int64_t sx = mm_to_file_coord(layout.spacing_x, f.unit, f.decimals);
+  const int64_t sy = mm_to_file_coord(layout.spacing_y, f.unit, f.decimals);
   const BoardEnvelope& e = f.envelope;
   f.columns = columns;
   f.rows = rows;
@@ -156,8 +158,8 @@ void write_profile_frame(OutputFile& out, const LayerFile& profile, const TabTab
   f.t = e.ymax + sy + times(rows - 1, f.py);
   f.c = !tabs.empty() ? tab_gap(tabs[0], f.unit, f.decimals).t : 1;
 
-  const int x_tabs = count_tabs(tabs, 'x');
-  const int other_tabs = count_tabs(tabs, 0) - x_tabs;
+  const auto x_tabs = std::count_if(tabs.begin(), tabs.end(), [](const LayoutTab& tab) { return tab.axis == 'x'; });
+  const auto other_tabs = static_cast<std::ptrdiff_t>(tabs.size()) - x_tabs;
   if (x_tabs == 0 && f.ry > 0) report(Error, "PCBs are not connected to vertical rails.");
   if (other_tabs == 0 && f.rx > 0) report(Error, "PCBs are not connected to horizontal rails.");
 

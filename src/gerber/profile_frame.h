@@ -2,9 +2,9 @@
 // The rails' contours in the profile layer: the outer edge of the frame and its inner edges, with a gap
 // wherever a bridge of an outer board meets a rail.
 
-#include "panel/tabs.h"
 #include "layers/layer_store.h"
 #include "layers/output_file.h"
+#include "panel/panel_layout.h"
 
 namespace kestrow {
 
@@ -13,7 +13,6 @@ namespace kestrow {
 /// only two open rail outlines. The inner edges have a gap at every tab of every outer board. Reports an
 /// error for rails that no tab of the matching axis connects to. Writes nothing without rails. The
 /// coordinates are those of the board at column 0, row 0, in the profile's units.
-void write_profile_frame(OutputFile& out, const LayerFile& profile, const TabTable& tabs, double rail_x,
-                         double rail_y, double spacing_x, double spacing_y, int columns, int rows);
+void write_profile_frame(OutputFile& out, const LayerFile& profile, const PanelLayout& layout);
 
 }  // namespace kestrow

@@ -13,6 +13,7 @@
 #include "panel/board_edge_flags.h"
 #include "gerber/gerber_file.h"
 #include "gerber/layer_copy.h"
+#include "gerber/tab_crossings.h"
 #include "gerber/tabbed_outline.h"
 #include "layers/report.h"
 
@@ -33,9 +34,11 @@ std::unique_ptr<LayerFile> rectangle_profile() {
       "D10*\nX0Y0D02*\nG01*\nX50000000Y0D01*\nX50000000Y30000000D01*\nX0Y30000000D01*\nX0Y0D01*\nM02*\n");
 }
 
-/// A tab table as the profile output leaves it: absolute positions, 2 mm wide, radius 1 mm.
-TabTable make_tabs(std::initializer_list<std::pair<char, double>> entries) {
-  TabTable tabs{};
+using Tabs = std::vector<LayoutTab>;
+
+/// A tab table as the set-up leaves it: absolute positions, 2 mm wide, radius 1 mm.
+TabTable make_table(std::initializer_list<std::pair<char, double>> entries) {
+  TabTable tabs;
   for (const auto& [axis, position] : entries) {
     int i = add_tab(tabs, axis, position);
     tabs[static_cast<size_t>(i)].span = 4.0;
@@ -43,6 +46,32 @@ TabTable make_tabs(std::initializer_list<std::pair<char, double>> entries) {
   }
   sort_tabs(tabs);
   return tabs;
+}
+
+/// The same tabs in the layout, where the frame reads them (it needs no crossings).
+Tabs make_tabs(std::initializer_list<std::pair<char, double>> entries) {
+  Tabs tabs;
+  for (const TabSpec& spec : make_table(entries)) {
+    LayoutTab tab;
+    tab.axis = spec.axis;
+    tab.position = spec.position;
+    tab.span = spec.span;
+    tab.radius = spec.radius;
+    tabs.push_back(tab);
+  }
+  return tabs;
+}
+
+PanelLayout layout_of(const Tabs& tabs, double rail_x, double rail_y, int columns, int rows) {
+  PanelLayout layout;
+  layout.columns = columns;
+  layout.rows = rows;
+  layout.rail_x = rail_x;
+  layout.rail_y = rail_y;
+  layout.spacing_x = 2.0;
+  layout.spacing_y = 2.0;
+  layout.tabs = tabs;
+  return layout;
 }
 
 std::vector<std::string> statements_of(const std::string& bytes) {
@@ -60,11 +89,11 @@ class ProfileFrame : public ::testing::Test {
   void SetUp() override { set_report_capture(&messages); }
   void TearDown() override { set_report_capture(nullptr); }
 
-  std::vector<std::string> frame(const TabTable& tabs, double rail_x, double rail_y, int columns, int rows) {
+  std::vector<std::string> frame(const Tabs& tabs, double rail_x, double rail_y, int columns, int rows) {
     std::string bytes;
     {
       OutputFile out(&bytes);
-      write_profile_frame(out, *profile, tabs, rail_x, rail_y, 2.0, 2.0, columns, rows);
+      write_profile_frame(out, *profile, layout_of(tabs, rail_x, rail_y, columns, rows));
       out.close();
     }
     return statements_of(bytes);
@@ -92,7 +121,7 @@ class ProfileFrame : public ::testing::Test {
 // A single board in a full frame: outer rectangle, rounded inner corners, and one gap per inner edge where
 // the board's bridges arrive (x tab at 25 mm, y tab at 15 mm; the inner edges lie one spacing out).
 TEST_F(ProfileFrame, FullFrameAroundOneBoard) {
-  TabTable tabs = make_tabs({{'x', 25.0}, {'y', 15.0}});
+  Tabs tabs = make_tabs({{'x', 25.0}, {'y', 15.0}});
   const std::vector<std::string> expected = {
       "G01*",
       "X-7000000Y-7000000D02*", "X-7000000Y37000000D01*", "X57000000Y37000000D01*", "X57000000Y-7000000D01*",
@@ -114,7 +143,7 @@ TEST_F(ProfileFrame, FullFrameAroundOneBoard) {
 
 // In a 2 x 2 grid the gaps repeat at the board pitch (52 mm across, 32 mm up) on every inner edge.
 TEST_F(ProfileFrame, GapsRepeatPerColumnAndRow) {
-  TabTable tabs = make_tabs({{'x', 25.0}, {'y', 15.0}});
+  Tabs tabs = make_tabs({{'x', 25.0}, {'y', 15.0}});
   auto out = frame(tabs, 5.0, 5.0, 2, 2);
   using Runs = std::vector<std::pair<long, long>>;
   const Runs horizontal = {{-1000000, 23000000}, {27000000, 75000000}, {79000000, 103000000}};
@@ -132,7 +161,7 @@ TEST_F(ProfileFrame, GapsRepeatPerColumnAndRow) {
 
 // Bottom and top rails only: two open outlines as long as the row of boards, no fillets.
 TEST_F(ProfileFrame, BottomAndTopRailsOnly) {
-  TabTable tabs = make_tabs({{'x', 25.0}});
+  Tabs tabs = make_tabs({{'x', 25.0}});
   const std::vector<std::string> expected = {
       "G01*",
       "X0Y-2000000D02*", "X0Y-7000000D01*", "X102000000Y-7000000D01*", "X102000000Y-2000000D01*",
@@ -147,7 +176,7 @@ TEST_F(ProfileFrame, BottomAndTopRailsOnly) {
 
 // Left and right rails only: as tall as the column of boards.
 TEST_F(ProfileFrame, LeftAndRightRailsOnly) {
-  TabTable tabs = make_tabs({{'y', 15.0}});
+  Tabs tabs = make_tabs({{'y', 15.0}});
   const std::vector<std::string> expected = {
       "G01*",
       "X-2000000Y0D02*", "X-7000000Y0D01*", "X-7000000Y62000000D01*", "X-2000000Y62000000D01*",
@@ -190,7 +219,7 @@ TEST_F(ProfileFrame, RailsWithoutTabsAreReported) {
 
 // No rail, or rails too narrow to be one file unit wide: nothing is written and nothing is said.
 TEST_F(ProfileFrame, NoRailsWriteNothing) {
-  TabTable tabs{};
+  Tabs tabs;
   EXPECT_TRUE(frame(tabs, 0.0, 0.0, 2, 2).empty());
   EXPECT_TRUE(frame(tabs, 1e-7, 1e-7, 2, 2).empty());
   EXPECT_EQ(messages, "");
@@ -245,20 +274,19 @@ TEST_F(ProfileFrame, RoutedContoursOfAWholePanelAreClosed) {
   for (const Case& c : cases) {
     profile = c.rounded ? profile_from(rounded) : rectangle_profile();
     const double pitch_x = c.rounded ? 62.0 : 52.0, pitch_y = c.rounded ? 42.0 : 32.0;
-    TabTable tabs = make_tabs(c.tabs);
+    PanelLayout layout =
+        layout_of(settle_tab_crossings(*profile, make_table(c.tabs), 2.0, 2.0, {0.0, 0.0}), c.rail_x, c.rail_y, 3, 2);
     std::string bytes;
     {
       OutputFile out(&bytes);
       for (int row = 0; row < 2; ++row) {
         for (int column = 0; column < 3; ++column) {
-          std::vector<LayerLine> saved = profile->lines;
-          build_tabbed_outline(*profile, saved, tabs, 2.0, 2.0,
-                               board_edge_flags(column, row, 3, 2, c.rail_x, c.rail_y));
-          write_layer_copy(out, *profile, column * pitch_x, row * pitch_y);
-          profile->lines = saved;
+          LayerFile outline =
+              build_tabbed_outline(*profile, layout.tabs, board_edge_flags(column, row, 3, 2, c.rail_x, c.rail_y));
+          write_layer_copy(out, outline, column * pitch_x, row * pitch_y);
         }
       }
-      write_profile_frame(out, *profile, tabs, c.rail_x, c.rail_y, 2.0, 2.0, 3, 2);
+      write_profile_frame(out, *profile, layout);
       out.close();
     }
     for (const auto& [point, count] : stroke_ends(statements_of(bytes))) {

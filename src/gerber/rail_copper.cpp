@@ -8,12 +8,12 @@
 #include "gerber/statement_writer.h"
 #include "layers/layer_kind.h"
 #include "layers/units.h"
+#include "panel/panel_sizes.h"
 
 namespace kestrow {
 
 namespace {
 
-constexpr double kApertureTolerance = 0.02;
 // Copper keeps this far from each eC registration hole, beyond the rail's inset.
 constexpr double kRegistrationClearance = 3.0;
 
@@ -134,7 +134,7 @@ void write_fiducials(OutputFile& out, const LayerFile& layer, PointMM frame_orig
   if (!(fiducial >= kPresent)) return;
   const int kind = layer_kind_of(layer.file_function);
   const bool mask = kind == SoldermaskTop || kind == SoldermaskBottom;
-  const int dcode = find_circle_aperture(layer, mask ? 3 * fiducial : fiducial, kApertureTolerance);
+  const int dcode = find_circle_aperture(layer, mask ? 3 * fiducial : fiducial, kSizeMatchTolerance);
   // Flashing without the fiducial's own aperture would flash whatever the board body selected last.
   if (dcode <= 0) return;
 

@@ -9,12 +9,12 @@
 #include "layers/report.h"
 #include "layers/text.h"
 #include "layers/units.h"
+#include "panel/panel_sizes.h"
 
 namespace kestrow {
 
 namespace {
 
-constexpr double kApertureTolerance = 0.02;  // mm
 constexpr double kNoWidth = 0.000001;        // em
 
 /// Where the text goes: em units to output millimetres for one rail, with the pen position along it.
@@ -141,7 +141,7 @@ void write_rail_label(OutputFile& out, const LayerFile& layer, PointMM frame_ori
   const double width = measure_text(font, text);
   if (width < kNoWidth) return;
   // Without the stroke aperture there is nothing valid to select; set-up always adds it.
-  const int aperture = find_circle_aperture(layer, label.stroke, kApertureTolerance);
+  const int aperture = find_circle_aperture(layer, label.stroke, kSizeMatchTolerance);
   if (aperture <= 0) return;
 
   const double height = label.height;

@@ -7,15 +7,13 @@
 #include "gerber/statement_writer.h"
 #include "layers/report.h"
 #include "layers/units.h"
+#include "panel/panel_sizes.h"
 
 namespace kestrow {
 
 namespace {
 
-constexpr double kApertureTolerance = 0.02;
-constexpr double kOutlineWidth = 0.1;
 
-constexpr double kRegistrationHole = 5.0;
 constexpr double kRegistrationOffset = 30.0;  // outward from the rail's centre line
 constexpr double kEcMarginAlong = 20.0;       // beside the panel along the rail with the holes
 constexpr double kEcMarginAcross = 49.0;      // beside the panel across that rail
@@ -52,7 +50,7 @@ Outline outline_of(PointMM origin, PointMM size, double margin_x, double margin_
 /// Selects the outline aperture and moves to the outline's lower-left corner; false when the layer has
 /// no outline aperture, in which case nothing is written.
 bool start_outline(OutputFile& out, const LayerFile& layer, const Outline& o) {
-  const int dcode = find_circle_aperture(layer, kOutlineWidth, kApertureTolerance);
+  const int dcode = find_circle_aperture(layer, kStencilOutlineWidth, kSizeMatchTolerance);
   if (dcode <= 0) return false;
   out.line("G01*");
   select_aperture(out, dcode);
@@ -101,7 +99,7 @@ void write_ec_stencil_frame(OutputFile& out, const LayerFile& layer, PointMM fra
     y2 = middle + half;
     x1 = x2 = frame.edge == EdgeLeft ? xl - outward : xr + outward;
   }
-  const int hole = find_circle_aperture(layer, kRegistrationHole, kApertureTolerance);
+  const int hole = find_circle_aperture(layer, kEcStencilHole, kSizeMatchTolerance);
   if (hole > 0) {
     select_aperture(out, hole);
     put_point(out, x1, y1, "D03*");

@@ -1,100 +1,33 @@
 #include "gerber/tabbed_outline.h"
 
 #include <algorithm>
-#include <limits>
 #include <string>
 #include <string_view>
 
 #include "gerber/drawing_state.h"
 #include "gerber/gerber_file.h"
 #include "gerber/profile.h"
+#include "gerber/tab_crossings.h"
+#include "gerber/tab_gap.h"
 #include "layers/number_format.h"
-#include "layers/report.h"
 #include "layers/statement_reader.h"
 #include "layers/units.h"
 
 namespace kestrow {
 
-TabGap tab_gap(const TabSpec& tab, int unit, int decimals) {
-  TabGap gap;
-  gap.lo = mm_to_file_coord(tab.position - tab.span / 2, unit, decimals);
-  gap.hi = mm_to_file_coord(tab.position + tab.span / 2, unit, decimals);
-  gap.t = mm_to_file_coord(tab.radius, unit, decimals);
-  return gap;
-}
-
 namespace {
 
-int32_t clamp_to_int32(int64_t value) {
-  return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
-}
-
 bool is_horizontal(const ProfileSegment& s) { return s.y1 == s.y2; }
-bool is_vertical(const ProfileSegment& s) { return s.x1 == s.x2; }
 
-/// The lowest and highest straight edges that span a tab's whole gap (indices into the segment list).
-struct SpanningEdges {
-  int lowest = -1;
-  int highest = -1;
-};
-
-/// For an 'x' tab the horizontal segments covering [lo, hi] in X, for a 'y' tab the vertical ones covering
-/// it in Y; among equal heights the first in list order wins.
-SpanningEdges find_spanning_edges(const std::vector<ProfileSegment>& segments, char axis, const TabGap& gap) {
-  SpanningEdges found;
-  int32_t low = 0;
-  int32_t high = 0;
-  for (size_t i = 0; i < segments.size(); ++i) {
-    const ProfileSegment& s = segments[i];
-    int32_t across;
-    if (axis == 'x') {
-      if (!is_horizontal(s) || s.x1 > gap.lo || s.x2 < gap.hi) continue;
-      across = s.y1;
-    } else {
-      if (!is_vertical(s) || s.y1 > gap.lo || s.y2 < gap.hi) continue;
-      across = s.x1;
-    }
-    if (found.lowest < 0 || across < low) {
-      found.lowest = static_cast<int>(i);
-      low = across;
-    }
-    if (found.highest < 0 || across > high) {
-      found.highest = static_cast<int>(i);
-      high = across;
-    }
+/// Marks the edges each settled tab crosses: the same two straight edges its crossings were settled on.
+void mark_cut_edges(std::vector<ProfileSegment>& segments, const std::vector<LayoutTab>& tabs, int unit,
+                    int decimals) {
+  for (const LayoutTab& tab : tabs) {
+    const SpanningEdges edges = find_spanning_edges(segments, tab, unit, decimals);
+    if (edges.lowest < 0 || edges.lowest == edges.highest) continue;
+    segments[static_cast<size_t>(edges.lowest)].mark = 1;
+    segments[static_cast<size_t>(edges.highest)].mark = 1;
   }
-  return found;
-}
-
-/// Records the edges and bridge lengths of one tab, or reports it and marks it for deletion.
-void settle_tab(TabSpec& tab, std::vector<ProfileSegment>& segments, const BoardEnvelope& envelope,
-                int64_t spacing_x, int64_t spacing_y, BoardEdgeFlags flags, int unit, int decimals) {
-  const bool horizontal = tab.axis == 'x';
-  SpanningEdges edges = find_spanning_edges(segments, tab.axis, tab_gap(tab, unit, decimals));
-  if (edges.lowest < 0 || edges.lowest == edges.highest) {
-    const char* where = edges.lowest < 0 ? (horizontal ? "an edge (top & bottom)" : "an edge (left & right)")
-                                         : "a unique edge";
-    report(Error, "%s tab at %.2f mm does not fall on %s.", horizontal ? "Horizontal" : "Vertical", tab.position,
-           where);
-    tab.axis = 'z';
-    return;
-  }
-  ProfileSegment& lowest = segments[static_cast<size_t>(edges.lowest)];
-  ProfileSegment& highest = segments[static_cast<size_t>(edges.highest)];
-  lowest.mark = 1;
-  highest.mark = 1;
-  tab.lower_edge = horizontal ? lowest.y1 : lowest.x1;
-  tab.upper_edge = horizontal ? highest.y1 : highest.x1;
-  const int64_t d_low = int64_t{tab.lower_edge} - (horizontal ? envelope.ymin : envelope.xmin);
-  const int64_t d_up = int64_t{horizontal ? envelope.ymax : envelope.xmax} - tab.upper_edge;
-  const int64_t s = horizontal ? spacing_y : spacing_x;
-  // Between two boards a bridge reaches the facing edge of the neighbour (one board plus one spacing
-  // away); towards a rail it ends at the rail's inner edge, one spacing beyond the envelope.
-  const bool rail_low = (flags & (horizontal ? RAIL_BOTTOM : RAIL_LEFT)) != 0;
-  const bool rail_up = (flags & (horizontal ? RAIL_TOP : RAIL_RIGHT)) != 0;
-  tab.lower_bridge = clamp_to_int32((rail_low ? d_low : d_low + d_up) + s);
-  tab.upper_bridge = clamp_to_int32((rail_up ? d_up : d_low + d_up) + s);
 }
 
 /// The edges to be cut, in list order: at most two per tab, so looking a draw up among them stays cheap
@@ -119,14 +52,14 @@ bool is_cut_edge(const std::vector<ProfileSegment>& cut, FilePoint from, FilePoi
   return false;
 }
 
-/// Appends the statements of the new outline. Texts built here are kept in the profile's arena; fixed
+/// Appends the statements of the new outline. Texts built here are kept in the outline's arena; fixed
 /// texts are string literals, which live for the whole run.
 class OutlineBuilder {
  public:
-  OutlineBuilder(LayerFile& profile, std::vector<LayerLine>& lines) : profile_(profile), lines_(lines) {}
+  OutlineBuilder(LayerFile& outline, std::vector<LayerLine>& lines) : outline_(outline), lines_(lines) {}
 
   void fixed(std::string_view literal) { lines_.push_back(LayerLine{literal}); }
-  void keep(std::string_view text) { lines_.push_back(LayerLine{profile_.keep(text)}); }
+  void keep(std::string_view text) { lines_.push_back(LayerLine{outline_.keep(text)}); }
 
   /// "X<x>Y<y>" followed by `tail` ("D01*", "D02*" or "*").
   void point(int64_t x, int64_t y, std::string_view tail) {
@@ -165,7 +98,7 @@ class OutlineBuilder {
     keep(std::string_view(buffer_, used_ + tail.size()));
   }
 
-  LayerFile& profile_;
+  LayerFile& outline_;
   std::vector<LayerLine>& lines_;
   char buffer_[kNumberBuffer];
   size_t used_ = 0;
@@ -243,7 +176,7 @@ void append_bridge_on_vertical(OutlineBuilder& out, const TabGap& g, const Bridg
 
 /// What the pieces of the cut edges need to know about the board and the drawing in force.
 struct PieceContext {
-  const TabTable& tabs;
+  const std::vector<LayoutTab>& tabs;
   BoardEdgeFlags flags;
   int unit;
   int decimals;
@@ -289,7 +222,7 @@ void append_cut_edge(OutlineBuilder& out, PieceContext& context, const ProfileSe
 
   prepare_straight_pieces(out, context, s.aperture);
   int64_t cur = first;
-  for (const TabSpec& tab : context.tabs) {
+  for (const LayoutTab& tab : context.tabs) {
     if (tab.axis != axis) continue;
     const bool on_low = tab.lower_edge == e;
     const bool on_up = tab.upper_edge == e;
@@ -300,7 +233,7 @@ void append_cut_edge(OutlineBuilder& out, PieceContext& context, const ProfileSe
     if (gap.lo < first || gap.hi > last) continue;
     piece(cur, gap.lo);
     if ((on_low && (context.flags & bridge_low)) || (on_up && (context.flags & bridge_up))) {
-      Bridge bridge{e, on_low ? tab.lower_bridge : tab.upper_bridge, !on_low};
+      Bridge bridge{e, bridge_length(tab, !on_low, context.flags), !on_low};
       if (horizontal) {
         append_bridge_on_horizontal(out, gap, bridge);
       } else {
@@ -321,28 +254,30 @@ size_t first_body_statement(const std::vector<LayerLine>& lines) {
 
 }  // namespace
 
-int build_tabbed_outline(LayerFile& profile, const std::vector<LayerLine>& saved, TabTable& tabs,
-                         double spacing_x, double spacing_y, BoardEdgeFlags flags) {
+LayerFile build_tabbed_outline(const LayerFile& profile, const std::vector<LayoutTab>& tabs, BoardEdgeFlags flags) {
+  LayerFile outline;
+  outline.name = profile.name;
+  outline.type = profile.type;
+  outline.file_function = profile.file_function;
+  outline.header_count = profile.header_count;
   BoardEnvelope envelope{};
-  if (!trace_envelope(profile, envelope)) return 0;
-  std::vector<ProfileSegment> segments = collect_segments(profile);
-  if (segments.empty()) return 0;
+  std::vector<ProfileSegment> segments;
+  if (trace_envelope(profile, envelope)) segments = collect_segments(profile);
+  if (segments.empty()) {
+    outline.lines = profile.lines;
+    return outline;
+  }
 
   const int unit = gerber_unit(profile);
   const int decimals = gerber_decimals(profile);
-  const int64_t sx = mm_to_file_coord(spacing_x, unit, decimals);
-  const int64_t sy = mm_to_file_coord(spacing_y, unit, decimals);
-  for (TabSpec& tab : tabs) {
-    if (tab.axis == 'x' || tab.axis == 'y') settle_tab(tab, segments, envelope, sx, sy, flags, unit, decimals);
-  }
-  // Deleted tabs vanish for the later boards too.
-  drop_deleted_tabs(tabs);
+  mark_cut_edges(segments, tabs, unit, decimals);
   const std::vector<ProfileSegment> cut = cut_edges_of(segments);
 
   // The copy: header as it is, then the body up to "M02*" with every cut edge turned into a move.
+  const std::vector<LayerLine>& saved = profile.lines;
   std::vector<LayerLine> lines;
   lines.reserve(saved.size() + 16);
-  OutlineBuilder out(profile, lines);
+  OutlineBuilder out(outline, lines);
   const size_t body = first_body_statement(saved);
   lines.insert(lines.end(), saved.begin(), saved.begin() + static_cast<std::ptrdiff_t>(body));
   DrawingState state = start_drawing_state(profile);
@@ -372,9 +307,9 @@ int build_tabbed_outline(LayerFile& profile, const std::vector<LayerLine>& saved
   PieceContext context{tabs, flags, unit, decimals, state.aperture, state.interpolation};
   for (const ProfileSegment& s : cut) append_cut_edge(out, context, s);
   out.fixed("M02*");
-  profile.lines = std::move(lines);
-  drop_redundant_moves(profile);
-  return 1;
+  outline.lines = std::move(lines);
+  drop_redundant_moves(outline);
+  return outline;
 }
 
 }  // namespace kestrow

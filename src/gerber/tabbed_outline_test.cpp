@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gerber/gerber_file.h"
+#include "gerber/tab_crossings.h"
 #include "layers/report.h"
 
 namespace kestrow {
@@ -57,15 +58,6 @@ std::vector<std::string> texts(const LayerFile& file) {
   return out;
 }
 
-/// Runs build_tabbed_outline the way the driver does for one cell and returns the cell's statements.
-std::vector<std::string> outline_of(LayerFile& profile, TabTable& tabs, BoardEdgeFlags flags,
-                                    double spacing_x = 2.0, double spacing_y = 2.0) {
-  std::vector<LayerLine> saved = profile.lines;
-  EXPECT_EQ(build_tabbed_outline(profile, saved, tabs, spacing_x, spacing_y, flags), 1);
-  std::vector<std::string> result = texts(profile);
-  profile.lines = saved;
-  return result;
-}
 
 /// The pen's path through a list of statements: straight draws and arcs, for geometric checks.
 struct Stroke {
@@ -124,7 +116,17 @@ class TabbedOutline : public ::testing::Test {
  protected:
   void SetUp() override { set_report_capture(&messages); }
   void TearDown() override { set_report_capture(nullptr); }
+
+  /// Settles the tabs against the profile as the analysis does (into `settled`), then builds one cell's
+  /// outline as the profile writer does and returns its statements.
+  std::vector<std::string> outline_of(const LayerFile& profile, const TabTable& tabs, BoardEdgeFlags flags,
+                                      double spacing_x = 2.0, double spacing_y = 2.0) {
+    settled = settle_tab_crossings(profile, tabs, spacing_x, spacing_y, {0.0, 0.0});
+    return texts(build_tabbed_outline(profile, settled, flags));
+  }
+
   std::string messages;
+  std::vector<LayoutTab> settled;
 };
 
 // A 50 x 30 mm board in row 1 of 2 rows, no rails, an 'x' tab at 25 mm: the bottom edge is cut from
@@ -145,9 +147,11 @@ TEST_F(TabbedOutline, UpperRowBoardCutsItsBottomEdgeAndDrawsTheBridge) {
       // the top edge faces nothing on this board: redrawn whole
       "X0Y30000000D02*", "X50000000Y30000000D01*", "M02*"};
   EXPECT_EQ(out, expected);
-  EXPECT_EQ(tabs[0].lower_edge, 0);
-  EXPECT_EQ(tabs[0].upper_edge, 30000000);
-  EXPECT_EQ(tabs[0].lower_bridge, 2000000);
+  ASSERT_EQ(settled.size(), 1u);
+  EXPECT_EQ(settled[0].lower_edge, 0);
+  EXPECT_EQ(settled[0].upper_edge, 30000000);
+  EXPECT_EQ(settled[0].lower_bridge_to_board, 2000000);
+  EXPECT_EQ(settled[0].upper_offset, 30.0);
   EXPECT_EQ(messages, "");
   EXPECT_EQ(profile->header_count, 3u);
 
@@ -179,10 +183,11 @@ TEST_F(TabbedOutline, BridgeLengthsDependOnNeighbourOrRail) {
     auto profile = profile_from(notched_profile());
     TabTable tabs = make_tabs({{'x', 25.0}});
     auto out = outline_of(*profile, tabs, c.flags);
-    EXPECT_EQ(tabs[0].lower_edge, 0) << c.name;
-    EXPECT_EQ(tabs[0].upper_edge, 20000000) << c.name;  // the notch's floor spans the gap
-    EXPECT_EQ(tabs[0].lower_bridge, c.lower_bridge) << c.name;
-    EXPECT_EQ(tabs[0].upper_bridge, c.upper_bridge) << c.name;
+    ASSERT_EQ(settled.size(), 1u);
+    EXPECT_EQ(settled[0].lower_edge, 0) << c.name;
+    EXPECT_EQ(settled[0].upper_edge, 20000000) << c.name;  // the notch's floor spans the gap
+    EXPECT_EQ(bridge_length(settled[0], false, c.flags), c.lower_bridge) << c.name;
+    EXPECT_EQ(bridge_length(settled[0], true, c.flags), c.upper_bridge) << c.name;
     expect_quarter_circles(strokes_of(out), 1000000);
   }
 }
@@ -235,10 +240,11 @@ TEST_F(TabbedOutline, VerticalBridgeSequence) {
   ASSERT_GE(out.size(), expected_tail.size());
   EXPECT_EQ(std::vector<std::string>(out.end() - static_cast<long>(expected_tail.size()), out.end()),
             expected_tail);
-  EXPECT_EQ(tabs[0].lower_bridge, 3000000);
+  EXPECT_EQ(settled[0].lower_bridge_to_board, 3000000);
 }
 
-// A tab that does not cross two distinct spanning edges is reported once and leaves the table for good.
+// A tab that does not cross two distinct spanning edges is reported when the tabs are settled and left
+// out; the outlines built from the settled tabs say nothing more.
 TEST_F(TabbedOutline, TabsWithoutTwoEdgesAreDeletedWithOneMessage) {
   struct Case {
     char axis;
@@ -256,10 +262,12 @@ TEST_F(TabbedOutline, TabsWithoutTwoEdgesAreDeletedWithOneMessage) {
     TabTable tabs = make_tabs({{c.axis, c.position}, {'x', 10.0}, {'y', 10.0}});
     outline_of(*profile, tabs, 0xFFF);
     EXPECT_EQ(messages, c.message);
-    EXPECT_EQ(count_tabs(tabs, 0), 2);
-    EXPECT_EQ(count_tabs(tabs, 'z'), 0);
+    ASSERT_EQ(settled.size(), 2u);
+    EXPECT_EQ(settled[0].axis, 'x');  // the two good tabs stay, in their order
+    EXPECT_EQ(settled[0].position, 10.0);
+    EXPECT_EQ(settled[1].axis, 'y');
     messages.clear();
-    outline_of(*profile, tabs, 0xFFF);
+    build_tabbed_outline(*profile, settled, board_edge_flags(1, 1, 2, 2, 0, 0));
     EXPECT_EQ(messages, "") << "reported again for the next board";
   }
 }
@@ -334,11 +342,9 @@ TEST_F(TabbedOutline, ProfileWithoutStraightEdgesIsLeftAlone) {
                               "X0Y10000000I-10000000J0D01*\nX-10000000Y0I0J-10000000D01*\n"
                               "X0Y-10000000I10000000J0D01*\nM02*\n");
   TabTable tabs = make_tabs({{'x', 0.0}});
-  std::vector<LayerLine> saved = profile->lines;
-  auto before = texts(*profile);
-  EXPECT_EQ(build_tabbed_outline(*profile, saved, tabs, 2.0, 2.0, 0xFFF), 0);
-  EXPECT_EQ(texts(*profile), before);
-  EXPECT_EQ(count_tabs(tabs, 'x'), 1);
+  EXPECT_EQ(outline_of(*profile, tabs, 0xFFF), texts(*profile));
+  ASSERT_EQ(settled.size(), 1u);
+  EXPECT_EQ(settled[0].lower_edge, settled[0].upper_edge);
   EXPECT_EQ(messages, "");
 }
 

@@ -1,0 +1,20 @@
+#pragma once
+// A tab's gap in the integer coordinates of one Gerber layer.
+
+#include <cstdint>
+
+#include "panel/panel_layout.h"
+
+namespace kestrow {
+
+/// Where a tab's gap runs along the edge it cuts, and its mill radius, in a layer's file units.
+struct TabGap {
+  int64_t lo = 0;  // gap start: position - span / 2
+  int64_t hi = 0;  // gap end: position + span / 2
+  int64_t t = 0;   // fillet radius
+};
+
+/// The gap of `tab` in the file units of a layer with the given unit and decimals.
+TabGap tab_gap(const LayoutTab& tab, int unit, int decimals);
+
+}  // namespace kestrow

@@ -1,0 +1,72 @@
+#pragma once
+// The panel as settled once at the end of the analysis: every board copy with the tabs that hold it, the
+// frame and its rails, in millimetres and independent of any file format. Writers only serialise it.
+
+#include <cstdint>
+#include <vector>
+
+#include "panel/board_edge_flags.h"
+#include "panel/settings.h"
+
+namespace kestrow {
+
+/// One copy of the board in the panel.
+struct BoardCopy {
+  int column = 0;          // counted rightward from 0
+  int row = 0;             // counted upward from 0
+  PointMM offset;          // added to the board's own coordinates: column and row times the pitch
+  BoardEdgeFlags flags = 0;  // which edges face a neighbour or a rail
+};
+
+/// A tab settled against the board outline: where its gap runs, where it crosses the board's lower and upper
+/// edges, and how far its bridges reach.
+struct LayoutTab {
+  char axis = 'x';        // 'x': on the bottom and top edges, placed along x; 'y': on the left and right edges
+  double position = 0.0;  // centre along the edge, in the board's own coordinates (mm)
+  double span = 0.0;      // length of the gap along the edge: tab width plus twice the radius (mm)
+  double radius = 0.0;    // mill radius of the gap's fillets (mm)
+  double lower_offset = 0.0;  // where the tab crosses the lower (bottom or left) edge, from the board origin (mm)
+  double upper_offset = 0.0;  // the same for the upper (top or right) edge (mm)
+  // The crossings and bridge lengths in the profile's own integer coordinates: the profile writer cuts
+  // exactly those statements of the outline, which a round trip through millimetres could miss by a unit.
+  int32_t lower_edge = 0;
+  int32_t upper_edge = 0;
+  int32_t lower_bridge_to_board = 0;  // from the lower crossing to the facing edge of the neighbour below
+  int32_t lower_bridge_to_rail = 0;   // from the lower crossing to the rail's inner edge
+  int32_t upper_bridge_to_board = 0;
+  int32_t upper_bridge_to_rail = 0;
+
+  double gap_start() const { return position - span / 2; }
+  double gap_end() const { return position + span / 2; }
+};
+
+/// Everything the writers place on the panel. Coordinates are in the board's own coordinate system: the
+/// copy at column 0, row 0 lies where the board lies in its files.
+struct PanelLayout {
+  int columns = 1;
+  int rows = 1;
+  PointMM board_origin;  // lower-left corner of the profile's bounding box
+  PointMM board_size;
+  PointMM pitch;         // board size plus spacing: the step from one copy to the next
+  PointMM panel_size;    // outer size of the panel, rails included
+  PointMM frame_origin;  // lower-left corner of the panel
+  double spacing_x = 0.0;  // between boards, and between the boards and the rails
+  double spacing_y = 0.0;
+  double rail_x = 0.0;     // width of the left and right rails; none at 1e-6 mm or less
+  double rail_y = 0.0;     // width of the bottom and top rails
+  std::vector<BoardCopy> copies;  // in output order: rows upward, and within a row the columns rightward
+  std::vector<LayoutTab> tabs;    // 'x' tabs before 'y' tabs, each axis by position
+
+  bool has_side_rails() const { return rail_x > kPresent; }
+  bool has_end_rails() const { return rail_y > kPresent; }
+};
+
+/// The layout's grid, copies and frame from the checked settings and the measured board; its tabs are
+/// settled against the outline separately.
+PanelLayout lay_out_panel(const PanelSettings& settings, const PanelGeometry& geometry);
+
+/// The bridge length of `tab` on its lower or upper side for a board with `flags`: towards the rail when
+/// that side faces one, else towards the neighbouring board (profile units).
+int32_t bridge_length(const LayoutTab& tab, bool upper, BoardEdgeFlags flags);
+
+}  // namespace kestrow
