@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const BoardCopy copy{column, 1, {column * 52.0, 32.0}, GAP_BOTTOM | GAP_TOP};
       drill_write_tab_bites(out, *drill, layout, copy, 0.5);
     }
-    drill_write_tooling_holes(out, *drill, {0.0, 0.0}, {116.0, 44.0}, 2.0, 2.0, 5.0, 5.0, 3.0);
+    drill_write_tooling_holes(out, *drill, place_tooling_holes(PanelSettings{}, {0.0, 0.0}, {116.0, 44.0}));
     drill_write_registration_holes(out, *drill, {0.0, 0.0}, {116.0, 44.0}, 2.0, 2.0, 5.0, 5.0,
                                    FrameSpec{FrameEC, EdgeBottom, 80.0});
     drill_write_rail_bites(out, *drill, {0.0, 0.0}, {116.0, 44.0}, 2.0, 2.0, 5.0, 5.0, 0.5);

@@ -158,11 +158,10 @@ void write_rail_features(OutputFile& out, const LayerFile& layer, int kind, cons
     write_rail_copper(out, layer, g.frame_origin, g.panel_size, s.spacing_x, s.spacing_y, s.rail_x, s.rail_y,
                       fiducial, s.tooling, 1.0, s.frame);
   }
-  bool takes_fiducials = kind == CopperTop || kind == CopperBottom || kind == SoldermaskTop ||
-                         kind == SoldermaskBottom || kind == PasteTop || kind == PasteBottom;
-  if (takes_fiducials && s.fiducial > kPresent && (s.rail_x >= 3 * s.fiducial || s.rail_y >= 3 * s.fiducial)) {
-    write_fiducials(out, layer, g.frame_origin, g.panel_size, s.spacing_x, s.spacing_y, s.rail_x, s.rail_y,
-                    s.fiducial, s.tooling);
+  if (kind == CopperTop || kind == SoldermaskTop || kind == PasteTop) {
+    write_fiducials(out, layer, g.fiducials, BoardSide::Top);
+  } else if (kind == CopperBottom || kind == SoldermaskBottom || kind == PasteBottom) {
+    write_fiducials(out, layer, g.fiducials, BoardSide::Bottom);
   }
   if (kind == PasteTop || kind == PasteBottom) {
     if (s.frame.kind == FrameEC) {
@@ -207,10 +206,7 @@ void write_drill_layer(OutputFile& out, const LayerFile& drill, int kind, const 
     if (kind == NonPlatedDrill) drill_write_tab_bites(out, drill, g, copy, s.drill);
   }
   if (kind == NonPlatedDrill) {
-    if ((s.rail_x > kPresent || s.rail_y > kPresent) && s.tooling > kPresent) {
-      drill_write_tooling_holes(out, drill, g.board_origin, g.panel_size, s.spacing_x, s.spacing_y, s.rail_x,
-                                s.rail_y, s.tooling);
-    }
+    drill_write_tooling_holes(out, drill, g.tooling_holes);
     if (s.frame.kind == FrameEC) {
       drill_write_registration_holes(out, drill, g.board_origin, g.panel_size, s.spacing_x, s.spacing_y,
                                      s.rail_x, s.rail_y, s.frame);

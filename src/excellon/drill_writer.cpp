@@ -196,23 +196,17 @@ void drill_write_rail_bites(OutputFile& out, const LayerFile& drill, PointMM boa
   }
 }
 
-void drill_write_tooling_holes(OutputFile& out, const LayerFile& drill, PointMM board_origin, PointMM panel_size,
-                               double spacing_x, double spacing_y, double rail_x, double rail_y, double tooling) {
-  bool side_rails = rail_x > kPresent;
-  bool end_rails = rail_y > kPresent;
-  if (!side_rails && !end_rails) return;
-  // Where one kind of rail is missing, the other kind's width sets the inset in both directions.
-  double x0 = side_rails ? board_origin.x - (spacing_x + rail_x / 2) : board_origin.x + rail_y / 2;
-  double y0 = end_rails ? board_origin.y - (spacing_y + rail_y / 2) : board_origin.y + rail_x / 2;
-  double dx = panel_size.x - (side_rails ? rail_x : rail_y);
-  double dy = panel_size.y - (end_rails ? rail_y : rail_x);
-  if (!start_hole_group(out, drill, tooling)) return;
+void drill_write_tooling_holes(OutputFile& out, const LayerFile& drill, const std::vector<PanelHole>& holes) {
+  if (holes.empty() || !start_hole_group(out, drill, holes[0].diameter)) return;
   DrillUnits units = units_of(drill);
-  double x = units(x0), y = units(y0), cx = units(dx), cy = units(dy);
-  write_hole(out, units, x, y);
-  write_hole(out, units, x + cx, y);
-  write_hole(out, units, x, y + cy);
-  write_hole(out, units, x + cx, y + cy);
+  for (const PanelHole& hole : holes) {
+    // The anchor and the offset are converted one by one, as the writer has always placed these holes.
+    double x = units(hole.at.anchor.x);
+    double y = units(hole.at.anchor.y);
+    if (hole.at.offset.x != 0) x += units(hole.at.offset.x);
+    if (hole.at.offset.y != 0) y += units(hole.at.offset.y);
+    write_hole(out, units, x, y);
+  }
 }
 
 void drill_write_registration_holes(OutputFile& out, const LayerFile& drill, PointMM board_origin,

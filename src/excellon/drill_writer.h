@@ -24,9 +24,8 @@ void drill_write_tab_bites(OutputFile& out, const LayerFile& drill, const PanelL
 void drill_write_rail_bites(OutputFile& out, const LayerFile& drill, PointMM board_origin, PointMM panel_size,
                             double spacing_x, double spacing_y, double rail_x, double rail_y, double drill_mm);
 
-/// The four tooling holes, bottom left, bottom right, top left, top right, on the rail centre lines.
-void drill_write_tooling_holes(OutputFile& out, const LayerFile& drill, PointMM board_origin, PointMM panel_size,
-                               double spacing_x, double spacing_y, double rail_x, double rail_y, double tooling);
+/// The tooling holes, in the order given, with the tool of their diameter.
+void drill_write_tooling_holes(OutputFile& out, const LayerFile& drill, const std::vector<PanelHole>& holes);
 
 /// The two 3 mm registration holes of the eC stencil system on the centre line of the frame's rail.
 void drill_write_registration_holes(OutputFile& out, const LayerFile& drill, PointMM board_origin,

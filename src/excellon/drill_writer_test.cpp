@@ -49,6 +49,15 @@ struct DrillWriterTest : ::testing::Test {
   }
 };
 
+/// The tooling holes of 3 mm of a panel with the board at the origin and spacing 2.
+std::vector<PanelHole> tooling_holes(PointMM panel, double rail_x, double rail_y) {
+  PanelSettings s;
+  s.rail_x = rail_x;
+  s.rail_y = rail_y;
+  s.tooling = 3.0;
+  return place_tooling_holes(s, {0.0, 0.0}, panel);
+}
+
 std::string written(const std::function<void(OutputFile&)>& write) {
   std::string bytes;
   OutputFile out(&bytes);
@@ -191,12 +200,12 @@ TEST_F(DrillWriterTest, ToolingHolesOnTheRailCentreLines) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(written([&](OutputFile& out) {
-                drill_write_tooling_holes(out, drill, kOrigin, c.panel, 2.0, 2.0, c.rail_x, c.rail_y, 3.0);
+                drill_write_tooling_holes(out, drill, tooling_holes(c.panel, c.rail_x, c.rail_y));
               }),
               "G05\r\nT2\r\n" + c.holes);
   }
   EXPECT_EQ(written([&](OutputFile& out) {
-              drill_write_tooling_holes(out, drill, kOrigin, {100.0, 30.0}, 2.0, 2.0, 0.0, 0.0, 3.0);
+              drill_write_tooling_holes(out, drill, tooling_holes({100.0, 30.0}, 0.0, 0.0));
             }),
             "");
 }
@@ -240,7 +249,7 @@ TEST_F(DrillWriterTest, InchFileFromLoadToPanel) {
       drill_write_board(out, drill, kPitch, column, 0);
       bites(out, drill, kOrigin, column, 0, 0.5, column == 0 ? GAP_TOP : 0);
     }
-    drill_write_tooling_holes(out, drill, kOrigin, kPanel, 2.0, 2.0, 5.0, 5.0, 3.0);
+    drill_write_tooling_holes(out, drill, tooling_holes(kPanel, 5.0, 5.0));
     drill_write_end(out);
   });
   EXPECT_EQ(panel,

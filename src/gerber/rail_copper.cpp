@@ -1,5 +1,6 @@
 #include "gerber/rail_copper.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -128,44 +129,31 @@ void write_rail_copper(OutputFile& out, const LayerFile& layer, PointMM frame_or
   }
 }
 
-void write_fiducials(OutputFile& out, const LayerFile& layer, PointMM frame_origin, PointMM panel_size,
-                     double spacing_x, double /*spacing_y: fiducials sit on rail centre lines or ends*/,
-                     double rail_x, double rail_y, double fiducial, double tooling) {
-  if (!(fiducial >= kPresent)) return;
+namespace {
+/// An offset in file units, rounded by its size: the conversion rounds halves upward, so a negative
+/// offset rounded as it stands would come out one unit longer than the same offset taken the other way.
+int64_t offset_units(const FileScale& file, double mm) { return mm < 0 ? -file(-mm) : file(mm); }
+}  // namespace
+
+void write_fiducials(OutputFile& out, const LayerFile& layer, const std::vector<Fiducial>& fiducials,
+                     BoardSide side) {
+  auto first = std::find_if(fiducials.begin(), fiducials.end(), [side](const Fiducial& f) { return f.side == side; });
+  if (first == fiducials.end()) return;
   const int kind = layer_kind_of(layer.file_function);
   const bool mask = kind == SoldermaskTop || kind == SoldermaskBottom;
-  const int dcode = find_circle_aperture(layer, mask ? 3 * fiducial : fiducial, kSizeMatchTolerance);
+  const int dcode = find_circle_aperture(layer, mask ? first->mask_opening : first->diameter, kSizeMatchTolerance);
   // Flashing without the fiducial's own aperture would flash whatever the board body selected last.
   if (dcode <= 0) return;
 
   const FileScale file = scale_of(layer);
-  // With one pair of rails only, the tooling holes take the rail ends and the fiducials move one rail
-  // width further in.
-  const double k = tooling > kPresent ? 1.5 : 0.5;
-  const int64_t x0 = file(frame_origin.x);
-  const int64_t y0 = file(frame_origin.y);
-  const int64_t x1 = file(frame_origin.x + panel_size.x);
-  const int64_t y1 = file(frame_origin.y + panel_size.y);
-  Point64 points[3];
-  if (rail_y > kPresent) {
-    const int64_t u = rail_x > kPresent ? file(rail_x + spacing_x) : file(k * rail_y);
-    const int64_t v = file(rail_y / 2);
-    points[0] = {x0 + u, y0 + v};
-    points[1] = {x0 + u, y1 - v};
-    points[2] = {x1 - u, y1 - v};
-  } else if (rail_x > kPresent) {
-    const int64_t u = file(rail_x / 2);
-    const int64_t v = file(k * rail_x);
-    points[0] = {x0 + u, y0 + v};
-    points[1] = {x0 + u, y1 - v};
-    points[2] = {x1 - u, y0 + v};
-  } else {
-    return;
-  }
   out.put('D');
   out.put_int(dcode);
   out.line("*");
-  for (const auto& p : points) put_point(out, p.x, p.y, "D03*");
+  for (const Fiducial& f : fiducials) {
+    if (f.side != side) continue;
+    put_point(out, file(f.at.anchor.x) + offset_units(file, f.at.offset.x),
+              file(f.at.anchor.y) + offset_units(file, f.at.offset.y), "D03*");
+  }
 }
 
 }  // namespace kestrow

@@ -1,6 +1,7 @@
 #pragma once
 // Copper on the panel rails and the three fiducials near the panel's corners.
 
+#include "panel/layout_fiducials.h"
 #include "panel/settings.h"
 #include "layers/layer_store.h"
 #include "layers/output_file.h"
@@ -17,12 +18,9 @@ void write_rail_copper(OutputFile& out, const LayerFile& layer, PointMM frame_or
                        double spacing_x, double spacing_y, double rail_x, double rail_y, double fiducial,
                        double tooling, double inset, const FrameSpec& frame);
 
-/// Flashes the three fiducials of the panel (bottom-left, top-left and top-right on bottom and top rails;
-/// bottom-left, top-left and bottom-right on side rails only) with the layer's circle aperture of
-/// `fiducial` mm, or of three times that in solder mask layers, where the flash is the mask opening. Writes
-/// nothing without a fiducial size, without rails, or when the layer has no such aperture.
-void write_fiducials(OutputFile& out, const LayerFile& layer, PointMM frame_origin, PointMM panel_size,
-                     double spacing_x, double spacing_y, double rail_x, double rail_y, double fiducial,
-                     double tooling);
+/// Flashes the fiducials of `side` with the layer's circle aperture of their diameter, or of their mask
+/// opening in solder mask layers. Writes nothing when there are none or the layer has no such aperture.
+void write_fiducials(OutputFile& out, const LayerFile& layer, const std::vector<Fiducial>& fiducials,
+                     BoardSide side);
 
 }  // namespace kestrow

@@ -1,4 +1,5 @@
 #include "gerber/rail_copper.h"
+#include "layers/layer_kind.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +50,14 @@ std::string fiducials(const LayerFile& layer, const Panel& p) {
   std::string sink;
   {
     OutputFile out(&sink);
-    write_fiducials(out, layer, p.origin, p.size, 2.0, 2.0, p.rail_x, p.rail_y, p.fiducial, p.tooling);
+    PanelSettings s;
+    s.rail_x = p.rail_x;
+    s.rail_y = p.rail_y;
+    s.fiducial = p.fiducial;
+    s.tooling = p.tooling;
+    const int kind = layer_kind_of(layer.file_function);
+    const bool bottom = kind == CopperBottom || kind == SoldermaskBottom || kind == PasteBottom;
+    write_fiducials(out, layer, place_fiducials(s, p.origin, p.size), bottom ? BoardSide::Bottom : BoardSide::Top);
     out.flush();
   }
   return sink;

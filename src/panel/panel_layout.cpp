@@ -28,6 +28,8 @@ PanelLayout lay_out_panel(const PanelSettings& s, const PanelGeometry& g) {
       layout.copies.push_back(copy);
     }
   }
+  layout.fiducials = place_fiducials(s, layout.frame_origin, g.panel_size);
+  layout.tooling_holes = place_tooling_holes(s, g.board_origin, g.panel_size);
   return layout;
 }
 

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "panel/board_edge_flags.h"
+#include "panel/layout_fiducials.h"
+#include "panel/layout_holes.h"
 #include "panel/settings.h"
 
 namespace kestrow {
@@ -56,13 +58,15 @@ struct PanelLayout {
   double rail_y = 0.0;     // width of the bottom and top rails
   std::vector<BoardCopy> copies;  // in output order: rows upward, and within a row the columns rightward
   std::vector<LayoutTab> tabs;    // 'x' tabs before 'y' tabs, each axis by position
+  std::vector<Fiducial> fiducials;    // both sides, top first
+  std::vector<PanelHole> tooling_holes;
 
   bool has_side_rails() const { return rail_x > kPresent; }
   bool has_end_rails() const { return rail_y > kPresent; }
 };
 
-/// The layout's grid, copies and frame from the checked settings and the measured board; its tabs are
-/// settled against the outline separately.
+/// The layout's grid, copies, frame, fiducials and holes from the checked settings and the measured board;
+/// its tabs are settled against the outline separately.
 PanelLayout lay_out_panel(const PanelSettings& settings, const PanelGeometry& geometry);
 
 /// The bridge length of `tab` on its lower or upper side for a board with `flags`: towards the rail when
