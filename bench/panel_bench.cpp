@@ -86,8 +86,9 @@ bool generate(const std::string& path, long statements) {
 // does for a copper layer. Prints the load time.
 int panel(const std::string& input, const std::string& output) {
   auto start = std::chrono::steady_clock::now();
-  if (!kestrow::load_gerber_file(input, std::nullopt)) return 1;
-  kestrow::LayerFile& layer = *kestrow::layer_file_at(0);
+  kestrow::LayerStore store;
+  if (!kestrow::load_gerber_file(store, input, std::nullopt)) return 1;
+  kestrow::LayerFile& layer = *store.at(0);
   double load = seconds_since(start);
   kestrow::OutputFile out;
   if (!out.open(output)) return 1;

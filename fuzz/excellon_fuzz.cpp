@@ -17,7 +17,8 @@ using namespace kestrow;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string messages;
   set_report_capture(&messages);
-  LayerFile* drill = create_layer_file("fuzz.drl", FileDrill);
+  LayerStore store;
+  LayerFile* drill = store.create("fuzz.drl", FileDrill);
   drill->source.assign(reinterpret_cast<const char*>(data), size);
   excellon_read_lines(*drill);
   // Half the inputs are normalised against a board, so that undeclared formats are decided from it.
@@ -55,7 +56,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     drill_write_end(out);
     out.flush();
   }
-  free_layer_files();
   set_report_capture(nullptr);
   return 0;
 }

@@ -39,7 +39,8 @@ TabTable centre_tabs(const BoardEnvelope& e, int unit, int decimals) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string messages;
   set_report_capture(&messages);
-  LayerFile* profile = create_layer_file("fuzz.gm1", FileGerber);
+  LayerStore store;
+  LayerFile* profile = store.create("fuzz.gm1", FileGerber);
   BoardEnvelope envelope{};
   if (read_gerber_statements(*profile, std::string(reinterpret_cast<const char*>(data), size)) &&
       gerber_decimals(*profile) != 0) {
@@ -70,7 +71,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       out.close();
     }
   }
-  free_layer_files();
   set_report_capture(nullptr);
   return 0;
 }

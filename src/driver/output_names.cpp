@@ -25,18 +25,18 @@ std::string output_name_of(std::string_view input_path) {
   return "panel_" + std::string(base);
 }
 
-bool check_output_names(const std::string& job_path) {
+bool check_output_names(const LayerStore& store, const std::string& job_path) {
   std::vector<std::string> outputs;
   std::vector<std::filesystem::path> inputs;
-  for (size_t i = 0; LayerFile* file = layer_file_at(i); ++i) {
+  for (size_t i = 0; LayerFile* file = store.at(i); ++i) {
     outputs.push_back(output_name_of(file->name));
     inputs.push_back(resolved(file->name));
   }
   for (size_t i = 0; i < outputs.size(); ++i) {
     for (size_t j = 0; j < i; ++j) {
       if (equals_ignore_case(outputs[i], outputs[j])) {
-        report(Error, "Files '%s' and '%s' would both be written as '%s'.", layer_file_at(j)->name.c_str(),
-               layer_file_at(i)->name.c_str(), outputs[i].c_str());
+        report(Error, "Files '%s' and '%s' would both be written as '%s'.", store.at(j)->name.c_str(),
+               store.at(i)->name.c_str(), outputs[i].c_str());
         return false;
       }
     }
@@ -49,7 +49,7 @@ bool check_output_names(const std::string& job_path) {
     for (size_t j = 0; j < inputs.size(); ++j) {
       if (output == inputs[j]) {
         report(Error, "Output file '%s' would overwrite the input file '%s'.", outputs[i].c_str(),
-               layer_file_at(j)->name.c_str());
+               store.at(j)->name.c_str());
         return false;
       }
     }
@@ -57,7 +57,7 @@ bool check_output_names(const std::string& job_path) {
   for (size_t j = 0; j < inputs.size() && !job_path.empty(); ++j) {
     if (resolved(job_path) == inputs[j]) {
       report(Error, "The panel job file '%s' would overwrite the input file '%s'.", job_path.c_str(),
-             layer_file_at(j)->name.c_str());
+             store.at(j)->name.c_str());
       return false;
     }
   }

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "layers/layer_store.h"
+
 namespace kestrow {
 
 /// "panel_" followed by the file-name part of `input_path` (after its last "\" or "/"), so that every
@@ -11,7 +13,7 @@ namespace kestrow {
 std::string output_name_of(std::string_view input_path);
 
 /// Refuses a run whose outputs (the panel job file `job_path` among them, when not empty) would overwrite
-/// each other or one of the loaded inputs; reports the first clash and returns false.
-bool check_output_names(const std::string& job_path);
+/// each other or one of the inputs in `store`; reports the first clash and returns false.
+bool check_output_names(const LayerStore& store, const std::string& job_path);
 
 }  // namespace kestrow

@@ -17,24 +17,25 @@ TEST(OutputNames, EveryOutputLandsInTheWorkingDirectory) {
 }
 
 TEST(OutputNames, ClashesAreRefused) {
+  LayerStore store;
   std::string messages;
   set_report_capture(&messages);
-  create_layer_file("a/board.gtl", FileGerber);
-  create_layer_file("b/board.gbl", FileGerber);
-  EXPECT_TRUE(check_output_names(""));
-  create_layer_file("c/BOARD.GTL", FileGerber);
-  EXPECT_FALSE(check_output_names(""));
-  free_layer_files();
+  store.create("a/board.gtl", FileGerber);
+  store.create("b/board.gbl", FileGerber);
+  EXPECT_TRUE(check_output_names(store, ""));
+  store.create("c/BOARD.GTL", FileGerber);
+  EXPECT_FALSE(check_output_names(store, ""));
+  store.clear();
 
-  create_layer_file("board.gtl", FileGerber);
-  create_layer_file("./panel_board.gtl", FileGerber);
-  EXPECT_FALSE(check_output_names(""));
-  free_layer_files();
+  store.create("board.gtl", FileGerber);
+  store.create("./panel_board.gtl", FileGerber);
+  EXPECT_FALSE(check_output_names(store, ""));
+  store.clear();
 
-  create_layer_file("board.gbrjob", FileGerber);
-  EXPECT_TRUE(check_output_names("jobs/panel_board.gbrjob"));
-  EXPECT_FALSE(check_output_names("./panel_board.gbrjob"));
-  free_layer_files();
+  store.create("board.gbrjob", FileGerber);
+  EXPECT_TRUE(check_output_names(store, "jobs/panel_board.gbrjob"));
+  EXPECT_FALSE(check_output_names(store, "./panel_board.gbrjob"));
+  store.clear();
   set_report_capture(nullptr);
   EXPECT_EQ(messages,
             "ERROR: Files 'c/BOARD.GTL' and 'a/board.gtl' would both be written as 'panel_board.gtl'.\n"

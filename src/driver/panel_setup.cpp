@@ -194,11 +194,11 @@ const char* unit_statement_of(int unit) { return unit == UnitInch ? "%MOIN*%" : 
 // A Gerber file without a unit statement takes the unit of the board's other Gerber files when they all
 // agree; the unit statement goes into its header after the format statement, so that its panel file says it
 // too. False after an error message when there is no unit to take.
-bool settle_missing_units() {
+bool settle_missing_units(LayerStore& store) {
   int common = UnitNone;
   bool agree = true;
   bool missing = false;
-  for (size_t i = 0; LayerFile* file = layer_file_at(i); ++i) {
+  for (size_t i = 0; LayerFile* file = store.at(i); ++i) {
     if (file->type != FileGerber) continue;
     int unit = gerber_unit(*file);
     if (unit == UnitNone) {
@@ -211,7 +211,7 @@ bool settle_missing_units() {
   }
   if (!missing) return true;
   bool settled = true;
-  for (size_t i = 0; LayerFile* file = layer_file_at(i); ++i) {
+  for (size_t i = 0; LayerFile* file = store.at(i); ++i) {
     if (file->type != FileGerber || gerber_unit(*file) != UnitNone) continue;
     if (common == UnitNone || !agree) {
       report(Error, "File unit (metric or inch) is not set, file '%s'.", file->name.c_str());
@@ -277,11 +277,11 @@ void check_settings(PanelSettings& s) {
   }
 }
 
-bool analyse_layers(PanelSettings& s, PanelGeometry& g, LayerCounts& counts) {
+bool analyse_layers(LayerStore& store, PanelSettings& s, PanelGeometry& g, LayerCounts& counts) {
   counts.fill(0);
-  if (!settle_missing_units()) return false;
+  if (!settle_missing_units(store)) return false;
   DrillBoard board;
-  for (size_t i = 0; LayerFile* file = layer_file_at(i); ++i) {
+  for (size_t i = 0; LayerFile* file = store.at(i); ++i) {
     report_function_source(*file);
     if (file->type == FileDrill) {
       settle_board(board, g, counts);
@@ -323,9 +323,9 @@ bool close_analysis(PanelSettings& s, const PanelGeometry& g, const LayerCounts&
   return !s.tabs.empty() && std::fabs(s.tabs[0].span) > 1e-6;
 }
 
-PanelLayout settle_panel_layout(const PanelSettings& s, const PanelGeometry& g) {
+PanelLayout settle_panel_layout(const LayerStore& store, const PanelSettings& s, const PanelGeometry& g) {
   PanelLayout layout = lay_out_panel(s, g);
-  for (size_t i = 0; const LayerFile* file = layer_file_at(i); ++i) {
+  for (size_t i = 0; const LayerFile* file = store.at(i); ++i) {
     if (file->type == FileGerber && layer_kind_of(file->file_function) == Profile) {
       layout.tabs = settle_tab_crossings(*file, s.tabs, s.spacing_x, s.spacing_y, g.board_origin);
       break;

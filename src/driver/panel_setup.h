@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "layers/layer_store.h"
 #include "panel/panel_layout.h"
 #include "panel/settings.h"
 
@@ -15,15 +16,16 @@ using LayerCounts = std::array<int, 13>;
 /// The option checks and clamps; a grid without columns or rows is fatal.
 void check_settings(PanelSettings& settings);
 
-/// The analysis pass over the layer store. False when the run must end with "Processing aborted" (a drill
-/// file could not be normalised).
-bool analyse_layers(PanelSettings& settings, PanelGeometry& geometry, LayerCounts& counts);
+/// The analysis pass over every file of `store`. False when the run must end with "Processing aborted" (a
+/// drill file could not be normalised).
+bool analyse_layers(LayerStore& store, PanelSettings& settings, PanelGeometry& geometry, LayerCounts& counts);
 
 /// The closing checks; false when no tab was set up and the run cannot go on.
 bool close_analysis(PanelSettings& settings, const PanelGeometry& geometry, const LayerCounts& counts);
 
 /// The panel as the writers will place it: the grid of copies and the frame, with the tabs settled against
-/// the (first) profile layer's outline. Reports the tabs that cross no two distinct straight edges.
-PanelLayout settle_panel_layout(const PanelSettings& settings, const PanelGeometry& geometry);
+/// the (first) profile layer's outline in `store`. Reports the tabs that cross no two distinct straight edges.
+PanelLayout settle_panel_layout(const LayerStore& store, const PanelSettings& settings,
+                                const PanelGeometry& geometry);
 
 }  // namespace kestrow

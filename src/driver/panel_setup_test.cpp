@@ -88,6 +88,7 @@ TEST(CheckSettings, EmptyGridIsFatal) {
 // A 50 x 30 mm board: profile, copper, mask, paste and legend on top, and its non-plated drill file.
 struct BoardTest : ::testing::Test {
   std::string messages;
+  LayerStore store;
   PanelSettings settings;
   PanelGeometry geometry;
   LayerCounts counts{};
@@ -97,8 +98,8 @@ struct BoardTest : ::testing::Test {
   LayerFile* legend = nullptr;
   LayerFile* drill = nullptr;
 
-  static LayerFile* gerber(const char* name, const std::string& function, const std::string& body) {
-    LayerFile* layer = create_layer_file(name, FileGerber);
+  LayerFile* gerber(const char* name, const std::string& function, const std::string& body) {
+    LayerFile* layer = store.create(name, FileGerber);
     read_gerber_statements(*layer, "%TF.FileFunction," + function + "*%\n%FSLAX46Y46*%\n%MOMM*%\n" + body);
     return layer;
   }
@@ -110,20 +111,19 @@ struct BoardTest : ::testing::Test {
     mask = gerber("board.gts", "Soldermask,Top", "%ADD10C,0.25*%\nD10*\nX1Y1D03*\nM02*\n");
     paste = gerber("board.gtp", "Paste,Top", "%ADD10C,0.25*%\nD10*\nX1Y1D03*\nM02*\n");
     legend = gerber("board.gto", "Legend,Top", "%ADD10C,0.25*%\nD10*\nX1Y1D03*\nM02*\n");
-    drill = create_layer_file("board-NPTH.drl", FileDrill);
+    drill = store.create("board-NPTH.drl", FileDrill);
     for (const char* line : {"M48", "METRIC,LZ,000.000", "T1C1.000", "%", "G90", "T1", "X5.000Y5.000", "M30"}) {
       append_line(*drill, line);
     }
     drill->header_count = 4;
     drill->file_function = "NonPlated,1,2,NPTH";
   }
-  void TearDown() override { free_layer_files(); }
 
   // check_settings, the analysis pass and the closing checks, as the run calls them.
   bool analyse() {
     set_report_capture(&messages);
     check_settings(settings);
-    bool ok = analyse_layers(settings, geometry, counts) && close_analysis(settings, geometry, counts);
+    bool ok = analyse_layers(store, settings, geometry, counts) && close_analysis(settings, geometry, counts);
     set_report_capture(nullptr);
     return ok;
   }

@@ -36,6 +36,7 @@ namespace {
 
 /// What the driver owns for the whole run.
 struct RunState {
+  LayerStore layers;  // every input file, from the load pass to the last output
   PanelSettings settings;
   PanelGeometry geometry;
   PanelLayout layout;  // settled at the end of the analysis; the writers only read it
@@ -77,10 +78,10 @@ void collect_layer_overrides(const std::vector<std::string>& args, PanelSettings
 }
 
 // A function set by hand overrides every rule, the file's own attribute included.
-void apply_layer_overrides(const PanelSettings& settings) {
+void apply_layer_overrides(LayerStore& store, const PanelSettings& settings) {
   for (const LayerOverride& layer : settings.layer_overrides) {
     bool found = false;
-    for (size_t i = 0; LayerFile* file = layer_file_at(i); ++i) {
+    for (size_t i = 0; LayerFile* file = store.at(i); ++i) {
       if (!names_file(layer, file->name)) continue;
       file->file_function = layer.function;
       file->function_source = SourceOption;
@@ -91,32 +92,33 @@ void apply_layer_overrides(const PanelSettings& settings) {
 }
 
 // Loads one input file named on the command line; false when the run must end.
-bool load_input(const std::string& arg, const PanelSettings& settings, PanelJob& job) {
+bool load_input(LayerStore& store, const std::string& arg, const PanelSettings& settings, PanelJob& job) {
   if (arg.starts_with('@')) {
     report(Error, "Unknown response file '%s'.", arg.c_str() + 1);
     return true;
   }
-  if (find_layer_file(arg) != nullptr) {
+  if (store.find(arg) != nullptr) {
     report(Error, "File '%s' is included multiple times, it is skipped.", arg.c_str());
     return true;
   }
   switch (jobfile_check(arg)) {
     case JobFileCheck::Broken: return false;
     case JobFileCheck::JobFile:
-      if (!jobfile_load(arg)) return false;
+      if (!jobfile_load(store, arg)) return false;
       jobfile_prepare_output(job, arg);
       return true;
     case JobFileCheck::NotJobFile: break;
   }
   if (const LayerOverride* layer = override_for(settings, arg)) {
-    return layer->drill ? excellon_load(arg, std::nullopt) : load_gerber_file(arg, std::nullopt);
+    return layer->drill ? excellon_load(store, arg, std::nullopt) : load_gerber_file(store, arg, std::nullopt);
   }
-  if (excellon_is_drill_file(arg)) return excellon_load(arg, std::nullopt);
-  return load_gerber_file(arg, std::nullopt);
+  if (excellon_is_drill_file(arg)) return excellon_load(store, arg, std::nullopt);
+  return load_gerber_file(store, arg, std::nullopt);
 }
 
 // The load pass. Returns an exit code when the run ends here.
-std::optional<int> load_pass(const std::vector<std::string>& args, PanelSettings& settings, PanelJob& job) {
+std::optional<int> load_pass(const std::vector<std::string>& args, LayerStore& store, PanelSettings& settings,
+                             PanelJob& job) {
   collect_layer_overrides(args, settings);
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -128,12 +130,12 @@ std::optional<int> load_pass(const std::vector<std::string>& args, PanelSettings
       }
       continue;
     }
-    if (!load_input(arg, settings, job)) {
+    if (!load_input(store, arg, settings, job)) {
       report_processing_aborted();
       return 1;
     }
   }
-  apply_layer_overrides(settings);
+  apply_layer_overrides(store, settings);
   return std::nullopt;
 }
 
@@ -221,10 +223,10 @@ void write_drill_layer(OutputFile& out, const LayerFile& drill, int kind, const 
 
 // Whether the whole panel, rails included, can be written in every Gerber file's coordinate format: a
 // coordinate beyond 32 bits would otherwise be written wrong.
-bool panel_fits_every_layer(const PanelGeometry& g) {
+bool panel_fits_every_layer(const LayerStore& store, const PanelGeometry& g) {
   PointMM far = {g.board_origin.x + g.panel_size.x, g.board_origin.y + g.panel_size.y};
   PointMM near = {g.board_origin.x - g.panel_size.x, g.board_origin.y - g.panel_size.y};
-  for (size_t i = 0; LayerFile* file = layer_file_at(i); ++i) {
+  for (size_t i = 0; LayerFile* file = store.at(i); ++i) {
     if (file->type != FileGerber) continue;
     int unit = gerber_unit(*file);
     int decimals = gerber_decimals_quiet(*file);
@@ -245,7 +247,7 @@ bool panel_fits_every_layer(const PanelGeometry& g) {
 std::optional<int> output_pass(RunState& run) {
   OutputSet outputs;
   OutputFile out;
-  for (size_t i = 0; LayerFile* file = layer_file_at(i); ++i) {
+  for (size_t i = 0; LayerFile* file = run.layers.at(i); ++i) {
     std::string name = output_name_of(file->name);
     if (!outputs.open(out, name)) report(Fatal, "Failure writing file '%s'.", name.c_str());
     int kind = layer_kind_of(file->file_function);
@@ -273,11 +275,6 @@ std::optional<int> output_pass(RunState& run) {
   return std::nullopt;
 }
 
-int finish(int code) {
-  free_layer_files();
-  return code;
-}
-
 }  // namespace
 
 int run(int argc, char** argv) {
@@ -286,7 +283,7 @@ int run(int argc, char** argv) {
   if (!args) report(Fatal, "The response files hold no options and no file names.");
 
   RunState run;
-  if (auto code = load_pass(*args, run.settings, run.job)) return finish(*code);
+  if (auto code = load_pass(*args, run.layers, run.settings, run.job)) return *code;
   args.reset();
 
   PanelSettings& s = run.settings;
@@ -295,23 +292,23 @@ int run(int argc, char** argv) {
     if (!run.font) report(Fatal, "ISO3098 font could not be loaded (memory allocation error).");
   }
   check_settings(s);
-  if (!analyse_layers(s, run.geometry, run.counts)) {
+  if (!analyse_layers(run.layers, s, run.geometry, run.counts)) {
     report_processing_aborted();
-    return finish(1);
+    return 1;
   }
   if (!close_analysis(s, run.geometry, run.counts)) {
     report_processing_aborted();
-    return finish(1);
+    return 1;
   }
-  if (!check_output_names(run.job.name) || !panel_fits_every_layer(run.geometry)) {
+  if (!check_output_names(run.layers, run.job.name) || !panel_fits_every_layer(run.layers, run.geometry)) {
     report_processing_aborted();
-    return finish(1);
+    return 1;
   }
   if (run.job.document) jobfile_set_panel_size(run.job, s.columns, s.rows, run.geometry.panel_size);
-  run.layout = settle_panel_layout(s, run.geometry);
-  if (auto code = output_pass(run)) return finish(*code);
+  run.layout = settle_panel_layout(run.layers, s, run.geometry);
+  if (auto code = output_pass(run)) return *code;
   report(Info, "Panel size: %.2f x %.2f mm.", run.geometry.panel_size.x, run.geometry.panel_size.y);
-  return finish(0);
+  return 0;
 }
 
 }  // namespace kestrow

@@ -19,15 +19,15 @@ constexpr PointMM kPitch{52.0, 32.0};
 constexpr PointMM kPanel{116.0, 44.0};
 
 struct DrillWriterTest : ::testing::Test {
+  LayerStore store;
   std::string messages;
   std::vector<LayoutTab> tabs;
   void SetUp() override { set_report_capture(&messages); }
   void TearDown() override {
     set_report_capture(nullptr);
-    free_layer_files();
   }
-  LayerFile& metric() { return make_drill({"M48", "METRIC", "T1C0.500", "T2C3.000", "%"}, 5, "npth.drl"); }
-  LayerFile& inch() { return make_drill({"M48", "INCH", "T1C0.0197", "T2C0.1181", "%"}, 5, "npth.drl"); }
+  LayerFile& metric() { return make_drill(store, {"M48", "METRIC", "T1C0.500", "T2C3.000", "%"}, 5, "npth.drl"); }
+  LayerFile& inch() { return make_drill(store, {"M48", "INCH", "T1C0.0197", "T2C0.1181", "%"}, 5, "npth.drl"); }
   void add(char axis, double position, double lower, double upper) {
     LayoutTab tab;
     tab.axis = axis;
@@ -67,7 +67,7 @@ std::string written(const std::function<void(OutputFile&)>& write) {
 }
 
 TEST_F(DrillWriterTest, BoardCopyShiftsCoordinatesAndStopsAtTheEnd) {
-  LayerFile& drill = make_drill({"M48", "METRIC", "T1C0.5", "%", "T1", "G05", "; X1.0 comment", "X10.5Y2.0",
+  LayerFile& drill = make_drill(store, {"M48", "METRIC", "T1C0.5", "%", "T1", "G05", "; X1.0 comment", "X10.5Y2.0",
                                  "Y-1.25", "G85X1.0Y2.0G85X3.0Y2.0", "G00X30.0Y10.0", "M15", "G01X32.0Y10.0",
                                  "M16", "G90", "M00", "X99.0Y99.0"},
                                 4);
@@ -81,7 +81,7 @@ TEST_F(DrillWriterTest, BoardCopyShiftsCoordinatesAndStopsAtTheEnd) {
 }
 
 TEST_F(DrillWriterTest, BoardCopyInInchAndOddNumbers) {
-  LayerFile& drill = make_drill({"M48", "INCH", "%", "X1.Y-.5", "X+1.5Y0", "X--1.0Y", "XY1", "X", "M30", "X1.0"}, 3);
+  LayerFile& drill = make_drill(store, {"M48", "INCH", "%", "X1.Y-.5", "X+1.5Y0", "X--1.0Y", "XY1", "X", "M30", "X1.0"}, 3);
   // 50.8 mm is 2 inches.
   EXPECT_EQ(written([&](OutputFile& out) { drill_write_board(out, drill, {50.8, 25.4}, 1, 2); }),
             "X3.0000Y1.5000\r\nX3.5000Y2.0000\r\nX--1.0Y\r\nXY3.0000\r\nX\r\n");
@@ -236,8 +236,8 @@ TEST_F(DrillWriterTest, RegistrationHolesOnTheChosenRail) {
 // The whole way of a drill file: loaded, normalised, given its mouse-bite tool, written as a panel of two
 // boards with a tab and tooling holes, in inches.
 TEST_F(DrillWriterTest, InchFileFromLoadToPanel) {
-  ASSERT_TRUE(excellon_load(drill_fixture("inch_tz_npth.drl"), std::nullopt));
-  LayerFile& drill = *layer_file_at(0);
+  ASSERT_TRUE(excellon_load(store, drill_fixture("inch_tz_npth.drl"), std::nullopt));
+  LayerFile& drill = *store.at(0);
   ASSERT_TRUE(excellon_normalise(drill));
   EXPECT_EQ(drill_tool_find(drill, 0.5, 0.02), 0);
   EXPECT_EQ(drill_tool_add(drill, 0.5), 2);

@@ -17,13 +17,13 @@ namespace kestrow {
 namespace {
 
 struct ExcellonLoadTest : ::testing::Test {
+  LayerStore store;
   std::string messages;
   // Unique per process: test programs of other builds may run at the same time in the same folder.
   std::string scratch = ::testing::TempDir() + "kestrow_excellon_load_" + std::to_string(::getpid()) + ".drl";
   void SetUp() override { set_report_capture(&messages); }
   void TearDown() override {
     set_report_capture(nullptr);
-    free_layer_files();
     std::remove(scratch.c_str());
   }
   const std::string& write(const std::string& bytes) {
@@ -92,8 +92,8 @@ TEST_F(ExcellonLoadTest, RecognisesDrillFilesByTheirFirstStatement) {
 TEST_F(ExcellonLoadTest, LoadsTrimmedLinesHeaderAndAttributeFunction) {
   std::string path = drill_fixture("decimal_metric_pth.drl");
   // The file's own attribute wins over the function the caller passes.
-  ASSERT_TRUE(excellon_load(path, std::string("NonPlated,1,2,NPTH")));
-  LayerFile* file = layer_file_at(0);
+  ASSERT_TRUE(excellon_load(store, path, std::string("NonPlated,1,2,NPTH")));
+  LayerFile* file = store.at(0);
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(file->type, FileDrill);
   EXPECT_EQ(file->name, path);
@@ -124,8 +124,8 @@ TEST_F(ExcellonLoadTest, HeaderCountsUpToTheFirstEndOfHeader) {
       {"M48\n   \n\n M95  \nM30\n", 3, 2},
   };
   for (const Case& c : cases) {
-    ASSERT_TRUE(excellon_load(write(c.bytes), std::nullopt));
-    LayerFile* file = layer_file_at(layer_file_count() - 1);
+    ASSERT_TRUE(excellon_load(store, write(c.bytes), std::nullopt));
+    LayerFile* file = store.at(store.size() - 1);
     EXPECT_EQ(file->lines.size(), c.lines) << c.bytes;
     EXPECT_EQ(file->header_count, c.header) << c.bytes;
   }
@@ -158,18 +158,18 @@ TEST_F(ExcellonLoadTest, FunctionComesFromAttributeCallerCommentsNameThenPlated)
   for (const Case& c : cases) {
     std::string path = ::testing::TempDir() + c.name;
     std::ofstream(path, std::ios::binary) << c.bytes;
-    ASSERT_TRUE(excellon_load(path, c.caller));
+    ASSERT_TRUE(excellon_load(store, path, c.caller));
     std::remove(path.c_str());
-    LayerFile* file = layer_file_at(layer_file_count() - 1);
+    LayerFile* file = store.at(store.size() - 1);
     EXPECT_EQ(file->file_function, c.function) << c.name;
     EXPECT_EQ(file->function_source, c.source) << c.name;
   }
 }
 
 TEST_F(ExcellonLoadTest, MissingFileIsAnError) {
-  EXPECT_FALSE(excellon_load("no/such/file.drl", std::nullopt));
+  EXPECT_FALSE(excellon_load(store, "no/such/file.drl", std::nullopt));
   EXPECT_EQ(messages, "ERROR: Failed to open Excellon file 'no/such/file.drl'.\n");
-  EXPECT_EQ(layer_file_count(), 0u);
+  EXPECT_EQ(store.size(), 0u);
 }
 
 TEST(DrillFunctionFromName, NameRules) {

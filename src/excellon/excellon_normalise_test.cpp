@@ -14,11 +14,11 @@ namespace kestrow {
 namespace {
 
 struct NormaliseTest : ::testing::Test {
+  LayerStore store;
   std::string messages;
   void SetUp() override { set_report_capture(&messages); }
   void TearDown() override {
     set_report_capture(nullptr);
-    free_layer_files();
   }
 };
 
@@ -53,19 +53,19 @@ TEST_F(NormaliseTest, ConvertsCoordinatesByZeroModeAndFormat) {
       {"METRIC,LZ,000.000", "X1234567Y1", "X123.457Y100.000"},  // too many digits: point after i
   };
   for (const Case& c : cases) {
-    LayerFile& drill = make_drill({"M48", c.unit_line, "T1C0.5", "%", "X0001Y0001", c.body}, 4);
+    LayerFile& drill = make_drill(store, {"M48", c.unit_line, "T1C0.5", "%", "X0001Y0001", c.body}, 4);
     ASSERT_TRUE(excellon_normalise(drill)) << c.body;
     EXPECT_EQ(drill.lines.back().text, c.converted) << c.body;
   }
 }
 
 TEST_F(NormaliseTest, UnspecifiedZeroModeNeedsTheFullWidth) {
-  LayerFile& fits = make_drill({"M48", "INCH", ";FILE_FORMAT=2:4", "T1C0.02", "%", "X012345Y001000", "X12Y5"},
+  LayerFile& fits = make_drill(store, {"M48", "INCH", ";FILE_FORMAT=2:4", "T1C0.02", "%", "X012345Y001000", "X12Y5"},
                                5, "fits.drl");
   ASSERT_TRUE(excellon_normalise(fits));
   EXPECT_EQ(fits.lines[4].text, "X1.2345Y0.1000");
   EXPECT_EQ(fits.lines[5].text, "X12.0000Y5.0000");  // later words are not checked; short ones end at the point
-  LayerFile& varies = make_drill({"M48", "INCH", ";FILE_FORMAT=2:4", "T1C0.02", "%", "X1234Y123456"}, 5,
+  LayerFile& varies = make_drill(store, {"M48", "INCH", ";FILE_FORMAT=2:4", "T1C0.02", "%", "X1234Y123456"}, 5,
                                  "varies.drl");
   messages.clear();
   EXPECT_FALSE(excellon_normalise(varies));
@@ -109,7 +109,7 @@ TEST_F(NormaliseTest, FormatSettlementMessages) {
        "INFO: Converted drill file to decimal mode, file 'board.drl'.\n"},
   };
   for (const Case& c : cases) {
-    LayerFile* drill = create_layer_file("board.drl", FileDrill);
+    LayerFile* drill = store.create("board.drl", FileDrill);
     for (std::string_view line : c.header) append_line(*drill, line);
     drill->header_count = drill->lines.size();
     append_line(*drill, "X0100Y0200");
@@ -120,7 +120,7 @@ TEST_F(NormaliseTest, FormatSettlementMessages) {
 }
 
 TEST_F(NormaliseTest, HeaderRewriteKeepsOneUnitInFrontOfTheTools) {
-  LayerFile& drill = make_drill({"M48", ";FILE_FORMAT=2:5", "INCH,LZ", "T1F00S00C0.0138", "T2C0.04", "%", "T1",
+  LayerFile& drill = make_drill(store, {"M48", ";FILE_FORMAT=2:5", "INCH,LZ", "T1F00S00C0.0138", "T2C0.04", "%", "T1",
                                  "X0150000Y0250000", "M30"},
                                 6);
   ASSERT_TRUE(excellon_normalise(drill));
@@ -134,7 +134,7 @@ TEST_F(NormaliseTest, HeaderRewriteKeepsOneUnitInFrontOfTheTools) {
 TEST_F(NormaliseTest, HeaderWithoutToolsKeepsItsUnit) {
   // Without a tool definition the unit goes in front of the end of the header, so that a metric file does
   // not turn into inch.
-  LayerFile& drill = make_drill({"M48", "METRIC,LZ,000.000", "M95", "X001000Y002000"}, 3);
+  LayerFile& drill = make_drill(store, {"M48", "METRIC,LZ,000.000", "M95", "X001000Y002000"}, 3);
   ASSERT_TRUE(excellon_normalise(drill));
   std::vector<std::string> expected = {"M48", "METRIC", "M95", "X1.000Y2.000"};
   EXPECT_EQ(texts(drill), expected);
@@ -144,7 +144,7 @@ TEST_F(NormaliseTest, HeaderWithoutToolsKeepsItsUnit) {
 
 TEST_F(NormaliseTest, ToolsDefinedInTheBodyMoveIntoTheHeader) {
   // M72 gives the unit of older files; the body keeps the selection its definitions made.
-  LayerFile& drill = make_drill({"M48", "M72", "%", "T1C0.0320", "X1.0Y1.0", "T2F00S00C0.0400", "X2.0Y2.0", "M30"},
+  LayerFile& drill = make_drill(store, {"M48", "M72", "%", "T1C0.0320", "X1.0Y1.0", "T2F00S00C0.0400", "X2.0Y2.0", "M30"},
                                 3);
   ASSERT_TRUE(excellon_normalise(drill));
   std::vector<std::string> expected = {"M48", "M72", "T1C0.0320", "T2C0.0400", "%", "T1", "X1.0Y1.0", "T2",
@@ -185,7 +185,7 @@ TEST_F(NormaliseTest, UndeclaredFormatIsDecidedFromPadsAndOutline) {
   };
   for (const Case& c : cases) {
     messages.clear();
-    LayerFile& drill = make_drill({}, 0);
+    LayerFile& drill = make_drill(store, {}, 0);
     for (std::string_view line : c.lines) append_line(drill, line);
     drill.header_count = 4;
     if (c.lines[2] == "%") drill.header_count = 3;
@@ -198,7 +198,7 @@ TEST_F(NormaliseTest, UndeclaredFormatIsDecidedFromPadsAndOutline) {
 }
 
 TEST_F(NormaliseTest, DecimalFileOnlyLosesFeedAndSpeed) {
-  LayerFile& drill = make_drill({"M48", "METRIC,TZ", ";FILE_FORMAT=3:3", "T1F200S3C0.8", "T2C1.0F300", "%",
+  LayerFile& drill = make_drill(store, {"M48", "METRIC,TZ", ";FILE_FORMAT=3:3", "T1F200S3C0.8", "T2C1.0F300", "%",
                                  "G05", "T1", "X1.5Y-2.25", "G85X1.Y2.", "M30"},
                                 6);
   ASSERT_TRUE(excellon_normalise(drill));
@@ -212,7 +212,7 @@ TEST_F(NormaliseTest, DecimalFileOnlyLosesFeedAndSpeed) {
 TEST_F(NormaliseTest, OverlongNumberStaysAsItIsWithAWarning) {
   std::string digits(40, '1');
   std::string line = "X" + digits + "Y0100";
-  LayerFile& drill = make_drill({"M48", "METRIC,LZ,000.000", "%", line, "X" + digits, "X0100Y0200"}, 3, "long.drl");
+  LayerFile& drill = make_drill(store, {"M48", "METRIC,LZ,000.000", "%", line, "X" + digits, "X0100Y0200"}, 3, "long.drl");
   ASSERT_TRUE(excellon_normalise(drill));
   EXPECT_EQ(drill.lines[3].text, line);
   EXPECT_EQ(drill.lines[4].text, "X" + digits);
@@ -235,8 +235,8 @@ TEST_F(NormaliseTest, FixtureFilesConvert) {
        {"T1", "X12.300Y-45.600", "X0100Y1.500", "T2", "X100.000Y200.000G85X300.000Y200.000", "M30"}},
   };
   for (const Case& c : cases) {
-    ASSERT_TRUE(excellon_load(drill_fixture(c.name), std::nullopt));
-    LayerFile& drill = *layer_file_at(layer_file_count() - 1);
+    ASSERT_TRUE(excellon_load(store, drill_fixture(c.name), std::nullopt));
+    LayerFile& drill = *store.at(store.size() - 1);
     ASSERT_TRUE(excellon_normalise(drill)) << c.name;
     EXPECT_EQ(drill.header_count, c.header_count) << c.name;
     std::vector<std::string> all = texts(drill);
@@ -245,16 +245,16 @@ TEST_F(NormaliseTest, FixtureFilesConvert) {
   }
   std::vector<std::string> inch_header = {"M48", ";GenerationSoftware,boardmaker,CAM,9.6", ";TYPE=PLATED", "INCH",
                                           "T01C0.0236", "T02C0.0400", "%"};
-  std::vector<std::string> all = texts(*layer_file_at(0));
+  std::vector<std::string> all = texts(*store.at(0));
   EXPECT_EQ(std::vector<std::string>(all.begin(), all.begin() + 7), inch_header);
 }
 
 TEST_F(NormaliseTest, UnitLooksAtTheHeaderAndOneStatementMore) {
-  EXPECT_EQ(excellon_unit(make_drill({"M48", "METRIC,TZ", "%"}, 3)), UnitMM);
-  EXPECT_EQ(excellon_unit(make_drill({"M48", "%", "INCH,LZ"}, 2)), UnitInch);
-  EXPECT_EQ(excellon_unit(make_drill({"M48", "%", "X1.0Y1.0", "METRIC"}, 2)), UnitNone);
-  EXPECT_EQ(excellon_unit(make_drill({"M48", "INCHES", "METRICAL", "%"}, 4)), UnitNone);
-  EXPECT_EQ(excellon_unit(make_drill({}, 0)), UnitNone);
+  EXPECT_EQ(excellon_unit(make_drill(store, {"M48", "METRIC,TZ", "%"}, 3)), UnitMM);
+  EXPECT_EQ(excellon_unit(make_drill(store, {"M48", "%", "INCH,LZ"}, 2)), UnitInch);
+  EXPECT_EQ(excellon_unit(make_drill(store, {"M48", "%", "X1.0Y1.0", "METRIC"}, 2)), UnitNone);
+  EXPECT_EQ(excellon_unit(make_drill(store, {"M48", "INCHES", "METRICAL", "%"}, 4)), UnitNone);
+  EXPECT_EQ(excellon_unit(make_drill(store, {}, 0)), UnitNone);
 }
 
 TEST(CoordinateScan, DecimalWidthAndVariableWidth) {

@@ -95,13 +95,14 @@ bool is_gerber_content(const LayerFile& layer) {
   return false;
 }
 
-bool load_gerber_file(const std::string& path, const std::optional<std::string>& file_function) {
+bool load_gerber_file(LayerStore& store, const std::string& path,
+                      const std::optional<std::string>& file_function) {
   std::string bytes;
   if (!read_file_bytes(path, bytes)) {
     report(Error, "Failed to open file '%s'.", path.c_str());
     return false;
   }
-  LayerFile* layer = create_layer_file(path, FileGerber);
+  LayerFile* layer = store.create(path, FileGerber);
   if (layer == nullptr) {
     report(Error, "Failed read file '%s' (memory allocation error).", path.c_str());
     return false;

@@ -36,15 +36,15 @@ struct Messages {
   ~Messages() { set_report_capture(nullptr); }
 };
 
-// Writes files into a scratch directory and removes it with the store's files at the end.
+// Writes files into a scratch directory, loads them into its own store and removes the directory at the end.
 class GerberLoad : public testing::Test {
  protected:
+  LayerStore store;
   std::filesystem::path dir_ = std::filesystem::temp_directory_path() /
                                ("kestrow_gerber_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
   void SetUp() override { std::filesystem::create_directories(dir_); }
   void TearDown() override {
-    free_layer_files();
     std::filesystem::remove_all(dir_);
   }
   std::string write(const std::string& name, const std::string& bytes) {
@@ -58,8 +58,8 @@ TEST_F(GerberLoad, CountsTheHeaderAndKeepsStatementsWithoutLineEnds) {
   std::string path = write("board.gtl",
                            "G04 test*\r\n%FSLAX46Y46*%\r\n%MOMM*%\r\nG01X100Y200D01*\r\n%ADD10C,0.5*%\r\n"
                            "D10*\r\nX0Y0D02*G01*X1Y1D01*\r\nM02*\r\n");
-  ASSERT_TRUE(load_gerber_file(path, std::nullopt));
-  LayerFile* layer = find_layer_file(path);
+  ASSERT_TRUE(load_gerber_file(store, path, std::nullopt));
+  LayerFile* layer = store.find(path);
   ASSERT_NE(layer, nullptr);
   EXPECT_EQ(layer->type, FileGerber);
   // A G code with coordinates does not end the header; the first D code does.
@@ -92,26 +92,26 @@ TEST_F(GerberLoad, FileFunctionPrecedence) {
   };
   for (const Case& c : cases) {
     std::string path = write(c.name, c.bytes);
-    ASSERT_TRUE(load_gerber_file(path, c.given)) << c.name;
-    EXPECT_EQ(find_layer_file(path)->file_function, c.expected) << c.name;
+    ASSERT_TRUE(load_gerber_file(store, path, c.given)) << c.name;
+    EXPECT_EQ(store.find(path)->file_function, c.expected) << c.name;
   }
 }
 
 TEST_F(GerberLoad, GerberFilesGoToTheFrontOfTheStore) {
-  ASSERT_TRUE(load_gerber_file(write("one.gtl", "D10*"), std::nullopt));
-  ASSERT_TRUE(load_gerber_file(write("two.gbl", "D10*"), std::nullopt));
-  EXPECT_EQ(layer_file_at(0)->file_function, "Copper,L*,Bot,Signal");
+  ASSERT_TRUE(load_gerber_file(store, write("one.gtl", "D10*"), std::nullopt));
+  ASSERT_TRUE(load_gerber_file(store, write("two.gbl", "D10*"), std::nullopt));
+  EXPECT_EQ(store.at(0)->file_function, "Copper,L*,Bot,Signal");
 }
 
 TEST_F(GerberLoad, FailuresAreReported) {
   Messages messages;
   std::string missing = (dir_ / "missing.gtl").string();
-  EXPECT_FALSE(load_gerber_file(missing, std::nullopt));
+  EXPECT_FALSE(load_gerber_file(store, missing, std::nullopt));
   EXPECT_EQ(messages.text, "ERROR: Failed to open file '" + missing + "'.\n");
 
   messages.text.clear();
   std::string path = write("big.gtl", "%FSLAX46Y46*%\nD10*\nX1Y1D02*\nX4294967296Y0D01*\nX2Y2D01*\n");
-  EXPECT_FALSE(load_gerber_file(path, std::nullopt));
+  EXPECT_FALSE(load_gerber_file(store, path, std::nullopt));
   EXPECT_EQ(messages.text, "ERROR: Number out of range in statement 'X4294967296Y0D01*', file '" + path + "'.\n");
 }
 
@@ -126,12 +126,12 @@ TEST_F(GerberLoad, FilesThatAreNoGerberAreRefused) {
     Messages messages;
     std::string name = "d" + std::to_string(n++) + ".gbr";
     std::string path = write(name, bytes);
-    EXPECT_FALSE(load_gerber_file(path, std::nullopt)) << n;
+    EXPECT_FALSE(load_gerber_file(store, path, std::nullopt)) << n;
     EXPECT_EQ(messages.text, "ERROR: File '" + path + "' is neither a Gerber file nor a drill file; leave it out, " +
                                  "or set its layer with -layer " + name + "=<kind>.\n");
   }
-  ASSERT_TRUE(load_gerber_file(write("nul.gbr", std::string("D10*\0X1Y1D01*", 13)), std::nullopt));
-  EXPECT_EQ(texts(*find_layer_file((dir_ / "nul.gbr").string())), std::vector<std::string>{"D10*"});
+  ASSERT_TRUE(load_gerber_file(store, write("nul.gbr", std::string("D10*\0X1Y1D01*", 13)), std::nullopt));
+  EXPECT_EQ(texts(*store.find((dir_ / "nul.gbr").string())), std::vector<std::string>{"D10*"});
 }
 
 TEST(GerberHeader, Unit) {

@@ -168,7 +168,7 @@ bool jobfile_path_leaves_folder(const std::string& listed) {
   return false;
 }
 
-bool jobfile_load(const std::string& job_file_path) {
+bool jobfile_load(LayerStore& store, const std::string& job_file_path) {
   JsonPtr document = read_document(job_file_path);
   const JsonArray* files = files_attributes(document.get());
   bool loaded = false;
@@ -185,8 +185,8 @@ bool jobfile_load(const std::string& job_file_path) {
       return false;
     }
     std::string path = listed_file_path(job_file_path, listed);
-    loaded = excellon_is_drill_file(path) ? excellon_load(path, file_function)
-                                          : load_gerber_file(path, file_function);
+    loaded = excellon_is_drill_file(path) ? excellon_load(store, path, file_function)
+                                          : load_gerber_file(store, path, file_function);
     if (!loaded) break;
   }
   return loaded;

@@ -35,11 +35,11 @@ struct PanelJob {
 /// opened is left to the other readers, which say so.
 JobFileCheck jobfile_check(const std::string& path);
 
-/// Loads every file the job lists, in order, as drill or Gerber file with the entry's file function;
-/// false at the first failed load, or when the job lists no file. A listed path is opened relative to the
-/// job file's folder, or relative to the working directory when it is not found there; a path that
+/// Loads every file the job lists into `store`, in order, as drill or Gerber file with the entry's file
+/// function; false at the first failed load, or when the job lists no file. A listed path is opened relative
+/// to the job file's folder, or relative to the working directory when it is not found there; a path that
 /// leaves the job file's folder (absolute, or climbing out with "..") is refused with an error.
-bool jobfile_load(const std::string& job_file_path);
+bool jobfile_load(LayerStore& store, const std::string& job_file_path);
 
 /// Whether a path listed in a job file leaves the job file's folder: an absolute path ("/", "\" or a
 /// drive letter first) or one whose ".." parts climb above where it starts.

@@ -81,6 +81,7 @@ TEST(JobFilePaths, ListedPathsThatLeaveTheJobFolder) {
 // relative to.
 class JobFileTest : public testing::Test {
  protected:
+  LayerStore store;
   void SetUp() override {
     saved_ = fs::current_path();
     dir_ = fs::path(testing::TempDir()) / ("jobfile_test_" + std::to_string(std::random_device()()));
@@ -93,7 +94,6 @@ class JobFileTest : public testing::Test {
   }
   void TearDown() override {
     set_report_capture(nullptr);
-    free_layer_files();
     fs::current_path(saved_);
     fs::remove_all(dir_);
   }
@@ -150,12 +150,12 @@ TEST_F(JobFileTest, RecognisesJobFilesAndReportsBrokenOnes) {
 }
 
 TEST_F(JobFileTest, LoadsEveryListedFileWithItsFunction) {
-  ASSERT_TRUE(jobfile_load("board.gbrjob"));
-  ASSERT_EQ(layer_file_count(), 4u);
-  const LayerFile* paste = find_layer_file("board-F_Paste.gtp");
+  ASSERT_TRUE(jobfile_load(store, "board.gbrjob"));
+  ASSERT_EQ(store.size(), 4u);
+  const LayerFile* paste = store.find("board-F_Paste.gtp");
   ASSERT_NE(paste, nullptr);
   EXPECT_EQ(paste->type, FileGerber);
-  const LayerFile* drill = find_layer_file("board-NPTH.drl");
+  const LayerFile* drill = store.find("board-NPTH.drl");
   ASSERT_NE(drill, nullptr);
   EXPECT_EQ(drill->type, FileDrill);
   EXPECT_EQ(drill->file_function.value_or("<none>"), "NonPlated,1,2,NPTH");
@@ -164,13 +164,13 @@ TEST_F(JobFileTest, LoadsEveryListedFileWithItsFunction) {
 
 TEST_F(JobFileTest, LoadFailsWithoutFilesAndStopsAtTheFirstFailedLoad) {
   write_bytes("empty.gbrjob", "{\"Header\":{},\"FilesAttributes\":[]}");
-  EXPECT_FALSE(jobfile_load("empty.gbrjob"));
-  EXPECT_FALSE(jobfile_load("missing.gbrjob"));
+  EXPECT_FALSE(jobfile_load(store, "empty.gbrjob"));
+  EXPECT_FALSE(jobfile_load(store, "missing.gbrjob"));
 
   write_bytes("broken.gbrjob",
               R"({"Header":{},"FilesAttributes":[{"Path":"nowhere.gtl"},{"Path":"board-F_Cu.gtl"}]})");
-  EXPECT_FALSE(jobfile_load("broken.gbrjob"));
-  EXPECT_EQ(find_layer_file("board-F_Cu.gtl"), nullptr);
+  EXPECT_FALSE(jobfile_load(store, "broken.gbrjob"));
+  EXPECT_EQ(store.find("board-F_Cu.gtl"), nullptr);
   EXPECT_NE(messages_.find("nowhere.gtl"), std::string::npos);
 
   // Without a "FileFunction" the file gets an empty function, which its own attribute may still replace.
@@ -178,16 +178,16 @@ TEST_F(JobFileTest, LoadFailsWithoutFilesAndStopsAtTheFirstFailedLoad) {
   write_bytes(
       "bare.gbrjob",
       R"({"Header":{},"FilesAttributes":[{"Path":"plain.gtl"},{"Path":"board-F_Cu.gtl","FileFunction":7}]})");
-  ASSERT_TRUE(jobfile_load("bare.gbrjob"));
-  EXPECT_EQ(find_layer_file("plain.gtl")->file_function.value_or("<none>"), "");
-  EXPECT_EQ(find_layer_file("board-F_Cu.gtl")->file_function.value_or("<none>"), "Copper,L1,Top");
+  ASSERT_TRUE(jobfile_load(store, "bare.gbrjob"));
+  EXPECT_EQ(store.find("plain.gtl")->file_function.value_or("<none>"), "");
+  EXPECT_EQ(store.find("board-F_Cu.gtl")->file_function.value_or("<none>"), "Copper,L1,Top");
 
   // A file function is cut to 127 bytes.
   write_bytes("plain.gbr", "%FSLAX46Y46*%\n%MOMM*%\nD10*\nM02*\n");
   write_bytes("long.gbrjob", R"({"Header":{},"FilesAttributes":[{"Path":"plain.gbr","FileFunction":")" +
                                  std::string(200, 'f') + "\"}]}");
-  ASSERT_TRUE(jobfile_load("long.gbrjob"));
-  EXPECT_EQ(find_layer_file("plain.gbr")->file_function.value_or("<none>"), std::string(127, 'f'));
+  ASSERT_TRUE(jobfile_load(store, "long.gbrjob"));
+  EXPECT_EQ(store.find("plain.gbr")->file_function.value_or("<none>"), std::string(127, 'f'));
 }
 
 TEST_F(JobFileTest, ListedFilesAreFoundBesideTheJobFileFirst) {
@@ -196,14 +196,14 @@ TEST_F(JobFileTest, ListedFilesAreFoundBesideTheJobFileFirst) {
   fs::copy("board-NPTH.drl", "here.drl");  // only in the working directory
   write_bytes("jobs/job.gbrjob",
               R"({"Header":{},"FilesAttributes":[{"Path":"sub/top.gtl"},{"Path":"here.drl"}]})");
-  ASSERT_TRUE(jobfile_load("jobs/job.gbrjob"));
-  EXPECT_NE(find_layer_file("jobs/sub/top.gtl"), nullptr);
-  EXPECT_NE(find_layer_file("here.drl"), nullptr);
+  ASSERT_TRUE(jobfile_load(store, "jobs/job.gbrjob"));
+  EXPECT_NE(store.find("jobs/sub/top.gtl"), nullptr);
+  EXPECT_NE(store.find("here.drl"), nullptr);
 
   write_bytes("jobs/evil.gbrjob",
               R"({"Header":{},"FilesAttributes":[{"Path":"sub/top.gtl"},{"Path":"../board-F_Cu.gtl"}]})");
   messages_.clear();
-  EXPECT_FALSE(jobfile_load("jobs/evil.gbrjob"));
+  EXPECT_FALSE(jobfile_load(store, "jobs/evil.gbrjob"));
   EXPECT_EQ(messages_,
             "ERROR: Job file 'jobs/evil.gbrjob' lists '../board-F_Cu.gtl', which lies outside the job file's "
             "folder; it is not read.\n");
@@ -212,7 +212,7 @@ TEST_F(JobFileTest, ListedFilesAreFoundBesideTheJobFileFirst) {
 TEST_F(JobFileTest, PanelJobFileFollowsTheRun) {
   const std::string input = read_bytes("board.gbrjob");
   JsonPtr original(json_read_text(input.c_str()));
-  ASSERT_TRUE(jobfile_load("board.gbrjob"));
+  ASSERT_TRUE(jobfile_load(store, "board.gbrjob"));
 
   PanelJob panel;
   panel.name = "stale";
@@ -233,8 +233,8 @@ TEST_F(JobFileTest, PanelJobFileFollowsTheRun) {
   EXPECT_NE(text.find("            \"X\": 164,\n            \"Y\": 76.400000000000006\n"), std::string::npos);
 
   // Each panel file replaces its entry; a layer the job does not list gets a new entry at the end.
-  for (size_t i = 0; i < layer_file_count(); ++i) {
-    const LayerFile& layer = *layer_file_at(i);
+  for (size_t i = 0; i < store.size(); ++i) {
+    const LayerFile& layer = *store.at(i);
     jobfile_add_file(panel, "panel_" + layer.name, layer);
   }
   LayerFile extra;

@@ -7,36 +7,21 @@
 
 namespace kestrow {
 
-namespace {
-// Store order: all Gerber files (most recently created first), then the other files in creation order.
-std::vector<std::unique_ptr<LayerFile>>& store() {
-  static std::vector<std::unique_ptr<LayerFile>> files;
-  return files;
-}
-}  // namespace
-
-LayerFile* create_layer_file(std::string_view name, int type) {
+LayerFile* LayerStore::create(std::string_view name, int type) {
   auto file = std::make_unique<LayerFile>();
   file->name = std::string(name);
   file->type = type;
   LayerFile* result = file.get();
-  auto& files = store();
   if (type == FileGerber) {
-    files.insert(files.begin(), std::move(file));
+    files_.insert(files_.begin(), std::move(file));
   } else {
-    files.push_back(std::move(file));
+    files_.push_back(std::move(file));
   }
   return result;
 }
 
-void free_layer_files() { store().clear(); }
-
-LayerFile* layer_file_at(size_t index) { return index < store().size() ? store()[index].get() : nullptr; }
-
-size_t layer_file_count() { return store().size(); }
-
-LayerFile* find_layer_file(std::string_view name) {
-  for (auto& file : store()) {
+LayerFile* LayerStore::find(std::string_view name) const {
+  for (const auto& file : files_) {
     if (equals_ignore_case(file->name, name)) return file.get();
   }
   return nullptr;

@@ -6,6 +6,7 @@
 // file of a million statements costs one allocation for its bytes and one for its list.
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,20 +51,29 @@ struct LayerFile {
   std::string_view keep(std::string_view text) { return arena.store(text); }
 };
 
-/// Makes an empty LayerFile and links it into the store: Gerber files at the front, others at the back.
-LayerFile* create_layer_file(std::string_view name, int type);
+/// Every input file of one run. The run owns it and hands it to the loaders, the analysis and the output
+/// pass. Store order: all Gerber files (most recently created first), then the other files in creation
+/// order. Each file lives at a fixed address until the store is cleared or destroyed.
+class LayerStore {
+ public:
+  /// Makes an empty LayerFile and links it into the store: Gerber files at the front, others at the back.
+  LayerFile* create(std::string_view name, int type);
 
-/// Releases every LayerFile and empties the store.
-void free_layer_files();
+  /// The LayerFile at `index` in store order, or nullptr past the end.
+  LayerFile* at(size_t index) const { return index < files_.size() ? files_[index].get() : nullptr; }
 
-/// The LayerFile at `index` in store order, or nullptr past the end.
-LayerFile* layer_file_at(size_t index);
+  /// The number of files in the store.
+  size_t size() const { return files_.size(); }
 
-/// The number of files in the store.
-size_t layer_file_count();
+  /// The first LayerFile whose name equals `name` ignoring letter case, or nullptr.
+  LayerFile* find(std::string_view name) const;
 
-/// The first LayerFile whose name equals `name` ignoring letter case, or nullptr.
-LayerFile* find_layer_file(std::string_view name);
+  /// Releases every LayerFile and empties the store.
+  void clear() { files_.clear(); }
+
+ private:
+  std::vector<std::unique_ptr<LayerFile>> files_;
+};
 
 /// Inserts a copy of `text` before the statement at index `before` (at the end when `before` is not a
 /// statement index); the header grows by one when fewer than `header_count` statements precede the

@@ -6,23 +6,23 @@ namespace kestrow {
 namespace {
 
 struct LayerStoreTest : ::testing::Test {
-  void TearDown() override { free_layer_files(); }
+  LayerStore store;
 };
 
 TEST_F(LayerStoreTest, GerberFilesGoFirstNewestFirstThenDrillFilesInOrder) {
-  create_layer_file("a.drl", FileDrill);
-  create_layer_file("a.gtl", FileGerber);
-  create_layer_file("b.drl", FileDrill);
-  create_layer_file("b.gbl", FileGerber);
+  store.create("a.drl", FileDrill);
+  store.create("a.gtl", FileGerber);
+  store.create("b.drl", FileDrill);
+  store.create("b.gbl", FileGerber);
   const char* expected[] = {"b.gbl", "a.gtl", "a.drl", "b.drl"};
-  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(layer_file_at(i)->name, expected[i]);
-  EXPECT_EQ(layer_file_at(4), nullptr);
-  EXPECT_EQ(find_layer_file("A.GTL"), layer_file_at(1));
-  EXPECT_EQ(find_layer_file("c.gtl"), nullptr);
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(store.at(i)->name, expected[i]);
+  EXPECT_EQ(store.at(4), nullptr);
+  EXPECT_EQ(store.find("A.GTL"), store.at(1));
+  EXPECT_EQ(store.find("c.gtl"), nullptr);
 }
 
 TEST_F(LayerStoreTest, InsertingInsideTheHeaderGrowsIt) {
-  LayerFile* f = create_layer_file("x.gbr", FileGerber);
+  LayerFile* f = store.create("x.gbr", FileGerber);
   for (const char* s : {"h1", "h2", "h3", "h4", "h5", "b1", "b2"}) append_line(*f, s);
   f->header_count = 5;
   insert_line(*f, 2, "new");
