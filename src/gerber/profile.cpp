@@ -108,21 +108,29 @@ bool intervals_meet(int32_t a, int32_t b, int32_t lo, int32_t hi) {
   return std::min(a, b) <= hi && std::max(a, b) >= lo;
 }
 
+// What a draw is to one merged segment.
+enum class Meet { None, Extended, Exact, Covered };
+
 // One segment against the draw p -> n along one axis (the coordinates along it: p, n, s.lo, s.hi).
-// Stretches n to the segment's far end when the draw starts at one of its ends; otherwise notes whether the
-// draw lies on the segment without being exactly it.
-void match_along(int32_t p, int32_t& n, int32_t lo, int32_t hi, uint8_t& used, bool& extended, bool& covered) {
+// Stretches n to the segment's far end when the draw starts at one of its ends; otherwise tells whether the
+// draw is exactly the segment or lies on it without being it.
+Meet match_along(int32_t p, int32_t& n, int32_t lo, int32_t hi, uint8_t& used) {
   if (p == lo && n != hi && used == 0) {
     n = hi;
     used = 1;
-    extended = true;
-  } else if (p == hi && n != lo && used == 0) {
+    return Meet::Extended;
+  }
+  if (p == hi && n != lo && used == 0) {
     n = lo;
     used = 1;
-    extended = true;
-  } else if (!((p == lo && n == hi) || (p == hi && n == lo)) && intervals_meet(p, n, lo, hi)) {
-    covered = true;
+    return Meet::Extended;
   }
+  if ((p == lo && n == hi) || (p == hi && n == lo)) {
+    // A draw that is the whole run draws it: a later piece starting at an end must not draw it again.
+    used = 1;
+    return Meet::Exact;
+  }
+  return intervals_meet(p, n, lo, hi) ? Meet::Covered : Meet::None;
 }
 
 // The segments of a list grouped by the line they lie on: for each aperture, the horizontal ones by their Y
@@ -228,31 +236,124 @@ size_t first_from(std::span<const size_t> run, size_t from) {
   return it == run.end() ? std::string_view::npos : *it;
 }
 
-// Matches the draw p -> n against the merged segments of its aperture in list order; a change of n made for
-// one segment is in force for the segments after it, so the lines to look at are found again after each.
-void match_draw(const std::vector<ProfileSegment>& segments, std::vector<uint8_t>& used, const SegmentLines& lines,
-                int32_t aperture, FilePoint p, FilePoint& n, bool& extended, bool& covered) {
+// A covered draw that ends on an end of its merged segment: if no draw starts at an end of that segment, this
+// one draws it, from a move to the segment's other end.
+struct Fallback {
+  size_t statement = std::string_view::npos;
+  FilePoint far;  // the segment's other end
+};
+
+// Per merged segment: whether a draw of the body draws it whole, and the draw that can when none does.
+struct SegmentDrawing {
+  std::vector<uint8_t> used;   // a draw was stretched over it
+  std::vector<uint8_t> drawn;  // stretched over it or exactly it
+  std::vector<Fallback> fallback;
+};
+
+// The other end of the segment along one axis when `n` is one of its ends.
+bool other_end(int32_t n, int32_t lo, int32_t hi, int32_t& far) {
+  if (n != lo && n != hi) return false;
+  far = n == lo ? hi : lo;
+  return true;
+}
+
+// Matches the draw p -> n of statement `index` against the merged segments of its aperture in list order; a
+// change of n made for one segment is in force for the segments after it, so the lines to look at are found
+// again after each.
+void match_draw(const std::vector<ProfileSegment>& segments, SegmentDrawing& drawing, const SegmentLines& lines,
+                int32_t aperture, size_t index, FilePoint p, FilePoint& n, bool& extended, bool& covered) {
   for (size_t from = 0;;) {
     size_t k = std::string_view::npos;
     if (p.y == n.y) k = first_from(lines.line(false, aperture, n.y), from);
     if (p.x == n.x) k = std::min(k, first_from(lines.line(true, aperture, n.x), from));
     if (k == std::string_view::npos) return;
     const ProfileSegment& seg = segments[k];
+    Meet meet = Meet::None;
+    FilePoint far = n;
+    bool ends_on_end = false;
     if (p.y == n.y && seg.y1 == seg.y2 && seg.y1 == n.y) {
-      match_along(p.x, n.x, seg.x1, seg.x2, used[k], extended, covered);
+      ends_on_end = other_end(n.x, seg.x1, seg.x2, far.x);
+      meet = match_along(p.x, n.x, seg.x1, seg.x2, drawing.used[k]);
     } else if (p.x == n.x && seg.x1 == seg.x2 && seg.x1 == n.x) {
-      match_along(p.y, n.y, seg.y1, seg.y2, used[k], extended, covered);
+      ends_on_end = other_end(n.y, seg.y1, seg.y2, far.y);
+      meet = match_along(p.y, n.y, seg.y1, seg.y2, drawing.used[k]);
+    }
+    if (meet == Meet::Extended || meet == Meet::Exact) drawing.drawn[k] = 1;
+    extended = extended || meet == Meet::Extended;
+    if (meet == Meet::Covered) {
+      covered = true;
+      if (ends_on_end && drawing.fallback[k].statement == std::string_view::npos) drawing.fallback[k] = {index, far};
     }
     from = k + 1;
   }
 }
 
+// The statement with an explicit D01 when it relies on the modal one.
+std::string as_draw(std::string_view s) { return last_d_number(s) < 0 ? with_d_code(s, "D01*") : std::string(s); }
+
+// Whether the straight draw a -> b lies on one merged segment of its aperture.
+bool on_merged_run(const std::vector<ProfileSegment>& segments, const SegmentLines& lines, int32_t aperture,
+                   FilePoint a, FilePoint b) {
+  auto within = [&](bool vertical, int32_t coordinate, int32_t from, int32_t to) {
+    for (size_t k : lines.line(vertical, aperture, coordinate)) {
+      const ProfileSegment& s = segments[k];
+      const int32_t lo = vertical ? s.y1 : s.x1;
+      const int32_t hi = vertical ? s.y2 : s.x2;
+      if (lo <= std::min(from, to) && std::max(from, to) <= hi) return true;
+    }
+    return false;
+  };
+  return (a.y == b.y && within(false, a.y, a.x, b.x)) || (a.x == b.x && within(true, a.x, a.y, b.y));
+}
+
+// A move written in before statement `index`; the statement itself then draws with an explicit D01.
+struct MoveBefore {
+  size_t index;
+  FilePoint to;
+};
+
+std::string move_to(FilePoint p) {
+  std::string move = "X";
+  append_int(move, p.x);
+  move += 'Y';
+  append_int(move, p.y);
+  return move + "D02*";
+}
+
+// Writes the moves in; a statement given a move draws as `redraw` says (its text then, or as it is now).
+void insert_moves(LayerFile& profile, std::vector<MoveBefore> moves, const std::vector<std::string_view>& redraw) {
+  if (moves.empty()) return;
+  std::stable_sort(moves.begin(), moves.end(), [](const auto& a, const auto& b) { return a.index < b.index; });
+  std::vector<LayerLine> lines;
+  lines.reserve(profile.lines.size() + moves.size());
+  size_t next = 0;
+  for (size_t i = 0; i < profile.lines.size(); ++i) {
+    // One statement can end on the ends of two segments (a corner): one move is all it can take.
+    const bool moved = next < moves.size() && moves[next].index == i;
+    if (moved) lines.push_back(LayerLine{profile.keep(move_to(moves[next].to))});
+    while (next < moves.size() && moves[next].index == i) ++next;
+    std::string_view s = profile.lines[i].text;
+    if (moved && !redraw[i].empty()) s = redraw[i];
+    lines.push_back(moved ? LayerLine{profile.keep(as_draw(s))} : profile.lines[i]);
+  }
+  profile.lines = std::move(lines);
+}
+
 // Rewrite pass: every draw that starts at an end of a merged segment is stretched to cover it; every other
-// draw on a merged segment becomes a move.
+// draw on a merged segment becomes a move; a segment that no draw starts at an end of is then drawn by a draw
+// that ends on one of its ends, from a move to its other end. A stretched draw leaves the pen further along
+// its run than the body did: a draw after it that does not go on along that run gets a move back to where the
+// body had the pen.
 void rewrite_merged(LayerFile& profile, const std::vector<ProfileSegment>& segments) {
   const SegmentLines lines(segments);
-  std::vector<uint8_t> used(segments.size(), 0);
+  SegmentDrawing drawing{std::vector<uint8_t>(segments.size(), 0), std::vector<uint8_t>(segments.size(), 0),
+                         std::vector<Fallback>(segments.size())};
+  std::vector<std::string_view> original(profile.lines.size());
+  for (size_t i = 0; i < profile.lines.size(); ++i) original[i] = profile.lines[i].text;
+  std::vector<MoveBefore> moves;
+  std::vector<std::string_view> redraw(profile.lines.size());
   DrawingState state = start_drawing_state(profile);
+  FilePoint body_point = state.point;  // where the body as written has the pen
   // D codes are modal: once a covered draw has become a move, the next coordinate statement that relied on
   // the draw mode gets an explicit "D01".
   bool restore_draw = false;
@@ -263,10 +364,20 @@ void rewrite_merged(LayerFile& profile, const std::vector<ProfileSegment>& segme
     const FilePoint reached = next;
     const bool has_d = s.find('D') != std::string_view::npos;
     if (has_d) restore_draw = false;
+    // Going on along the run from further along it is what the merge does with the pieces of a run.
+    const bool goes_on = state.interpolation == 1 &&
+                         ((body_point.y == reached.y && state.point.y == reached.y) ||
+                          (body_point.x == reached.x && state.point.x == reached.x)) &&
+                         on_merged_run(segments, lines, state.aperture, body_point, reached);
+    if (state.draw && (state.point.x != body_point.x || state.point.y != body_point.y) && !goes_on) {
+      moves.push_back(MoveBefore{i, body_point});
+      state.point = body_point;
+    }
+    body_point = reached;
     if (is_axis_parallel_draw(state, next)) {
       bool extended = false;
       bool covered = false;
-      match_draw(segments, used, lines, state.aperture, state.point, next, extended, covered);
+      match_draw(segments, drawing, lines, state.aperture, i, state.point, next, extended, covered);
       if (extended) {
         profile.lines[i].text = profile.keep(with_point(s, next, reached));
         s = profile.lines[i].text;
@@ -283,6 +394,14 @@ void rewrite_merged(LayerFile& profile, const std::vector<ProfileSegment>& segme
     }
     state.point = next;
   }
+  for (size_t k = 0; k < segments.size(); ++k) {
+    const Fallback& f = drawing.fallback[k];
+    if (drawing.drawn[k] == 0 && f.statement != std::string_view::npos) {
+      moves.push_back(MoveBefore{f.statement, f.far});
+      redraw[f.statement] = original[f.statement];
+    }
+  }
+  insert_moves(profile, std::move(moves), redraw);
 }
 
 // Moves `value` out of an envelope range; below the minimum lowers it, otherwise above the maximum raises it.

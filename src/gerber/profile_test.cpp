@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <random>
+#include <tuple>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -175,9 +178,81 @@ Lines literal_merge(const std::string& body, bool& merged) {
   return p.body();
 }
 
-TEST(ProfileMerge, AgreesWithTheLiteralReadingOnRandomOutlines) {
+// What the straight draws of a body cover: per aperture and line, the union of their extents, zero-length
+// draws left out.
+using Coverage = std::map<std::tuple<int32_t, bool, int32_t>, std::vector<std::pair<int32_t, int32_t>>>;
+Coverage coverage(const LayerFile& layer) {
+  Coverage lines;
+  for (const ProfileSegment& s : collect_segments(layer)) {
+    if (s.x1 == s.x2 && s.y1 == s.y2) continue;
+    if (s.y1 == s.y2) lines[{s.aperture, false, s.y1}].emplace_back(s.x1, s.x2);
+    if (s.x1 == s.x2) lines[{s.aperture, true, s.x1}].emplace_back(s.y1, s.y2);
+  }
+  for (auto& [key, runs] : lines) {
+    std::sort(runs.begin(), runs.end());
+    std::vector<std::pair<int32_t, int32_t>> joined;
+    for (auto run : runs) {
+      if (!joined.empty() && run.first <= joined.back().second) {
+        joined.back().second = std::max(joined.back().second, run.second);
+      } else {
+        joined.push_back(run);
+      }
+    }
+    runs = joined;
+  }
+  return lines;
+}
+
+// Whether every run of `wanted` lies within a run of `drawn` on its line. (A stretched draw moves the start of
+// the statement after it, so a merge may draw more than the body did, never less.)
+bool covers(const Coverage& drawn, const Coverage& wanted) {
+  for (const auto& [key, runs] : wanted) {
+    auto it = drawn.find(key);
+    for (auto run : runs) {
+      if (it == drawn.end() || std::none_of(it->second.begin(), it->second.end(), [run](auto d) {
+            return d.first <= run.first && run.second <= d.second;
+          })) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// The draws that are not straight along an axis (diagonals, arcs), with their ends, mode and aperture.
+std::vector<std::array<int32_t, 6>> off_axis_draws(const LayerFile& layer) {
+  std::vector<std::array<int32_t, 6>> draws;
+  DrawingState state = start_drawing_state(layer);
+  for (size_t i = layer.header_count; i < layer.lines.size(); ++i) {
+    FilePoint n;
+    if (!interpret_statement(state, layer.lines[i].text, n)) continue;
+    if (state.draw && !is_axis_parallel_draw(state, n)) {
+      draws.push_back({state.point.x, state.point.y, n.x, n.y, state.interpolation, state.aperture});
+    }
+    state.point = n;
+  }
+  std::sort(draws.begin(), draws.end());
+  return draws;
+}
+
+// The length of all straight draws of a body, or of the runs of a coverage.
+int64_t drawn_length(const LayerFile& layer) {
+  int64_t sum = 0;
+  for (const ProfileSegment& s : collect_segments(layer)) sum += (s.x2 - s.x1) + (s.y2 - s.y1);
+  return sum;
+}
+int64_t drawn_length(const Coverage& coverage) {
+  int64_t sum = 0;
+  for (const auto& [key, runs] : coverage) {
+    for (auto run : runs) sum += run.second - run.first;
+  }
+  return sum;
+}
+
+TEST(ProfileMerge, AgreesWithTheLiteralReadingWhereThatDrawsEveryRunOnceAndDrawsEveryRunWhereItDoesNot) {
   std::mt19937 random(20261216);
   auto below = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  int repaired = 0;
   for (int round = 0; round < 4000; ++round) {
     // A small grid makes collinear, overlapping, touching and zero-length draws common.
     const int grid = 2 + below(5);
@@ -195,10 +270,31 @@ TEST(ProfileMerge, AgreesWithTheLiteralReadingOnRandomOutlines) {
     }
     bool expected_merged = false;
     const Lines expected = literal_merge(body, expected_merged);
+    Profile before(body);
+    Profile literal(body);
+    literal.layer.lines.resize(literal.layer.header_count);
+    for (const std::string& line : expected) append_line(literal.layer, line);
     Profile p(body);
     ASSERT_EQ(merge_profile_segments(p.layer), expected_merged) << body;
-    ASSERT_EQ(p.body(), expected) << body;
+    // A zero-length draw lies on two lines at once, and the merge may stretch it along either: only bodies
+    // without one are held to drawing every run.
+    const auto segments = collect_segments(before.layer);
+    const bool has_dot = std::any_of(segments.begin(), segments.end(),
+                                     [](const ProfileSegment& s) { return s.x1 == s.x2 && s.y1 == s.y2; });
+    if (!has_dot) {
+      ASSERT_TRUE(covers(coverage(p.layer), coverage(before.layer)))
+          << body << "became\n" << ::testing::PrintToString(p.body());
+    }
+    ASSERT_EQ(off_axis_draws(p.layer), off_axis_draws(before.layer)) << body;
+    if (covers(coverage(literal.layer), coverage(before.layer)) &&
+        off_axis_draws(literal.layer) == off_axis_draws(before.layer) &&
+        drawn_length(literal.layer) == drawn_length(coverage(before.layer))) {
+      ASSERT_EQ(p.body(), expected) << body;
+    } else {
+      ++repaired;
+    }
   }
+  EXPECT_GT(repaired, 0) << "the generator makes runs that no piece starts at an end of";
 }
 
 TEST(ProfileSnap, RoundsToTheToleranceGrid) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -77,6 +79,90 @@ TEST(Copies, ALayerThatSetsEverythingItselfKeepsItsBytes) {
   const std::string panel = dir.read("panel_board.gtl");
   ASSERT_GE(panel.size(), body.size());
   EXPECT_EQ(panel.substr(panel.size() - body.size()), body);
+}
+
+}  // namespace
+}  // namespace kestrow_e2e
+
+namespace kestrow_e2e {
+namespace {
+
+// The straight axis-parallel draws of a file, per line: ('H', y) or ('V', x) -> the joined runs along it and
+// the total length drawn, so that a run drawn twice shows.
+struct LineDrawing {
+  std::vector<std::pair<int64_t, int64_t>> runs;
+  int64_t drawn = 0;
+  bool operator==(const LineDrawing&) const = default;
+};
+std::map<std::pair<char, int64_t>, LineDrawing> straight_lines(const std::vector<PlotObject>& objects) {
+  std::map<std::pair<char, int64_t>, std::vector<std::pair<int64_t, int64_t>>> pieces;
+  for (const PlotObject& o : objects) {
+    if (o.kind != 'D' || (o.x1 == o.x2 && o.y1 == o.y2)) continue;
+    if (o.y1 == o.y2) pieces[{'H', o.y1}].emplace_back(std::min(o.x1, o.x2), std::max(o.x1, o.x2));
+    if (o.x1 == o.x2) pieces[{'V', o.x1}].emplace_back(std::min(o.y1, o.y2), std::max(o.y1, o.y2));
+  }
+  std::map<std::pair<char, int64_t>, LineDrawing> lines;
+  for (auto& [key, list] : pieces) {
+    std::sort(list.begin(), list.end());
+    LineDrawing& line = lines[key];
+    for (auto piece : list) {
+      line.drawn += piece.second - piece.first;
+      if (!line.runs.empty() && piece.first <= line.runs.back().second) {
+        line.runs.back().second = std::max(line.runs.back().second, piece.second);
+      } else {
+        line.runs.push_back(piece);
+      }
+    }
+  }
+  return lines;
+}
+
+std::string describe(const std::map<std::pair<char, int64_t>, LineDrawing>& lines) {
+  std::string s;
+  for (const auto& [key, line] : lines) {
+    s += std::string(1, key.first) + std::to_string(key.second) + ":";
+    for (auto run : line.runs) s += " [" + std::to_string(run.first) + "," + std::to_string(run.second) + "]";
+    s += " drawn " + std::to_string(line.drawn) + "\n";
+  }
+  return s;
+}
+
+// A 50 x 30 mm outline in pieces, in scrambled order and directions: no piece of the bottom edge starts at
+// one of its ends, and the right edge is drawn from its middle both ways.
+const char* const kPiecesOutline =
+    "%TF.FileFunction,Profile,NP*%\n%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,0.100000*%\nD10*\n"
+    "X10000000Y30000000D02*\nX40000000Y30000000D01*\n"  // top, the middle piece
+    "X50000000Y30000000D02*\nX40000000Y30000000D01*\n"  // top, right piece from the corner
+    "X0Y30000000D02*\nX10000000Y30000000D01*\n"          // top, left piece
+    "X0Y30000000D02*\nX0Y0D01*\n"                       // left edge whole
+    "X20000000Y0D02*\nX50000000Y0D01*\n"                // bottom, from the middle to the right
+    "X20000000Y0D02*\nX0Y0D01*\n"                       // bottom, from the middle to the left
+    "X35000000Y0D02*\nX45000000Y0D01*\n"                // bottom, a piece inside the others
+    "X50000000Y12000000D02*\nX50000000Y30000000D01*\n"  // right, from the middle up
+    "X50000000Y12000000D02*\nX50000000Y0D01*\n"         // right, from the middle down
+    "M02*\n";
+
+TEST(Copies, AnOutlineInScrambledPiecesIsDrawnWholeAndOnce) {
+  ScratchDir dir;
+  dir.write("pieces.gm1", kPiecesOutline);
+  dir.copy_fixture("board50x30/board-NPTH.drl", "board-NPTH.drl");
+  RunResult r = dir.run({"-grid", "2:1", "-rails", "0", "pieces.gm1", "board-NPTH.drl"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("WARNING: Overlapping or collinear line segments in the profile"), std::string::npos);
+  EXPECT_NE(r.out.find("Detected PCB size (envelope): 50.00 x 30.00 mm."), std::string::npos) << r.out;
+  // The default vertical tab at 15 mm cuts 13..17 mm out of the facing edges; every other edge is whole.
+  using Runs = std::vector<std::pair<int64_t, int64_t>>;
+  const int64_t mm = 1000000;
+  std::map<std::pair<char, int64_t>, LineDrawing> expected = {
+      {{'H', 0}, {Runs{{0, 50 * mm}, {52 * mm, 102 * mm}}, 100 * mm}},
+      {{'H', 30 * mm}, {Runs{{0, 50 * mm}, {52 * mm, 102 * mm}}, 100 * mm}},
+      {{'V', 0}, {Runs{{0, 30 * mm}}, 30 * mm}},
+      {{'V', 50 * mm}, {Runs{{0, 13 * mm}, {17 * mm, 30 * mm}}, 26 * mm}},
+      {{'V', 52 * mm}, {Runs{{0, 13 * mm}, {17 * mm, 30 * mm}}, 26 * mm}},
+      {{'V', 102 * mm}, {Runs{{0, 30 * mm}}, 30 * mm}},
+  };
+  auto got = straight_lines(plot_gerber(dir.read("panel_pieces.gm1")));
+  EXPECT_EQ(got, expected) << describe(got);
 }
 
 }  // namespace
