@@ -102,8 +102,15 @@ void analyse_profile(LayerFile& profile, PanelSettings& s, PanelGeometry& g) {
     report(Warning, "Overlapping or collinear line segments in the profile, file '%s'.", profile.name.c_str());
   }
   BoardEnvelope envelope{};
-  if (!trace_envelope(profile, envelope)) {
+  size_t outside = 0;
+  if (!trace_envelope(profile, envelope, &outside)) {
     report(Fatal, "Failed to parse the outline of the profile, file '%s'.", profile.name.c_str());
+  }
+  if (outside > 0) {
+    report(Warning,
+           "%zu open stroke(s) outside the closed board outline, left out of the board size (they are still "
+           "copied), file '%s'.",
+           outside, profile.name.c_str());
   }
   int unit = gerber_unit(profile);
   int decimals = gerber_decimals(profile);

@@ -37,9 +37,11 @@ bool merge_profile_segments(LayerFile& profile);
 /// Deletes every move of the body that the next move makes pointless; returns how many were deleted.
 int drop_redundant_moves(LayerFile& layer);
 
-/// Fills the bounding box of every draw of the body. False for a profile with regions or fewer than four
-/// draws.
-bool trace_envelope(const LayerFile& profile, BoardEnvelope& envelope);
+/// Fills the bounding box of the board outline: of the closed contours of the body when it has any (strokes
+/// whose every end meets another draw; a full-circle arc is one), else of every draw; arcs count with the
+/// extremes they pass. `outside_strokes`, when given, takes the number of open strokes that reach outside
+/// that box and are left out of it. False for a profile with regions or whose draws cover no area.
+bool trace_envelope(const LayerFile& profile, BoardEnvelope& envelope, size_t* outside_strokes = nullptr);
 
 /// Turns a draw statement into a move: the last "D01"/"D1" becomes "D02"/"D2"; a statement without any
 /// "D" gets "D02*" in place of its closing "*" (added after it when the statement has none).

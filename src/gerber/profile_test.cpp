@@ -371,14 +371,27 @@ TEST(ProfileEnvelope, TracesDrawsAndArcExtremes) {
        {-50, 0, 100, 100}},
       {"nearly full turn", "D10*\nX0Y0D02*\nX10Y0D01*\nX10Y10D01*\nG02X10Y11I-10J0D01*\nG01X0Y0D01*\n", true,
        {-10, 0, 10, 20}},
-      {"single full circle", "D10*\nX100Y0D02*\nG03X100Y0I-100J0D01*\n", false, {}},
-      {"three draws", "D10*\nX0Y0D02*\nX1Y0D01*\nX1Y1D01*\nX0Y0D01*\n", false, {}},
+      // A round board: its envelope is its extent, whatever the number of draws.
+      {"single full circle", "D10*\nX100Y0D02*\nG03X100Y0I-100J0D01*\n", true, {-100, -100, 100, 100}},
+      {"full circle in single-quadrant mode is a point", "D10*\nX100Y0D02*\nG74*\nG03X100Y0I-100J0D01*\n", false,
+       {}},
+      {"three draws", "D10*\nX0Y0D02*\nX1Y0D01*\nX1Y1D01*\nX0Y0D01*\n", true, {0, 0, 1, 1}},
+      {"no area", "D10*\nX0Y0D02*\nX5Y0D01*\nX9Y0D01*\nX0Y0D01*\nX3Y0D01*\n", false, {}},
+      // Open strokes (a title, a mark) beside a closed outline do not widen it; without a closed outline
+      // everything counts.
+      {"title beside the outline", "D10*\nX0Y0D02*\nX100Y0D01*\nX100Y80D01*\nX0Y80D01*\nX0Y0D01*\n"
+       "X0Y90D02*\nX0Y120D01*\nX20Y120D01*\nX30Y-40D02*\nX40Y-40D01*\nX10Y10D02*\nX20Y20D01*\n", true,
+       {0, 0, 100, 80}},
+      {"only open strokes", "D10*\nX0Y0D02*\nX100Y0D01*\nX100Y80D01*\nX0Y90D02*\nX0Y120D01*\n", true,
+       {0, 0, 100, 120}},
       {"region", "D10*\nX0Y0D02*\nX1Y0D01*\nX1Y1D01*\nX0Y1D01*\nX0Y0D01*\nG36*\nX5Y5D02*\nG37*\n", false, {}},
   };
   for (const Case& c : cases) {
     Profile p(c.body);
     BoardEnvelope e{};
-    EXPECT_EQ(trace_envelope(p.layer, e), c.ok) << c.name;
+    size_t outside = 0;
+    EXPECT_EQ(trace_envelope(p.layer, e, &outside), c.ok) << c.name;
+    EXPECT_EQ(outside, std::string(c.name) == "title beside the outline" ? 2u : 0u) << c.name;
     if (!c.ok) continue;
     EXPECT_EQ((std::vector<int32_t>{e.xmin, e.ymin, e.xmax, e.ymax}),
               (std::vector<int32_t>{c.expected.xmin, c.expected.ymin, c.expected.xmax, c.expected.ymax}))
