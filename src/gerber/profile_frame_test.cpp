@@ -51,12 +51,12 @@ TabTable make_table(std::initializer_list<std::pair<char, double>> entries) {
 /// The same tabs in the layout, where the frame reads them (it needs no crossings).
 Tabs make_tabs(std::initializer_list<std::pair<char, double>> entries) {
   Tabs tabs;
-  for (const TabSpec& spec : make_table(entries)) {
+  for (const TabSpec& entry : make_table(entries)) {
     LayoutTab tab;
-    tab.axis = spec.axis;
-    tab.position = spec.position;
-    tab.span = spec.span;
-    tab.radius = spec.radius;
+    tab.axis = entry.axis;
+    tab.position = entry.position;
+    tab.span = entry.span;
+    tab.radius = entry.radius;
     tabs.push_back(tab);
   }
   return tabs;
