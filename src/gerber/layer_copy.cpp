@@ -15,30 +15,6 @@ namespace kestrow {
 namespace {
 constexpr int kQuoted = 80;  // longest part of a statement quoted in a message
 
-bool is_dropped_attribute(std::string_view s) {
-  return s.starts_with("%TO.") || s.starts_with("%TD.") || s == "%TD*%";
-}
-
-// The next X or Y at or after `pos`, or the statement's size.
-size_t next_axis_letter(std::string_view s, size_t pos) {
-  while (pos < s.size() && s[pos] != 'X' && s[pos] != 'Y') ++pos;
-  return pos;
-}
-
-// Reads an optional sign and digits at `pos` as a 64-bit value that saturates far beyond the 32-bit range;
-// returns the position after them.
-size_t read_value(std::string_view s, size_t pos, int64_t& value) {
-  bool negative = false;
-  if (pos < s.size() && (s[pos] == '+' || s[pos] == '-')) negative = s[pos++] == '-';
-  constexpr int64_t kCap = int64_t{1} << 40;
-  int64_t magnitude = 0;
-  for (; pos < s.size() && s[pos] >= '0' && s[pos] <= '9'; ++pos) {
-    if (magnitude < kCap) magnitude = magnitude * 10 + (s[pos] - '0');
-  }
-  value = negative ? -magnitude : magnitude;
-  return pos;
-}
-
 int32_t clamp_to_int32(int64_t v) {
   return static_cast<int32_t>(
       std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
@@ -65,7 +41,7 @@ bool put_shifted(OutputFile& out, std::string_view s, int32_t dx, int32_t dy, Fi
     const bool is_x = s[pos] == 'X';
     const int64_t offset = is_x ? dx : dy;
     ShiftedValue v{pos + 1, 0, 0};
-    pos = v.end = read_value(s, v.begin, v.value);
+    pos = v.end = read_axis_value(s, v.begin, v.value);
     bool& have = is_x ? have_x : have_y;
     if (!have) {
       have = true;
@@ -82,7 +58,7 @@ bool put_shifted(OutputFile& out, std::string_view s, int32_t dx, int32_t dy, Fi
       const int64_t offset = s[pos] == 'X' ? dx : dy;
       out.put(s.substr(copied, pos + 1 - copied));
       int64_t value = 0;
-      copied = pos = read_value(s, pos + 1, value);
+      copied = pos = read_axis_value(s, pos + 1, value);
       out.put_int(static_cast<long>(value + offset));
     }
     out.put(s.substr(copied));
@@ -123,13 +99,20 @@ bool put_statement(OutputFile& out, const LayerFile& layer, std::string_view s, 
 // A point moved by an offset, held within the 32-bit range.
 FilePoint moved(FilePoint p, int64_t dx, int64_t dy) { return {clamp_to_int32(p.x + dx), clamp_to_int32(p.y + dy)}; }
 
-// The D code after the coordinates of a plain coordinate statement ("X1Y2D01*"), or 0 when it has none.
-int32_t operation_of(std::string_view s) {
-  size_t pos = s.find('D');
-  if (pos == std::string_view::npos) return 0;
-  int32_t code = 0;
-  read_int32(s, ++pos, code);
-  return code;
+}  // namespace
+
+namespace {
+// The body written statement by statement, each checked before it is written: the way a copy goes when some
+// coordinate would leave the 32-bit range, so that the output stops right before that statement.
+bool write_statements(OutputFile& out, const LayerFile& layer, const CopyPrelude& prelude, int32_t dx, int32_t dy) {
+  for (size_t i = layer.header_count; i < layer.lines.size(); ++i) {
+    std::string_view s = layer.lines[i].text;
+    if (s == "M02*") break;
+    if (is_dropped_attribute(s)) continue;
+    if (i == prelude.first_coordinate && !prelude.first_rewritten.empty()) s = prelude.first_rewritten;
+    if (!put_statement(out, layer, s, dx, dy)) return false;
+  }
+  return true;
 }
 }  // namespace
 
@@ -143,41 +126,35 @@ bool write_layer_copy(OutputFile& out, const LayerFile& layer, double dx_mm, dou
   }
   const int32_t dx = mm_to_file_coord(dx_mm, unit, decimals);
   const int32_t dy = mm_to_file_coord(dy_mm, unit, decimals);
-  CopyState state = body_start_state(layer);
+  // The body is read once per layer; a caller that changes the statement list between copies (the profile,
+  // with each board's tabs) gets it read again.
+  if (!context.plan || !plan_matches(*context.plan, layer)) context.plan = make_copy_plan(layer);
+  const CopyPlan& plan = *context.plan;
   CopyPrelude prelude;
   prelude.first_coordinate = layer.lines.size();
   if (context.started) {
     CopyState output = context.state;
     output.drawing.point = moved(output.drawing.point, -int64_t{dx}, -int64_t{dy});
-    prelude = plan_copy_prelude(layer, state, output);
+    prelude = plan_copy_prelude(layer, plan.start, output);
     for (const std::string& s : prelude.statements) {
       if (!put_statement(out, layer, s, dx, dy)) return false;
     }
   }
-  for (size_t i = layer.header_count; i < layer.lines.size(); ++i) {
-    std::string_view s = layer.lines[i].text;
-    if (s == "M02*") break;
-    if (is_dropped_attribute(s)) continue;
-    if (i == prelude.first_coordinate && !prelude.first_rewritten.empty()) s = prelude.first_rewritten;
-    if (s.empty() || (s[0] != 'X' && s[0] != 'Y')) {
-      track_statement(state, s);
-      if (!put_statement(out, layer, s, dx, dy)) return false;
-      continue;
-    }
-    // The bulk of a body: plain coordinate statements, followed with what the shift reads anyway.
-    if (!put_shifted(out, s, dx, dy, state.drawing.point)) {
-      report_out_of_range(layer, s);
+  const bool rewritten = !prelude.first_rewritten.empty();
+  if (plan_fits(plan, dx, dy) && (!rewritten || prelude.first_coordinate == plan.first_coordinate)) {
+    write_plan_part(out, plan, PlanPart::BeforeFirst, dx, dy);
+    if (!rewritten) {
+      write_plan_part(out, plan, PlanPart::First, dx, dy);
+    } else if (!put_statement(out, layer, prelude.first_rewritten, dx, dy)) {
       return false;
     }
-    out.crlf();
-    if (int32_t code = operation_of(s); code > 0 && code < 10) {
-      state.operation = code;
-      state.drawing.draw = code == 1;
-    }
+    write_plan_part(out, plan, PlanPart::AfterFirst, dx, dy);
+  } else if (!write_statements(out, layer, prelude, dx, dy)) {
+    return false;
   }
   // Every point written was checked to fit after shifting; a body that writes none keeps its start point.
-  state.drawing.point = moved(state.drawing.point, dx, dy);
-  context.state = state;
+  context.state = plan.end;
+  context.state.drawing.point = moved(plan.end.drawing.point, dx, dy);
   context.started = true;
   return true;
 }

@@ -1,7 +1,10 @@
 #pragma once
 // Step-and-repeat of a Gerber layer: its body written once per board, shifted by the board's offset.
 
+#include <optional>
+
 #include "gerber/copy_state.h"
+#include "gerber/layer_copy_plan.h"
 #include "layers/layer_store.h"
 #include "layers/output_file.h"
 
@@ -11,6 +14,7 @@ namespace kestrow {
 struct CopyContext {
   bool started = false;  // false right after the header: the output is then in the body's own start state
   CopyState state;       // after the last copy, its point in output coordinates
+  std::optional<CopyPlan> plan;  // the layer's body as read for the first copy
 };
 
 /// Writes the body once shifted by the offset: coordinate values move, everything else is copied as it

@@ -85,6 +85,54 @@ TEST(LayerCopy, ShiftOutOfRangeIsReportedNotWrapped) {
   set_report_capture(nullptr);
 }
 
+// The bytes of successive copies of one layer through one context, at the given x offsets.
+std::string copies_of(LayerFile& layer, std::initializer_list<double> dx_mm) {
+  std::string bytes;
+  OutputFile out(&bytes);
+  CopyContext context;
+  for (double dx : dx_mm) EXPECT_TRUE(write_layer_copy(out, layer, dx, 0, context));
+  out.close();
+  return bytes;
+}
+
+TEST(LayerCopy, SuccessiveCopiesThroughOneContext) {
+  struct Case {
+    std::string body;
+    std::string expected;
+  };
+  const Case cases[] = {
+      // A body that sets everything itself is copied as it is.
+      {"D10*\nX1Y2D02*\nX3Y4D01*\n", "D10*\r\nX1Y2D02*\r\nX3Y4D01*\r\nD10*\r\nX1001Y2D02*\r\nX1003Y4D01*\r\n"},
+      // Its first coordinate statement leaves out X: the second copy writes the body's own X.
+      {"D10*\nY2D02*\nX3Y4D01*\n", "D10*\r\nY2D02*\r\nX3Y4D01*\r\nD10*\r\nX1000Y2D02*\r\nX1003Y4D01*\r\n"},
+      // The body draws from where it starts: the second copy moves there first.
+      {"D10*\nX3Y4D01*\nX5Y4D02*\n",
+       "D10*\r\nX3Y4D01*\r\nX5Y4D02*\r\nX1000Y0D02*\r\nD10*\r\nX1003Y4D01*\r\nX1005Y4D02*\r\n"},
+  };
+  for (const Case& c : cases) {
+    LayerFile layer;
+    layer.name = "board.gtl";
+    read_gerber_statements(layer, "%FSLAX33Y33*%\n%MOMM*%\n%ADD10C,0.1*%\n" + c.body);
+    EXPECT_EQ(copies_of(layer, {0, 1}), c.expected) << c.body;
+  }
+}
+
+TEST(LayerCopy, StatementListChangedBetweenCopies) {
+  LayerFile layer;
+  layer.name = "board.gm1";
+  read_gerber_statements(layer, "%FSLAX33Y33*%\n%MOMM*%\nD10*\nX1Y1D02*\n");
+  std::string bytes;
+  {
+    OutputFile out(&bytes);
+    CopyContext context;
+    EXPECT_TRUE(write_layer_copy(out, layer, 0, 0, context));
+    append_line(layer, "X2Y1D01*");  // as the profile's outline changes with each board's tabs
+    EXPECT_TRUE(write_layer_copy(out, layer, 1, 0, context));
+    out.close();
+  }
+  EXPECT_EQ(bytes, "D10*\r\nX1Y1D02*\r\nD10*\r\nX1001Y1D02*\r\nX1002Y1D01*\r\n");
+}
+
 TEST(LayerCopy, EndOfFile) {
   std::string bytes;
   {

@@ -1,0 +1,170 @@
+#include "gerber/layer_copy_plan.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "gerber/drawing_state.h"
+
+namespace kestrow {
+
+size_t next_axis_letter(std::string_view s, size_t pos) {
+  while (pos < s.size() && s[pos] != 'X' && s[pos] != 'Y') ++pos;
+  return pos;
+}
+
+size_t read_axis_value(std::string_view s, size_t pos, int64_t& value) {
+  bool negative = false;
+  if (pos < s.size() && (s[pos] == '+' || s[pos] == '-')) negative = s[pos++] == '-';
+  constexpr int64_t kCap = int64_t{1} << 40;
+  int64_t magnitude = 0;
+  for (; pos < s.size() && s[pos] >= '0' && s[pos] <= '9'; ++pos) {
+    if (magnitude < kCap) magnitude = magnitude * 10 + (s[pos] - '0');
+  }
+  value = negative ? -magnitude : magnitude;
+  return pos;
+}
+
+int32_t operation_of(std::string_view s) {
+  size_t pos = s.find('D');
+  if (pos == std::string_view::npos) return 0;
+  int32_t code = 0;
+  read_int32(s, ++pos, code);
+  return code;
+}
+
+bool is_dropped_attribute(std::string_view s) {
+  return s.starts_with("%TO.") || s.starts_with("%TD.") || s == "%TD*%";
+}
+
+namespace {
+int32_t clamp_to_int32(int64_t v) {
+  return static_cast<int32_t>(
+      std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+// Adds a statement whose X and Y values move with the copy; `reached` takes its first X and first Y.
+void add_shifted(CopyPlan& plan, std::string_view s, FilePoint& reached) {
+  bool have[2] = {false, false};
+  size_t copied = 0;
+  for (size_t pos = next_axis_letter(s, 0); pos < s.size(); pos = next_axis_letter(s, pos)) {
+    const int axis = s[pos] == 'X' ? 0 : 1;
+    plan.text.append(s.substr(copied, pos + 1 - copied));
+    int64_t value = 0;
+    copied = pos = read_axis_value(s, pos + 1, value);
+    plan.text_end.push_back(static_cast<uint32_t>(plan.text.size()));
+    plan.values.push_back(value * 2 + axis);
+    if (!plan.any[axis] || value < plan.least[axis]) plan.least[axis] = value;
+    if (!plan.any[axis] || value > plan.most[axis]) plan.most[axis] = value;
+    plan.any[axis] = true;
+    if (!have[axis]) {
+      have[axis] = true;
+      (axis == 0 ? reached.x : reached.y) = clamp_to_int32(value);
+    }
+  }
+  plan.text.append(s.substr(copied));
+}
+}  // namespace
+
+CopyPlan make_copy_plan(const LayerFile& layer) {
+  CopyPlan plan;
+  plan.made_from = layer.lines;
+  plan.made_from_header = layer.header_count;
+  plan.start = body_start_state(layer);
+  // Where the body's first coordinate statement stands does not depend on where an earlier copy left the
+  // output, so it is found once.
+  plan.first_coordinate = plan_copy_prelude(layer, plan.start, plan.start).first_coordinate;
+  plan.first_text_begin = plan.first_text_end = std::string::npos;
+  CopyState state = plan.start;
+  for (size_t i = layer.header_count; i < layer.lines.size(); ++i) {
+    std::string_view s = layer.lines[i].text;
+    if (s == "M02*") break;
+    if (is_dropped_attribute(s)) continue;
+    if (i == plan.first_coordinate) {
+      plan.first_text_begin = plan.text.size();
+      plan.first_value_begin = plan.values.size();
+    }
+    FilePoint reached = state.drawing.point;
+    if (coordinate_start(s) == std::string_view::npos) {
+      plan.text.append(s);
+    } else {
+      add_shifted(plan, s, reached);
+    }
+    plan.text.append("\r\n");
+    if (i == plan.first_coordinate) {
+      plan.first_text_end = plan.text.size();
+      plan.first_value_end = plan.values.size();
+    }
+    // The state the body leaves, followed as a copy's writer reads each statement.
+    if (s.empty() || (s[0] != 'X' && s[0] != 'Y')) {
+      track_statement(state, s);
+    } else {
+      state.drawing.point = reached;
+      if (int32_t code = operation_of(s); code > 0 && code < 10) {
+        state.operation = code;
+        state.drawing.draw = code == 1;
+      }
+    }
+  }
+  if (plan.first_text_begin == std::string::npos) {  // no coordinate statement: all of it comes before
+    plan.first_text_begin = plan.first_text_end = plan.text.size();
+    plan.first_value_begin = plan.first_value_end = plan.values.size();
+  }
+  plan.end = state;
+  return plan;
+}
+
+bool plan_matches(const CopyPlan& plan, const LayerFile& layer) {
+  return plan.made_from_header == layer.header_count &&
+         std::equal(plan.made_from.begin(), plan.made_from.end(), layer.lines.begin(), layer.lines.end(),
+                    [](const LayerLine& a, const LayerLine& b) {
+                      return a.text.data() == b.text.data() && a.text.size() == b.text.size();
+                    });
+}
+
+bool plan_fits(const CopyPlan& plan, int32_t dx, int32_t dy) {
+  if (plan.text.size() > std::numeric_limits<uint32_t>::max()) return false;  // text_end cannot say where
+  const int64_t offset[2] = {dx, dy};
+  for (int axis = 0; axis < 2; ++axis) {
+    if (!plan.any[axis]) continue;
+    if (plan.least[axis] + offset[axis] < std::numeric_limits<int32_t>::min()) return false;
+    if (plan.most[axis] + offset[axis] > std::numeric_limits<int32_t>::max()) return false;
+  }
+  return true;
+}
+
+namespace {
+// Writes text from `text_begin`, then values [value_begin, value_end) each after its text, then the text up
+// to `text_stop`.
+void write_span(OutputFile& out, const CopyPlan& plan, const int64_t offset[2], size_t text_begin,
+                size_t value_begin, size_t value_end, size_t text_stop) {
+  const char* text = plan.text.data();
+  size_t pos = text_begin;
+  for (size_t k = value_begin; k < value_end; ++k) {
+    const size_t stop = plan.text_end[k];
+    out.put(std::string_view(text + pos, stop - pos));
+    const int64_t v = plan.values[k];
+    out.put_int(static_cast<long>((v >> 1) + offset[v & 1]));
+    pos = stop;
+  }
+  out.put(std::string_view(text + pos, text_stop - pos));
+}
+}  // namespace
+
+void write_plan_part(OutputFile& out, const CopyPlan& plan, PlanPart part, int32_t dx, int32_t dy) {
+  const int64_t offset[2] = {dx, dy};
+  switch (part) {
+    case PlanPart::BeforeFirst:
+      write_span(out, plan, offset, 0, 0, plan.first_value_begin, plan.first_text_begin);
+      break;
+    case PlanPart::First:
+      write_span(out, plan, offset, plan.first_text_begin, plan.first_value_begin, plan.first_value_end,
+                 plan.first_text_end);
+      break;
+    case PlanPart::AfterFirst:
+      write_span(out, plan, offset, plan.first_text_end, plan.first_value_end, plan.values.size(),
+                 plan.text.size());
+      break;
+  }
+}
+
+}  // namespace kestrow

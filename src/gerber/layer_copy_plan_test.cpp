@@ -1,0 +1,89 @@
+#include "gerber/layer_copy_plan.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "gerber/gerber_file.h"
+
+namespace kestrow {
+namespace {
+
+LayerFile layer_of(const std::string& text) {
+  LayerFile layer;
+  layer.name = "board.gtl";
+  read_gerber_statements(layer, text);
+  return layer;
+}
+
+std::string part_of(const CopyPlan& plan, PlanPart part, int32_t dx, int32_t dy) {
+  std::string bytes;
+  OutputFile out(&bytes);
+  write_plan_part(out, plan, part, dx, dy);
+  out.close();
+  return bytes;
+}
+
+TEST(LayerCopyPlan, PartsAroundTheFirstCoordinateStatement) {
+  struct Case {
+    std::string body;
+    std::string before, first, after;
+  };
+  const Case cases[] = {
+      {"D10*\nX1Y2D02*\nG01X3Y4D01*\n%TO.N,GND*%\nG04 X9*\nY-5D01*\nM02*\nX7Y7D03*\n", "D10*\r\n",
+       "X1001Y2002D02*\r\n", "G01X1003Y2004D01*\r\nG04 X9*\r\nY1995D01*\r\n"},
+      // A coordinate statement behind a G code can be the first one.
+      {"D10*\nG01X3Y4D01*\nX5D01*\n", "D10*\r\n", "G01X1003Y2004D01*\r\n", "X1005D01*\r\n"},
+      // Without any coordinate statement, everything comes before it.
+      {"D10*\nG04 only a comment*\n", "D10*\r\nG04 only a comment*\r\n", "", ""},
+  };
+  for (const Case& c : cases) {
+    LayerFile layer = layer_of("%FSLAX33Y33*%\n%MOMM*%\n" + c.body);
+    CopyPlan plan = make_copy_plan(layer);
+    EXPECT_EQ(part_of(plan, PlanPart::BeforeFirst, 1000, 2000), c.before) << c.body;
+    EXPECT_EQ(part_of(plan, PlanPart::First, 1000, 2000), c.first) << c.body;
+    EXPECT_EQ(part_of(plan, PlanPart::AfterFirst, 1000, 2000), c.after) << c.body;
+  }
+}
+
+TEST(LayerCopyPlan, FollowsTheStateTheBodyLeaves) {
+  LayerFile layer = layer_of("%FSLAX33Y33*%\n%MOMM*%\nD10*\nG75*\nX1Y2D02*\nG03X3Y4I1J0D01*\n%LPC*%\nD11*\nY9*\n");
+  CopyPlan plan = make_copy_plan(layer);
+  EXPECT_EQ(plan.end.drawing.point.x, 3);
+  EXPECT_EQ(plan.end.drawing.point.y, 9);
+  EXPECT_EQ(plan.end.drawing.aperture, 11);
+  EXPECT_EQ(plan.end.drawing.interpolation, 3);
+  EXPECT_EQ(plan.end.operation, 1);
+  EXPECT_EQ(plan.end.quadrant, 75);
+  EXPECT_EQ(plan.end.polarity, 'C');
+}
+
+TEST(LayerCopyPlan, FitsWhileEveryShiftedValueIsA32BitValue) {
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+  LayerFile layer = layer_of("%FSLAX33Y33*%\n%MOMM*%\nD10*\nX-100Y50D02*\nX100Y-50D01*\n");
+  CopyPlan plan = make_copy_plan(layer);
+  EXPECT_TRUE(plan_fits(plan, kMax - 100, kMax - 50));
+  EXPECT_FALSE(plan_fits(plan, kMax - 99, 0));
+  EXPECT_FALSE(plan_fits(plan, 0, kMax - 49));
+  EXPECT_TRUE(plan_fits(plan, kMin + 100, kMin + 50));
+  EXPECT_FALSE(plan_fits(plan, kMin + 99, 0));
+  EXPECT_FALSE(plan_fits(plan, 0, kMin + 49));
+}
+
+TEST(LayerCopyPlan, MatchesOnlyTheStatementListItWasMadeFrom) {
+  LayerFile layer = layer_of("%FSLAX33Y33*%\n%MOMM*%\nD10*\nX1Y2D02*\n");
+  CopyPlan plan = make_copy_plan(layer);
+  EXPECT_TRUE(plan_matches(plan, layer));
+  append_line(layer, "X3Y4D01*");
+  EXPECT_FALSE(plan_matches(plan, layer));
+  remove_line(layer, layer.lines.size() - 1);
+  EXPECT_TRUE(plan_matches(plan, layer));
+  layer.lines.back().text = layer.keep("X1Y2D02*");  // the same text elsewhere is another statement list
+  EXPECT_FALSE(plan_matches(plan, layer));
+}
+
+}  // namespace
+}  // namespace kestrow
