@@ -93,9 +93,10 @@ int panel(const std::string& input, const std::string& output) {
   kestrow::OutputFile out;
   if (!out.open(output)) return 1;
   kestrow::write_header(out, layer);
+  kestrow::CopyContext context;  // one per output file, as the output pass has it
   for (int row = 0; row < kRows; ++row) {
     for (int column = 0; column < kColumns; ++column) {
-      if (!kestrow::write_layer_copy(out, layer, column * kPitchMM, row * kPitchMM)) return 1;
+      if (!kestrow::write_layer_copy(out, layer, column * kPitchMM, row * kPitchMM, context)) return 1;
     }
   }
   kestrow::write_end_of_file(out);

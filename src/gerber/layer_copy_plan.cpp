@@ -42,6 +42,8 @@ int32_t clamp_to_int32(int64_t v) {
       std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
+constexpr uint32_t kYValue = uint32_t{1} << 31;
+
 // Adds a statement whose X and Y values move with the copy; `reached` takes its first X and first Y.
 void add_shifted(CopyPlan& plan, std::string_view s, FilePoint& reached) {
   bool have[2] = {false, false};
@@ -51,8 +53,11 @@ void add_shifted(CopyPlan& plan, std::string_view s, FilePoint& reached) {
     plan.text.append(s.substr(copied, pos + 1 - copied));
     int64_t value = 0;
     copied = pos = read_axis_value(s, pos + 1, value);
-    plan.text_end.push_back(static_cast<uint32_t>(plan.text.size()));
-    plan.values.push_back(value * 2 + axis);
+    // The loader lets no coordinate beyond 32 bits through; the plan relies on that and on its text
+    // staying below 2 GiB, and otherwise leaves the copy to the statement-by-statement writer.
+    if (value != clamp_to_int32(value) || plan.text.size() >= kYValue) plan.usable = false;
+    plan.values.push_back({static_cast<uint32_t>(plan.text.size()) | (axis == 1 ? kYValue : 0),
+                           clamp_to_int32(value)});
     if (!plan.any[axis] || value < plan.least[axis]) plan.least[axis] = value;
     if (!plan.any[axis] || value > plan.most[axis]) plan.most[axis] = value;
     plan.any[axis] = true;
@@ -63,12 +68,40 @@ void add_shifted(CopyPlan& plan, std::string_view s, FilePoint& reached) {
   }
   plan.text.append(s.substr(copied));
 }
+
+// Where each statement's text lies, mixed into 64 bits: a change anywhere carries through every multiplication
+// after it. Made for every copy, so kept to one multiplication per statement.
+uint64_t fingerprint(const LayerFile& layer) {
+  constexpr uint64_t kOdd = 0x9e3779b97f4a7c15u;
+  uint64_t h = (layer.header_count + 1) * kOdd ^ layer.lines.size();
+  for (const LayerLine& line : layer.lines) {
+    h = (h ^ (reinterpret_cast<uintptr_t>(line.text.data()) + (uint64_t{line.text.size()} << 47))) * kOdd;
+    h ^= h >> 29;
+  }
+  return h;
+}
+
+// Room for the whole plan at once, so that it is not built in ever larger copies: at most every byte of the
+// body and a line end per statement, and one value per X or Y letter of the statements that are shifted.
+void reserve_plan(CopyPlan& plan, const LayerFile& layer) {
+  size_t bytes = 0;
+  size_t values = 0;
+  for (size_t i = layer.header_count; i < layer.lines.size(); ++i) {
+    std::string_view s = layer.lines[i].text;
+    if (s == "M02*") break;
+    bytes += s.size() + 2;
+    if (coordinate_start(s) == std::string_view::npos) continue;
+    for (size_t pos = next_axis_letter(s, 0); pos < s.size(); pos = next_axis_letter(s, pos + 1)) ++values;
+  }
+  plan.text.reserve(bytes);
+  plan.values.reserve(values);
+}
 }  // namespace
 
 CopyPlan make_copy_plan(const LayerFile& layer) {
   CopyPlan plan;
-  plan.made_from = layer.lines;
-  plan.made_from_header = layer.header_count;
+  plan.made_from = fingerprint(layer);
+  reserve_plan(plan, layer);
   plan.start = body_start_state(layer);
   // Where the body's first coordinate statement stands does not depend on where an earlier copy left the
   // output, so it is found once.
@@ -113,16 +146,10 @@ CopyPlan make_copy_plan(const LayerFile& layer) {
   return plan;
 }
 
-bool plan_matches(const CopyPlan& plan, const LayerFile& layer) {
-  return plan.made_from_header == layer.header_count &&
-         std::equal(plan.made_from.begin(), plan.made_from.end(), layer.lines.begin(), layer.lines.end(),
-                    [](const LayerLine& a, const LayerLine& b) {
-                      return a.text.data() == b.text.data() && a.text.size() == b.text.size();
-                    });
-}
+bool plan_matches(const CopyPlan& plan, const LayerFile& layer) { return plan.made_from == fingerprint(layer); }
 
 bool plan_fits(const CopyPlan& plan, int32_t dx, int32_t dy) {
-  if (plan.text.size() > std::numeric_limits<uint32_t>::max()) return false;  // text_end cannot say where
+  if (!plan.usable) return false;
   const int64_t offset[2] = {dx, dy};
   for (int axis = 0; axis < 2; ++axis) {
     if (!plan.any[axis]) continue;
@@ -140,10 +167,10 @@ void write_span(OutputFile& out, const CopyPlan& plan, const int64_t offset[2], 
   const char* text = plan.text.data();
   size_t pos = text_begin;
   for (size_t k = value_begin; k < value_end; ++k) {
-    const size_t stop = plan.text_end[k];
+    const PlannedValue v = plan.values[k];
+    const size_t stop = v.text_end & ~kYValue;
     out.put(std::string_view(text + pos, stop - pos));
-    const int64_t v = plan.values[k];
-    out.put_int(static_cast<long>((v >> 1) + offset[v & 1]));
+    out.put_int(static_cast<long>(v.value + offset[v.text_end >> 31]));
     pos = stop;
   }
   out.put(std::string_view(text + pos, text_stop - pos));

@@ -15,17 +15,23 @@
 
 namespace kestrow {
 
+/// One X or Y value of a planned body and where the unchanged bytes before it end.
+struct PlannedValue {
+  uint32_t text_end;  // the end of the text before the value; the top bit is set for a Y value
+  int32_t value;
+};
+
 /// The body of one layer as a copy writes it: `text` holds every unchanged byte (line ends included, dropped
-/// attributes and everything from "M02*" on left out); value k is written after text[text_end[k - 1],
-/// text_end[k]). The body's first coordinate statement is kept apart (`first_*`) because a copy that follows
-/// another may have to write it differently.
+/// attributes and everything from "M02*" on left out); value k is written after the text between the end of
+/// value k - 1's text and its own. The body's first coordinate statement is kept apart (`first_*`) because a
+/// copy that follows another may have to write it differently. About the size of the body itself: the
+/// digits leave the text, and each value takes 8 bytes.
 struct CopyPlan {
-  std::vector<LayerLine> made_from;  // the statement list read: the plan holds while the layer's list is the same
-  size_t made_from_header = 0;
+  uint64_t made_from = 0;  // fingerprint of the statement list read (where each statement's text lies)
+  bool usable = true;      // false for a body too large or odd to plan; it is then copied statement by statement
   std::string text;
-  std::vector<uint32_t> text_end;
-  std::vector<int64_t> values;  // value * 2, plus 1 for a Y value
-  int64_t least[2] = {0, 0};    // the smallest and largest X (index 0) and Y (index 1) values
+  std::vector<PlannedValue> values;
+  int64_t least[2] = {0, 0};  // the smallest and largest X (index 0) and Y (index 1) values
   int64_t most[2] = {0, 0};
   bool any[2] = {false, false};
   size_t first_coordinate = 0;  // statement index of the first coordinate statement; lines.size() when none
@@ -38,10 +44,12 @@ struct CopyPlan {
 /// Reads the layer's body into a plan.
 CopyPlan make_copy_plan(const LayerFile& layer);
 
-/// Whether the plan was made from the layer's present statement list (the same views in the same order).
+/// Whether the plan was made from the layer's present statement list: the same statements, each where it
+/// was (a changed statement is always a new text, in the file's arena).
 bool plan_matches(const CopyPlan& plan, const LayerFile& layer);
 
-/// Whether every value of the plan stays in the 32-bit range when shifted by (dx, dy).
+/// Whether the plan can write a copy shifted by (dx, dy): it is usable and every value stays in the 32-bit
+/// range.
 bool plan_fits(const CopyPlan& plan, int32_t dx, int32_t dy);
 
 /// The three parts of a planned body: the statements before its first coordinate statement, that statement,

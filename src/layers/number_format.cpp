@@ -6,9 +6,10 @@
 
 namespace kestrow {
 
-size_t format_int(char* out, long value) {
-  auto result = std::to_chars(out, out + kNumberBuffer, value);
-  return static_cast<size_t>(result.ptr - out);
+size_t format_int(char* out, long value) { return static_cast<size_t>(write_int(out, value) - out); }
+
+char* number_format_detail::write_long(char* out, long value) {
+  return std::to_chars(out, out + kNumberBuffer, value).ptr;
 }
 
 size_t format_fixed(char* out, double value, int decimals) {

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace kestrow {
 namespace {
@@ -26,10 +28,20 @@ TEST(NumberFormat, G17) {
   EXPECT_EQ(g17_text(3), "3");
 }
 
-TEST(NumberFormat, Int) {
-  char buffer[kNumberBuffer];
-  EXPECT_EQ(std::string(buffer, format_int(buffer, -2147483648L)), "-2147483648");
-  EXPECT_EQ(std::string(buffer, format_int(buffer, 0)), "0");
+TEST(NumberFormat, IntMatchesPrintfAtEveryLength) {
+  std::vector<long> values = {0, -1, 4294967295L, -4294967295L, 4294967296L, -4294967296L, LONG_MAX, LONG_MIN};
+  for (long power = 1; power <= 10000000000L; power *= 10) {
+    for (long v : {power - 1, power, power + 1, 5 * power + 7}) {
+      values.push_back(v);
+      values.push_back(-v);
+    }
+  }
+  for (long v : values) {
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "%ld", v);
+    char buffer[kNumberBuffer];
+    EXPECT_EQ(std::string(buffer, format_int(buffer, v)), expected);
+  }
 }
 
 }  // namespace

@@ -53,10 +53,6 @@ void OutputFile::write_out(const char* data, size_t size) {
   }
 }
 
-void OutputFile::put_int(long value) {
-  char digits[kNumberBuffer];
-  put(std::string_view(digits, format_int(digits, value)));
-}
 
 void OutputFile::put_fixed(double value, int decimals) {
   char digits[kNumberBuffer];

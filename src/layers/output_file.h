@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "layers/number_format.h"
+
 namespace kestrow {
 
 /// A buffered binary output file, or an in-memory sink for tests.
@@ -50,7 +52,10 @@ class OutputFile {
     crlf();
   }
   /// An integer as "%ld".
-  void put_int(long value);
+  void put_int(long value) {
+    if (buffer_.size() - used_ < 24) flush();
+    used_ = static_cast<size_t>(write_int(buffer_.data() + used_, value) - buffer_.data());
+  }
   /// A decimal as "%.<decimals>f".
   void put_fixed(double value, int decimals);
   /// Hands the buffered bytes to the file or sink.
