@@ -24,6 +24,7 @@
 #include "layers/layer_kind.h"
 #include "layers/layer_name.h"
 #include "layers/layer_store.h"
+#include "layers/ordered_work.h"
 #include "layers/output_file.h"
 #include "layers/output_set.h"
 #include "layers/report.h"
@@ -42,7 +43,6 @@ struct RunState {
   PanelLayout layout;  // settled at the end of the analysis; the writers only read it
   LayerCounts counts{};
   std::unique_ptr<StrokeFont> font;
-  bool label_characters_checked = false;  // the missing ones are named once, not once per legend file
   PanelJob job;
 };
 
@@ -174,8 +174,10 @@ void write_rail_features(OutputFile& out, const LayerFile& layer, int kind, cons
   }
 }
 
-// One Gerber output file: false when a coordinate could not be written (already reported).
-bool write_gerber_layer(OutputFile& out, const LayerFile& layer, int kind, RunState& run) {
+// One Gerber output file: false when a coordinate could not be written (already reported). The label's
+// missing characters are named with the first legend file only, not once per legend file.
+bool write_gerber_layer(OutputFile& out, const LayerFile& layer, int kind, const RunState& run,
+                        bool name_missing_characters) {
   const PanelSettings& s = run.settings;
   const PanelLayout& g = run.layout;
   write_header(out, layer);
@@ -189,10 +191,7 @@ bool write_gerber_layer(OutputFile& out, const LayerFile& layer, int kind, RunSt
   }
   write_rail_features(out, layer, kind, run);
   if (kind == LegendTop && s.label.edge != EdgeNone && run.font) {
-    if (!run.label_characters_checked) {
-      report_missing_label_characters(s.label.text, *run.font);
-      run.label_characters_checked = true;
-    }
+    if (name_missing_characters) report_missing_label_characters(s.label.text, *run.font);
     write_rail_label(out, layer, g.frame_origin, g.panel_size, s.rail_x, s.rail_y, s.label, *run.font);
   }
   write_end_of_file(out);
@@ -241,37 +240,80 @@ bool panel_fits_every_layer(const LayerStore& store, const PanelGeometry& g) {
   return true;
 }
 
+// The first legend file, which names the label's missing characters; the store's size when none does.
+size_t first_legend_file(const LayerStore& store) {
+  for (size_t i = 0; const LayerFile* file = store.at(i); ++i) {
+    if (file->type == FileGerber && layer_kind_of(file->file_function) == LegendTop) return i;
+  }
+  return store.size();
+}
+
+/// One output file of the output pass: opened on the main thread, written on a worker, put in the job
+/// file on the main thread again.
+struct OutputStep {
+  std::string name;
+  std::unique_ptr<OutputFile> out;  // from the opening until it is closed
+  bool written = false;             // every coordinate could be written
+  bool closed = false;              // every byte reached the file
+};
+
 // The output pass; returns an exit code when the run ends early. Every output is written under a
 // temporary name and put in place only when all of them are complete, so a run that ends early for any
 // reason (here, in a fatal message, or by a signal) leaves no panel file and changes no existing file.
+// The files are written on several threads at once; their messages, failures and job file entries come in
+// file order, as if they were written one after the other, and what a run that ends at one file would
+// not have written is dropped unseen.
 std::optional<int> output_pass(RunState& run) {
   OutputSet outputs;
-  OutputFile out;
-  for (size_t i = 0; LayerFile* file = run.layers.at(i); ++i) {
-    std::string name = output_name_of(file->name);
-    if (!outputs.open(out, name)) report(Fatal, "Failure writing file '%s'.", name.c_str());
-    int kind = layer_kind_of(file->file_function);
-    bool written = true;
-    if (file->type == FileGerber) {
-      written = write_gerber_layer(out, *file, kind, run);
+  std::vector<OutputStep> files(run.layers.size());
+  const size_t legend = first_legend_file(run.layers);
+  std::optional<size_t> unopened;  // the first file that could not be opened
+  std::optional<size_t> failed;    // the file that ended the pass after being written
+  OrderedSteps steps;
+  steps.count = files.size();
+  steps.start = [&](size_t i) {
+    files[i].name = output_name_of(run.layers.at(i)->name);
+    files[i].out = std::make_unique<OutputFile>();
+    if (outputs.open(*files[i].out, files[i].name)) return true;
+    unopened = i;
+    return false;
+  };
+  steps.work = [&](size_t i) {
+    const LayerFile& file = *run.layers.at(i);
+    int kind = layer_kind_of(file.file_function);
+    OutputStep& step = files[i];
+    step.written = true;
+    if (file.type == FileGerber) {
+      step.written = write_gerber_layer(*step.out, file, kind, run, i == legend);
     } else {
-      write_drill_layer(out, *file, kind, run);
+      write_drill_layer(*step.out, file, kind, run);
     }
-    if (!out.close()) report(Fatal, "Failure writing file '%s'.", name.c_str());
-    if (!written) {
-      report_processing_aborted();
-      return 1;
+    step.closed = step.out->close();
+    step.out.reset();
+  };
+  steps.finish = [&](size_t i) {
+    if (!files[i].closed || !files[i].written) {
+      failed = i;
+      return false;
     }
-    if (run.job.document) jobfile_add_file(run.job, name, *file);
+    if (run.job.document) jobfile_add_file(run.job, files[i].name, *run.layers.at(i));
+    return true;
+  };
+  run_ordered(steps, worker_count());
+  if (failed) {
+    if (!files[*failed].closed) report(Fatal, "Failure writing file '%s'.", files[*failed].name.c_str());
+    report_processing_aborted();
+    return 1;
   }
+  if (unopened) report(Fatal, "Failure writing file '%s'.", files[*unopened].name.c_str());
   if (run.job.document) {
     std::optional<std::string> text = jobfile_text(run.job);
     if (!text || !outputs.write(run.job.name, *text)) {
       report(Fatal, "Failure writing file '%s'.", run.job.name.c_str());
     }
   }
-  std::string failed;
-  if (!outputs.commit(failed)) report(Fatal, "Failure writing file '%s'.", failed.c_str());
+  std::string failed_name;
+  if (!outputs.commit(failed_name)) report(Fatal, "Failure writing file '%s'.", failed_name.c_str());
   return std::nullopt;
 }
 

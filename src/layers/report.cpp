@@ -3,12 +3,13 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
+#include <utility>
 
 namespace kestrow {
 
 namespace {
 std::string* g_capture = nullptr;
+thread_local HeldMessages* t_held = nullptr;
 
 const char* prefix_of(Severity severity) {
   switch (severity) {
@@ -17,28 +18,9 @@ const char* prefix_of(Severity severity) {
     default: return "ERROR: ";
   }
 }
-}  // namespace
 
-void set_report_capture(std::string* capture) { g_capture = capture; }
-
-void report(Severity severity, const char* format, ...) {
-  char small[512];
-  va_list args;
-  va_start(args, format);
-  va_list again;
-  va_copy(again, args);
-  int length = std::vsnprintf(small, sizeof small, format, args);
-  va_end(args);
-  std::string text;
-  if (length >= 0 && static_cast<size_t>(length) < sizeof small) {
-    text.assign(small, static_cast<size_t>(length));
-  } else if (length >= 0) {
-    text.resize(static_cast<size_t>(length) + 1);
-    std::vsnprintf(text.data(), text.size(), format, again);
-    text.resize(static_cast<size_t>(length));
-  }
-  va_end(again);
-
+// Writes one formatted message where it goes; a fatal one ends the process.
+void show(Severity severity, const std::string& text) {
   if (g_capture != nullptr) {
     *g_capture += severity == Info ? "INFO: " : prefix_of(severity);
     *g_capture += text;
@@ -58,6 +40,48 @@ void report(Severity severity, const char* format, ...) {
     std::fputs("Program aborted\n", stderr);
     std::exit(1);
   }
+}
+
+}  // namespace
+
+void set_report_capture(std::string* capture) { g_capture = capture; }
+
+bool HeldMessages::has_fatal() const {
+  for (const HeldMessage& message : messages) {
+    if (message.severity == Fatal) return true;
+  }
+  return false;
+}
+
+void hold_messages(HeldMessages* held) { t_held = held; }
+
+void show_held_messages(const HeldMessages& held) {
+  for (const HeldMessage& message : held.messages) show(message.severity, message.text);
+}
+
+void report(Severity severity, const char* format, ...) {
+  char small[512];
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  int length = std::vsnprintf(small, sizeof small, format, args);
+  va_end(args);
+  std::string text;
+  if (length >= 0 && static_cast<size_t>(length) < sizeof small) {
+    text.assign(small, static_cast<size_t>(length));
+  } else if (length >= 0) {
+    text.resize(static_cast<size_t>(length) + 1);
+    std::vsnprintf(text.data(), text.size(), format, again);
+    text.resize(static_cast<size_t>(length));
+  }
+  va_end(again);
+
+  if (t_held != nullptr) {
+    t_held->messages.push_back({severity, std::move(text)});
+    return;
+  }
+  show(severity, text);
 }
 
 void report_processing_aborted() {

@@ -2,6 +2,7 @@
 // The one message reporter: every text the tool shows goes through report().
 
 #include <string>
+#include <vector>
 
 namespace kestrow {
 
@@ -20,5 +21,29 @@ void report_processing_aborted();
 /// console (information messages get the prefix "INFO: " there so a test can tell the streams apart).
 /// Fatal messages still end the process. Pass nullptr to stop capturing.
 void set_report_capture(std::string* capture);
+
+/// One message held back instead of shown.
+struct HeldMessage {
+  Severity severity = Info;
+  std::string text;  // formatted, without prefix and line end
+};
+
+/// Messages reported on a thread that writes part of the output while others run: shown later, on the main
+/// thread, in the order a run doing one thing after another would have shown them.
+struct HeldMessages {
+  std::vector<HeldMessage> messages;
+
+  /// Whether showing them ends the process.
+  bool has_fatal() const;
+};
+
+/// While set on the calling thread, report() appends to `held` instead of showing anything. A fatal message
+/// is held too and does NOT end the process there, so work that runs held must not count on report(Fatal)
+/// not returning. Pass nullptr to show messages again. Each thread has its own setting.
+void hold_messages(HeldMessages* held);
+
+/// Shows held messages as report() would have shown them, in order; a held fatal message ends the process
+/// after the messages before it.
+void show_held_messages(const HeldMessages& held);
 
 }  // namespace kestrow

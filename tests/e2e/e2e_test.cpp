@@ -409,6 +409,36 @@ TEST(WholeOrNothing, ARunEndingInTheOutputPassLeavesNoFileAndChangesNone) {
   }
 }
 
+// The output files are written several at once, yet the messages come in file order and end with the
+// first file that fails: a later file that fails too (written meanwhile) says nothing, and nothing lands.
+TEST(WholeOrNothing, FilesWrittenAtOnceSpeakInFileOrderUpToTheFirstFailure) {
+  ScratchDir dir;
+  add_board(dir);
+  const std::string head = "%TF.FileFunction,Copper,L2,Bot*%\n%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,0.250000*%\nD10*\n";
+  // Slow to write, so the small files after it are written while it is; its stray move leaves the
+  // coordinate range only in the second column.
+  std::string slow = head;
+  for (int i = 0; i < 200000; ++i) {
+    slow += "X" + std::to_string(1000000 + (i % 480) * 100000) + "Y" + std::to_string(1000000 + (i / 480) * 80000) +
+            "D03*\n";
+  }
+  dir.write("early.gbl", slow + "X2140000000Y0D02*\nM02*\n");
+  dir.write("late.gtl", head + "X5000000Y5000000D02*\nX2140000001Y0D02*\nM02*\n");
+  dir.write("panel_board.gtl", "an older panel\n");
+  std::vector<std::string> before = dir.files();
+  // Written in this order: board.gto (names the missing label character), board.gtl, board.gm1, early.gbl,
+  // late.gtl, board-NPTH.drl.
+  RunResult r = dir.run({"-grid", "2:1", "-label", "top:T\u2603", "late.gtl", "early.gbl", "board.gm1",
+                         "board.gtl", "board.gto", "board-NPTH.drl"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err,
+            "WARNING: The font has no character '\u2603' (U+2603); the label is drawn without it.\n"
+            "ERROR: Coordinate out of range after shifting, statement 'X2140000000Y0D02*', file 'early.gbl'.\n"
+            "Processing aborted\n");
+  EXPECT_EQ(dir.files(), before);
+  EXPECT_EQ(dir.read("panel_board.gtl"), "an older panel\n");
+}
+
 // A large panel: a copper layer of many flashes, so that the output pass takes a while.
 void add_large_board(const ScratchDir& dir) {
   add_board(dir);

@@ -1,0 +1,95 @@
+#include "layers/ordered_work.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "layers/report.h"
+
+namespace kestrow {
+namespace {
+
+/// How a sequence of eight steps ends: at its end, at a step that cannot start, or at a step whose
+/// finish says stop.
+struct Ending {
+  const char* what;
+  size_t start_fails_at;  // kNever for none
+  size_t finish_stops_at;
+  size_t finished;  // what run_ordered() returns
+};
+constexpr size_t kNever = 100;
+constexpr size_t kSteps = 8;
+
+// The messages of every step, and the finishes, in step order whatever order the workers end in; a step
+// after the end is never finished and its messages never shown; never more steps started and not yet
+// worked than there are workers.
+TEST(OrderedWork, ShowsEverythingAsIfTheStepsRanOneAfterTheOther) {
+  const Ending endings[] = {
+      {"all steps", kNever, kNever, kSteps},
+      {"step 5 cannot start", 5, kNever, 5},
+      {"step 2 stops the sequence", kNever, 2, 3},
+      {"step 0 cannot start", 0, kNever, 0},
+  };
+  for (size_t workers : {1u, 3u, 8u}) {
+    for (const Ending& e : endings) {
+      SCOPED_TRACE(std::string(e.what) + ", workers " + std::to_string(workers));
+      std::string shown;
+      std::string expected;
+      for (size_t i = 0; i < e.finished; ++i) {
+        expected += "WARNING: step " + std::to_string(i) + " begins\nINFO: step " + std::to_string(i) +
+                    " ends\nINFO: finish " + std::to_string(i) + "\n";
+      }
+      std::atomic<size_t> worked{0};
+      std::atomic<bool> worked_past_start_failure{false};
+      size_t next_start = 0;
+      OrderedSteps steps;
+      steps.count = kSteps;
+      steps.start = [&](size_t i) {
+        EXPECT_EQ(i, next_start++);
+        EXPECT_LT(i - worked.load(), workers) << "too many steps waiting at step " << i;
+        return i != e.start_fails_at;
+      };
+      steps.work = [&](size_t i) {
+        if (i >= e.start_fails_at) worked_past_start_failure = true;
+        report(Warning, "step %zu begins", i);
+        // Early steps take longest, so later ones end first.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2 * (kSteps - i)));
+        report(Info, "step %zu ends", i);
+        ++worked;
+      };
+      steps.finish = [&](size_t i) {
+        report(Info, "finish %zu", i);
+        return i != e.finish_stops_at;
+      };
+      set_report_capture(&shown);
+      size_t finished = run_ordered(steps, workers);
+      set_report_capture(nullptr);
+      EXPECT_EQ(finished, e.finished);
+      EXPECT_EQ(shown, expected);
+      EXPECT_FALSE(worked_past_start_failure);
+    }
+  }
+}
+
+// A fatal message held by a worker ends the process in its place: after the messages of the steps before,
+// before those of the steps after.
+TEST(OrderedWorkDeathTest, AHeldFatalMessageEndsTheRunInItsPlace) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  OrderedSteps steps;
+  steps.count = 4;
+  steps.start = [](size_t) { return true; };
+  steps.work = [](size_t i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10 * (4 - i)));
+    report(Warning, "step %zu", i);
+    if (i == 1) report(Fatal, "step 1 failed");
+  };
+  steps.finish = [](size_t) { return true; };
+  EXPECT_EXIT(run_ordered(steps, 3), testing::ExitedWithCode(1),
+              "^WARNING: step 0\nWARNING: step 1\nERROR: step 1 failed\nProgram aborted\n$");
+}
+
+}  // namespace
+}  // namespace kestrow
