@@ -1,5 +1,6 @@
 #include "driver/panel_setup.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "excellon/drill_format_guess.h"
@@ -44,15 +45,45 @@ void check_rail_features(PanelSettings& s) {
   }
 }
 
+// Boards with a neighbour above or below them, or bottom and top rails, need tabs on their bottom and top
+// edges; with a neighbour beside them, or side rails, on their left and right edges.
+bool needs_x_tabs(const PanelSettings& s) { return s.rows > 1 || s.rail_y > kPresent; }
+bool needs_y_tabs(const PanelSettings& s) { return s.columns > 1 || s.rail_x > kPresent; }
+
 void add_default_tabs(PanelSettings& s, const PanelGeometry& g) {
-  if (count_tabs(s.tabs, 'x') == 0 && (s.rows > 1 || s.rail_y > kPresent)) {
+  if (count_tabs(s.tabs, 'x') == 0 && needs_x_tabs(s)) {
     double offset = g.board_size.x / 2;
-    if (add_tab(s.tabs, 'x', offset) >= 0) report(Info, "Default horizontal tab position at %.2f mm.", offset);
+    int i = add_tab(s.tabs, 'x', offset);
+    if (i >= 0) {
+      s.tabs[static_cast<size_t>(i)].by_default = true;
+      report(Info, "Default horizontal tab position at %.2f mm.", offset);
+    }
   }
-  if (count_tabs(s.tabs, 'y') == 0 && (s.columns > 1 || s.rail_x > kPresent)) {
+  if (count_tabs(s.tabs, 'y') == 0 && needs_y_tabs(s)) {
     double offset = g.board_size.y / 2;
-    if (add_tab(s.tabs, 'y', offset) >= 0) report(Info, "Default vertical tab position at %.2f mm.", offset);
+    int i = add_tab(s.tabs, 'y', offset);
+    if (i >= 0) {
+      s.tabs[static_cast<size_t>(i)].by_default = true;
+      report(Info, "Default vertical tab position at %.2f mm.", offset);
+    }
   }
+}
+
+// A board that nothing holds on an axis with neighbours or rails would fall out of the panel: an error per
+// such axis, naming the board edges and how to place a tab there. False when there is one.
+bool tabs_hold_the_boards(const PanelSettings& s, int x_tabs, int y_tabs) {
+  bool held = true;
+  if (needs_x_tabs(s) && x_tabs == 0) {
+    report(Error, "No tab holds the boards at their bottom and top edges (no straight stretch of those edges "
+                  "takes one); place one with -tab x:<offset>.");
+    held = false;
+  }
+  if (needs_y_tabs(s) && y_tabs == 0) {
+    report(Error, "No tab holds the boards at their left and right edges (no straight stretch of those edges "
+                  "takes one); place one with -tab y:<offset>.");
+    held = false;
+  }
+  return held;
 }
 
 // Makes the tab positions absolute, sizes them, and drops those whose width does not lie on the board.
@@ -98,6 +129,8 @@ void set_ec_distance(PanelSettings& s, const PanelGeometry& g) {
 
 void analyse_profile(LayerFile& profile, PanelSettings& s, PanelGeometry& g) {
   snap_profile(profile, s.tolerance);
+  // An edge a hair off the axis is still the edge a tab is cut into.
+  straighten_profile(profile, s.tolerance);
   if (merge_profile_segments(profile)) {
     report(Warning, "Overlapping or collinear line segments in the profile, file '%s'.", profile.name.c_str());
   }
@@ -327,18 +360,33 @@ bool close_analysis(PanelSettings& s, const PanelGeometry& g, const LayerCounts&
       report(Error, "eC-tooling registration holes fall outside the panel frame.");
     }
   }
-  return !s.tabs.empty() && std::fabs(s.tabs[0].span) > 1e-6;
+  const bool set_up = !s.tabs.empty() && std::fabs(s.tabs[0].span) > 1e-6;
+  if (set_up) return tabs_hold_the_boards(s, count_tabs(s.tabs, 'x'), count_tabs(s.tabs, 'y'));
+  if (counts[Profile] == 0) return false;  // the reason is told above
+  if (!needs_x_tabs(s) && !needs_y_tabs(s)) {
+    report(Error, "One board and no rails: there is nothing to panelize (set a grid with -grid, or rails with "
+                  "-rails).");
+    return false;
+  }
+  // Every tab was deleted: name the edges left without one.
+  tabs_hold_the_boards(s, count_tabs(s.tabs, 'x'), count_tabs(s.tabs, 'y'));
+  return false;
 }
 
-PanelLayout settle_panel_layout(const LayerStore& store, const PanelSettings& s, const PanelGeometry& g) {
-  PanelLayout layout = lay_out_panel(s, g);
+bool settle_panel_layout(const LayerStore& store, const PanelSettings& s, const PanelGeometry& g,
+                         PanelLayout& layout) {
+  layout = lay_out_panel(s, g);
   for (size_t i = 0; const LayerFile* file = store.at(i); ++i) {
     if (file->type == FileGerber && layer_kind_of(file->file_function) == Profile) {
       layout.tabs = settle_tab_crossings(*file, s.tabs, s.spacing_x, s.spacing_y, g.board_origin);
       break;
     }
   }
-  return layout;
+  auto on_axis = [&](char axis) {
+    return static_cast<int>(std::count_if(layout.tabs.begin(), layout.tabs.end(),
+                                          [axis](const LayoutTab& tab) { return tab.axis == axis; }));
+  };
+  return tabs_hold_the_boards(s, on_axis('x'), on_axis('y'));
 }
 
 }  // namespace kestrow

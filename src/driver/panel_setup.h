@@ -20,12 +20,15 @@ void check_settings(PanelSettings& settings);
 /// drill file could not be normalised).
 bool analyse_layers(LayerStore& store, PanelSettings& settings, PanelGeometry& geometry, LayerCounts& counts);
 
-/// The closing checks; false when no tab was set up and the run cannot go on.
+/// The closing checks; false when the run cannot go on: no tab was set up (a single board without rails
+/// says there is nothing to panelize), or an axis with neighbours or rails has no tab left.
 bool close_analysis(PanelSettings& settings, const PanelGeometry& geometry, const LayerCounts& counts);
 
-/// The panel as the writers will place it: the grid of copies and the frame, with the tabs settled against
-/// the (first) profile layer's outline in `store`. Reports the tabs that cross no two distinct straight edges.
-PanelLayout settle_panel_layout(const LayerStore& store, const PanelSettings& settings,
-                                const PanelGeometry& geometry);
+/// The panel as the writers will place it, into `layout`: the grid of copies and the frame, with the tabs
+/// settled against the (first) profile layer's outline in `store` (a default tab that does not fit moves to
+/// the nearest straight stretch; the others that cross no two distinct straight edges are reported and left
+/// out). False, after an error naming the board edges, when an axis with neighbours or rails keeps no tab.
+bool settle_panel_layout(const LayerStore& store, const PanelSettings& settings, const PanelGeometry& geometry,
+                         PanelLayout& layout);
 
 }  // namespace kestrow

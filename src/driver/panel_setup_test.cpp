@@ -224,7 +224,8 @@ TEST(CloseAnalysis, ReportsMissingAndRepeatedLayersAndNeedsATab) {
     std::string messages;
     set_report_capture(&messages);
     bool without_tab = close_analysis(s, g, counts);
-    add_tab(s.tabs, 'x', 25);
+    add_tab(s.tabs, 'x', 25);  // the default rails need a tab on each axis
+    add_tab(s.tabs, 'y', 15);
     bool with_added_tab = close_analysis(s, g, counts);  // added but never set up: no span yet
     s.tabs[0].span = 4;
     bool with_tab = close_analysis(s, g, counts);
@@ -232,7 +233,59 @@ TEST(CloseAnalysis, ReportsMissingAndRepeatedLayersAndNeedsATab) {
     EXPECT_FALSE(without_tab);
     EXPECT_FALSE(with_added_tab);
     EXPECT_TRUE(with_tab);
-    EXPECT_EQ(messages, c.messages + c.messages + c.messages) << c.profiles;
+    // Without any tab the default rails leave both axes unheld.
+    const std::string unheld =
+        c.profiles == 0 ? ""
+                        : "ERROR: No tab holds the boards at their bottom and top edges (no straight stretch of "
+                          "those edges takes one); place one with -tab x:<offset>.\n"
+                          "ERROR: No tab holds the boards at their left and right edges (no straight stretch of "
+                          "those edges takes one); place one with -tab y:<offset>.\n";
+    EXPECT_EQ(messages, c.messages + unheld + c.messages + c.messages) << c.profiles;
+  }
+}
+
+// Which axes need a tab follows from the grid and the rails; a single board without rails needs none and has
+// nothing to panelize.
+TEST(CloseAnalysis, EveryAxisWithNeighboursOrRailsNeedsATab) {
+  struct Case {
+    int columns, rows;
+    double rail_x, rail_y;
+    std::string tab_axes;  // the set-up tabs
+    bool goes_on;
+    std::string messages;
+  };
+  const std::string no_x = "ERROR: No tab holds the boards at their bottom and top edges (no straight stretch of "
+                           "those edges takes one); place one with -tab x:<offset>.\n";
+  const std::string no_y = "ERROR: No tab holds the boards at their left and right edges (no straight stretch of "
+                           "those edges takes one); place one with -tab y:<offset>.\n";
+  const Case cases[] = {
+      {1, 1, 0, 0, "", false,
+       "ERROR: One board and no rails: there is nothing to panelize (set a grid with -grid, or rails with "
+       "-rails).\n"},
+      {1, 1, 0, 0, "x", true, ""},  // a tab nothing needs does no harm
+      {2, 1, 0, 0, "y", true, ""},
+      {2, 1, 0, 0, "x", false, no_y},
+      {1, 2, 0, 0, "y", false, no_x},
+      {1, 1, 0, 5, "x", true, ""},
+      {1, 1, 5, 0, "x", false, no_y},
+      {3, 2, 0, 0, "", false, no_x + no_y},  // every tab was deleted
+  };
+  for (const Case& c : cases) {
+    PanelSettings s;
+    s.columns = c.columns;
+    s.rows = c.rows;
+    s.rail_x = c.rail_x;
+    s.rail_y = c.rail_y;
+    for (char axis : c.tab_axes) s.tabs[static_cast<size_t>(add_tab(s.tabs, axis, 10))].span = 4;
+    PanelGeometry g;
+    LayerCounts counts{};
+    counts[Profile] = counts[NonPlatedDrill] = 1;
+    std::string messages;
+    set_report_capture(&messages);
+    const bool goes_on = close_analysis(s, g, counts);
+    set_report_capture(nullptr);
+    EXPECT_EQ(goes_on, c.goes_on) << c.columns << ":" << c.rows << " rails " << c.rail_x << ":" << c.rail_y;
+    EXPECT_EQ(messages, c.messages) << c.columns << ":" << c.rows << " rails " << c.rail_x << ":" << c.rail_y;
   }
 }
 
@@ -244,6 +297,8 @@ TEST(CloseAnalysis, ECHolesBeyondTheFrameAreReportedAndKept) {
   counts[Profile] = counts[NonPlatedDrill] = 1;
   add_tab(s.tabs, 'x', 25);
   s.tabs[0].span = 4;
+  add_tab(s.tabs, 'y', 15);
+  s.tabs[1].span = 4;
   s.frame = {FrameEC, EdgeBottom, 151};  // 168 - 2 * (5 + 2) - 3 = 151 is the most that fits
   std::string messages;
   set_report_capture(&messages);

@@ -347,7 +347,10 @@ int run(int argc, char** argv) {
     return 1;
   }
   if (run.job.document) jobfile_set_panel_size(run.job, s.columns, s.rows, run.geometry.panel_size);
-  run.layout = settle_panel_layout(run.layers, s, run.geometry);
+  if (!settle_panel_layout(run.layers, s, run.geometry, run.layout)) {
+    report_processing_aborted();
+    return 1;
+  }
   if (auto code = output_pass(run)) return *code;
   report(Info, "Panel size: %.2f x %.2f mm.", run.geometry.panel_size.x, run.geometry.panel_size.y);
   return 0;

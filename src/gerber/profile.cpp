@@ -591,6 +591,33 @@ bool snap_profile(LayerFile& profile, double tolerance_mm) {
   return true;
 }
 
+int straighten_profile(LayerFile& profile, double tolerance_mm) {
+  const int64_t t = mm_to_file_coord(tolerance_mm, gerber_unit(profile), gerber_decimals_quiet(profile));
+  if (t < 1) return 0;
+  int straightened = 0;
+  DrawingState state = start_drawing_state(profile);
+  for (size_t i = profile.header_count; i < profile.lines.size(); ++i) {
+    std::string_view s = profile.lines[i].text;
+    if (s == "M02*") break;
+    FilePoint next;
+    if (!interpret_statement(state, s, next)) continue;
+    if (state.draw && state.interpolation == 1) {
+      const int64_t dx = std::llabs(int64_t{next.x} - state.point.x);
+      const int64_t dy = std::llabs(int64_t{next.y} - state.point.y);
+      FilePoint straight = next;
+      if (dy != 0 && dy <= t && dx > t) straight.y = state.point.y;
+      if (dx != 0 && dx <= t && dy > t) straight.x = state.point.x;
+      if (straight.x != next.x || straight.y != next.y) {
+        profile.lines[i].text = profile.keep(with_point(s, straight, next));
+        next = straight;
+        ++straightened;
+      }
+    }
+    state.point = next;
+  }
+  return straightened;
+}
+
 bool merge_profile_segments(LayerFile& profile) {
   std::vector<ProfileSegment> segments = collect_segments(profile);
   if (segments.empty()) return false;

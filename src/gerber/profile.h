@@ -30,6 +30,10 @@ std::vector<ProfileSegment> collect_segments(const LayerFile& profile);
 /// away from zero). False when the tolerance is one file unit or less and nothing was done.
 bool snap_profile(LayerFile& profile, double tolerance_mm);
 
+/// Makes every straight draw that runs within the tolerance of an axis run along it: its end moves across
+/// onto the axis through its start. Returns how many draws were straightened.
+int straighten_profile(LayerFile& profile, double tolerance_mm);
+
 /// Merges collinear draws of one aperture that overlap or touch, so that each straight edge is drawn by
 /// one statement, and turns the draws it covers into moves. True when anything was merged.
 bool merge_profile_segments(LayerFile& profile);

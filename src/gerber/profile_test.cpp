@@ -318,6 +318,26 @@ TEST(ProfileSnap, RoundsToTheToleranceGrid) {
   EXPECT_EQ(edge.body(), (Lines{"D10*", "X2147483000Y-2147483000D01*"}));
 }
 
+TEST(ProfileStraighten, PutsDrawsWithinTheToleranceOfAnAxisOnIt) {
+  // The default tolerance at 6 decimals: t = 1000.
+  Profile p("D10*\nX0Y0D02*\nX50000000Y1000D01*\n"  // climbs one tolerance over 50 mm: put on the axis
+            "Y30000000D01*\n"                         // modal X: leaves from the corrected point, stays
+            "X49999000Y60000000D01*\n"                 // the same sideways
+            "X40000000Y60002000D01*\n"                 // two tolerances off: a slanted edge, kept
+            "X39999500Y60002500D01*\n"                 // short in both directions: no axis to put it on
+            "G75*\nG03X0Y60002500I-20000000J0D01*\n"   // arcs are never straightened
+            "G01X0Y0D02*\nX0Y1D01*\nM02*\n");
+  EXPECT_EQ(straighten_profile(p.layer, 0.001), 2);
+  EXPECT_EQ(p.body(), (Lines{"D10*", "X0Y0D02*", "X50000000Y0D01*", "Y30000000D01*", "X50000000Y60000000D01*",
+                             "X40000000Y60002000D01*", "X39999500Y60002500D01*", "G75*",
+                             "G03X0Y60002500I-20000000J0D01*", "G01X0Y0D02*", "X0Y1D01*", "M02*"}));
+
+  Profile coarse("D10*\nX0Y0D02*\nX5000Y1D01*\n", "%FSLAX33Y33*%\n%MOMM*%\n");  // t = 1: one unit is within it
+  EXPECT_EQ(straighten_profile(coarse.layer, 0.001), 1);
+  EXPECT_EQ(coarse.body(), (Lines{"D10*", "X0Y0D02*", "X5000Y0D01*"}));
+  EXPECT_EQ(straighten_profile(coarse.layer, 0.0), 0);  // no tolerance, no straightening
+}
+
 TEST(ProfileMoves, DropsMovesFollowedByMoves) {
   struct Case {
     std::string body;

@@ -1,8 +1,10 @@
 #include "gerber/tab_crossings.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 #include "layers/report.h"
 #include "gerber/gerber_file.h"
@@ -30,13 +32,60 @@ LayoutTab unsettled(const TabSpec& spec) {
   return tab;
 }
 
+bool crosses_two_edges(const SpanningEdges& edges) { return edges.lowest >= 0 && edges.lowest != edges.highest; }
+
+// The position nearest to the tab's own where its gap crosses two distinct straight edges, or none. Whether
+// it does changes only where the gap's ends pass a straight edge's ends, so those positions, and the same one
+// file unit further in (rounding the gap's ends may lose the edge by a unit), are all that need trying.
+std::optional<double> nearest_fitting_position(const std::vector<ProfileSegment>& segments, const LayoutTab& tab,
+                                               int unit, int decimals) {
+  constexpr size_t kMostSegments = 4000;  // the search tries every end against every edge
+  if (segments.size() > kMostSegments) return std::nullopt;
+  const bool horizontal = tab.axis == 'x';
+  const double half = tab.span / 2;
+  const double unit_mm = file_coord_to_mm(1, unit, decimals);
+  std::optional<double> best;
+  auto consider = [&](double position) {
+    LayoutTab moved = tab;
+    moved.position = position;
+    if (!crosses_two_edges(find_spanning_edges(segments, moved, unit, decimals))) return;
+    const double distance = std::fabs(position - tab.position);
+    const double best_distance = best ? std::fabs(*best - tab.position) : 0.0;
+    // Of two equally near, the lower one, whatever order the outline is drawn in.
+    if (!best || distance < best_distance - 1e-9 || (distance < best_distance + 1e-9 && position < *best)) {
+      best = position;
+    }
+  };
+  for (const ProfileSegment& seg : segments) {
+    if (horizontal ? !is_horizontal(seg) : !is_vertical(seg)) continue;
+    for (int32_t end : {horizontal ? seg.x1 : seg.y1, horizontal ? seg.x2 : seg.y2}) {
+      const double e = file_coord_to_mm(end, unit, decimals);
+      for (double inside : {0.0, unit_mm}) {
+        consider(e + half + inside);
+        consider(e - half - inside);
+      }
+    }
+  }
+  return best;
+}
+
 /// Records the edges and bridge lengths of one tab; false (after a message) when it crosses no two
-/// distinct straight edges.
-bool settle_tab(LayoutTab& tab, const std::vector<ProfileSegment>& segments, const BoardEnvelope& envelope,
-                int64_t spacing_x, int64_t spacing_y, int unit, int decimals) {
+/// distinct straight edges. A tab the program placed itself (the middle of the edge) that does not fit
+/// there first moves to the nearest position where it does: the user did not ask for that spot.
+bool settle_tab(LayoutTab& tab, bool by_default, const std::vector<ProfileSegment>& segments,
+                const BoardEnvelope& envelope, int64_t spacing_x, int64_t spacing_y, PointMM board_origin, int unit,
+                int decimals) {
   const bool horizontal = tab.axis == 'x';
   SpanningEdges edges = find_spanning_edges(segments, tab, unit, decimals);
-  if (edges.lowest < 0 || edges.lowest == edges.highest) {
+  if (!crosses_two_edges(edges) && by_default) {
+    if (std::optional<double> moved = nearest_fitting_position(segments, tab, unit, decimals)) {
+      tab.position = *moved;
+      report(Info, "Default %s tab moved to %.2f mm, the nearest straight stretch of the edge that takes it.",
+             horizontal ? "horizontal" : "vertical", tab.position - (horizontal ? board_origin.x : board_origin.y));
+      edges = find_spanning_edges(segments, tab, unit, decimals);
+    }
+  }
+  if (!crosses_two_edges(edges)) {
     const char* where = edges.lowest < 0 ? (horizontal ? "an edge (top & bottom)" : "an edge (left & right)")
                                          : "a unique edge";
     report(Error, "%s tab at %.2f mm does not fall on %s.", horizontal ? "Horizontal" : "Vertical", tab.position,
@@ -99,10 +148,10 @@ std::vector<LayoutTab> settle_tab_crossings(const LayerFile& profile, const TabT
       trace_envelope(profile, envelope) ? collect_segments(profile) : std::vector<ProfileSegment>{};
   for (const TabSpec& spec : tabs) {
     LayoutTab tab = unsettled(spec);
-    if (!segments.empty() && (tab.axis == 'x' || tab.axis == 'y')) {
+    if (tab.axis == 'x' || tab.axis == 'y') {
       const int64_t sx = mm_to_file_coord(spacing_x, unit, decimals);
       const int64_t sy = mm_to_file_coord(spacing_y, unit, decimals);
-      if (!settle_tab(tab, segments, envelope, sx, sy, unit, decimals)) continue;
+      if (!settle_tab(tab, spec.by_default, segments, envelope, sx, sy, board_origin, unit, decimals)) continue;
     }
     // Where the tab meets the edges, measured from the board's origin: the mouse-bite rows stand there.
     const double origin = tab.axis == 'x' ? board_origin.y : board_origin.x;

@@ -23,9 +23,10 @@ SpanningEdges find_spanning_edges(const std::vector<ProfileSegment>& segments, c
                                   int decimals);
 
 /// Settles the set-up tabs against the profile (already snapped and merged): each tab records the two
-/// distinct straight edges it crosses and its bridge lengths towards a neighbour and towards a rail. A tab
-/// that does not cross two distinct straight edges is reported and left out. A profile without straight
-/// axis-parallel draws settles nothing: its tabs keep their positions with no crossings.
+/// distinct straight edges it crosses and its bridge lengths towards a neighbour and towards a rail. A
+/// default tab that does not cross two there moves to the nearest position where it does (in an information
+/// line); any other tab that does not, and a default tab with nowhere to go, is reported and left out (so a
+/// profile without straight axis-parallel draws keeps no tab).
 std::vector<LayoutTab> settle_tab_crossings(const LayerFile& profile, const TabTable& tabs, double spacing_x,
                                             double spacing_y, PointMM board_origin);
 

@@ -335,17 +335,59 @@ TEST_F(TabbedOutline, BareCoordinatesAfterACutEdgeStillDraw) {
   EXPECT_EQ(sides, expected_sides);
 }
 
-// Without straight axis-parallel draws the layer is left as it is and no tab is looked at.
+// A notch narrower than the tab's gap leaves no edge that spans it: a default tab moves to the nearest place
+// where one does (of two equally near, the lower), a tab the user placed is reported and left out.
+TEST_F(TabbedOutline, ADefaultTabThatDoesNotFitMovesToTheNearestStraightStretch) {
+  // 50 x 30 mm, a notch 2 mm wide and 3 mm deep in the top edge from 24 to 26 mm (drawn right to left).
+  const std::string narrow_notch = std::string(kHeader) +
+                                   "D10*\nX0Y0D02*\nG01*\nX50000000Y0D01*\nX50000000Y30000000D01*\n"
+                                   "X26000000Y30000000D01*\nX26000000Y27000000D01*\nX24000000Y27000000D01*\n"
+                                   "X24000000Y30000000D01*\nX0Y30000000D01*\nX0Y0D01*\nM02*\n";
+  struct Case {
+    double position;
+    bool by_default;
+    std::vector<double> settled_at;
+    std::string messages;
+  };
+  const Case cases[] = {
+      {25.0, true, {22.0},
+       "INFO: Default horizontal tab moved to 22.00 mm, the nearest straight stretch of the edge that takes it.\n"},
+      {26.5, true, {28.0},
+       "INFO: Default horizontal tab moved to 28.00 mm, the nearest straight stretch of the edge that takes it.\n"},
+      {10.0, true, {10.0}, ""},
+      {25.0, false, {}, "ERROR: Horizontal tab at 25.00 mm does not fall on a unique edge.\n"},
+  };
+  for (const Case& c : cases) {
+    auto profile = profile_from(narrow_notch);
+    TabTable tabs = make_tabs({{'x', c.position}});
+    tabs[0].by_default = c.by_default;
+    messages.clear();
+    outline_of(*profile, tabs, board_edge_flags(0, 0, 1, 2, 0, 0));
+    std::vector<double> at;
+    for (const LayoutTab& tab : settled) at.push_back(tab.position);
+    EXPECT_EQ(at, c.settled_at) << c.position;
+    EXPECT_EQ(messages, c.messages) << c.position;
+    for (const LayoutTab& tab : settled) {
+      EXPECT_EQ(tab.lower_edge, 0) << c.position;
+      EXPECT_EQ(tab.upper_edge, 30000000) << c.position;
+    }
+  }
+}
+
+// Without straight axis-parallel draws no tab can be cut, the default one included: each is reported and
+// left out, and the layer is left as it is.
 TEST_F(TabbedOutline, ProfileWithoutStraightEdgesIsLeftAlone) {
   auto profile = profile_from(std::string(kHeader) +
                               "D10*\nX0Y-10000000D02*\nG75*\nG03*\nX10000000Y0I0J10000000D01*\n"
                               "X0Y10000000I-10000000J0D01*\nX-10000000Y0I0J-10000000D01*\n"
                               "X0Y-10000000I10000000J0D01*\nM02*\n");
-  TabTable tabs = make_tabs({{'x', 0.0}});
+  TabTable tabs = make_tabs({{'x', 0.0}, {'y', 0.0}});
+  tabs[1].by_default = true;
   EXPECT_EQ(outline_of(*profile, tabs, 0xFFF), texts(*profile));
-  ASSERT_EQ(settled.size(), 1u);
-  EXPECT_EQ(settled[0].lower_edge, settled[0].upper_edge);
-  EXPECT_EQ(messages, "");
+  EXPECT_TRUE(settled.empty());
+  EXPECT_EQ(messages,
+            "ERROR: Horizontal tab at 0.00 mm does not fall on an edge (top & bottom).\n"
+            "ERROR: Vertical tab at 0.00 mm does not fall on an edge (left & right).\n");
 }
 
 // Inch files convert the tab geometry with 25.4 mm per inch.

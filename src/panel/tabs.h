@@ -19,6 +19,7 @@ struct TabSpec {
   int32_t upper_edge = 0;     // upper edge crossing, absolute file coordinate of the profile
   int32_t lower_bridge = 0;   // bridge length on the lower side, profile file units
   int32_t upper_bridge = 0;   // bridge length on the upper side, profile file units
+  bool by_default = false;    // placed by the program (the middle of the edge), not by the user
 };
 
 /// The command line accepts at most this many tabs.

@@ -132,7 +132,9 @@ TEST(Panel, WithoutRailsAndWithoutTabsNothingHoldsTheBoard) {
   add_board(dir);
   RunResult r = dir.run({"-rails", "0", "board.gm1", "board.gtl", "board-NPTH.drl"});
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_TRUE(ends_with(r.err, "Processing aborted\n")) << r.err;
+  EXPECT_EQ(r.err,
+            "ERROR: One board and no rails: there is nothing to panelize (set a grid with -grid, or rails with "
+            "-rails).\nProcessing aborted\n");
   EXPECT_FALSE(dir.exists("panel_board.gtl"));
 
   r = dir.run({"-rails", "0", "-grid", "3:2", "board.gm1", "board.gtl", "board-NPTH.drl"});
@@ -211,7 +213,7 @@ TEST(Panel, SetUpMessages) {
   };
   const Case cases[] = {
       {{"-grid", "3:2", "-fix", "eC"}, "eC-registration tooling holes at 130.00 mm.\n", ""},
-      {{"-tab", "x:0.5", "-tab", "x:1"}, "Default vertical tab position at 15.00 mm.\n",
+      {{"-tab", "x:0.5", "-tab", "x:5"}, "Default vertical tab position at 15.00 mm.\n",
        "ERROR: Horizontal tab at position 0.50 mm is (partially) outside the PCB (tab is deleted).\n"},
       {{"-rails", "0:5", "-grid", "2:1"}, "Default horizontal tab position at 25.00 mm.\nDefault vertical tab "
                                           "position at 15.00 mm.\n", ""},
@@ -264,18 +266,18 @@ TEST(JobFile, ListedFilesArePanelizedAndThePanelJobFileIsWritten) {
 namespace kestrow_e2e {
 namespace {
 
-// A diamond-shaped board has no straight edge for a tab gap, so its profile is copied as it stands; a
-// stray move near the end of the coordinate range then leaves the range in the second column.
+// A stray flash near the end of the coordinate range, beside the outline, leaves the range in the second
+// column.
 TEST(Panel, AProfileCopyThatLeavesTheCoordinateRangeEndsTheRun) {
   ScratchDir dir;
   add_board(dir);
   dir.write("board.gm1",
             "%TF.FileFunction,Profile,NP*%\n%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,0.100000*%\nD10*\n"
-            "X25000000Y0D02*\nX50000000Y15000000D01*\nX25000000Y30000000D01*\nX0Y15000000D01*\n"
-            "X25000000Y0D01*\nX2140000000Y0D02*\nM02*\n");
+            "X0Y0D02*\nX50000000Y0D01*\nX50000000Y30000000D01*\nX0Y30000000D01*\n"
+            "X0Y0D01*\nX2140000000Y0D03*\nM02*\n");
   RunResult r = dir.run({"-grid", "2:1", "board.gm1", "board.gtl", "board-NPTH.drl"});
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_NE(r.err.find("X2140000000Y0D02*"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("X2140000000Y0D03*"), std::string::npos) << r.err;
   EXPECT_TRUE(ends_with(r.err, "Processing aborted\n")) << r.err;
   EXPECT_EQ(r.out.find("Panel size:"), std::string::npos) << r.out;
 }
@@ -295,12 +297,13 @@ TEST(Panel, TabsOfABoardAwayFromTheOrigin) {
             "%TF.FileFunction,Profile,NP*%\n%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,0.100000*%\nD10*\n"
             "X10000000Y20000000D02*\nX60000000Y20000000D01*\nX60000000Y50000000D01*\nX10000000Y50000000D01*\n"
             "X10000000Y20000000D01*\nM02*\n");
-  RunResult r = dir.run({"-tab", "y:0.5", "board.gm1", "board.gtl", "board-NPTH.drl"});
+  // Bottom and top rails only: the deleted vertical tab leaves nothing that needs one.
+  RunResult r = dir.run({"-rails", "0:5", "-tab", "y:0.5", "board.gm1", "board.gtl", "board-NPTH.drl"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out,
             "Detected PCB size (envelope): 50.00 x 30.00 mm.\n"
             "Default horizontal tab position at 25.00 mm.\n"
-            "Panel size: 64.00 x 44.00 mm.\n");
+            "Panel size: 50.00 x 44.00 mm.\n");
   EXPECT_NE(r.err.find("ERROR: Vertical tab at position 20.50 mm is (partially) outside the PCB (tab is deleted).\n"),
             std::string::npos)
       << r.err;

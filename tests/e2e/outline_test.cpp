@@ -1,0 +1,125 @@
+// End-to-end runs on outlines that real CAD tools write: notches under the default tab, edges a hair off the
+// axis, round boards, titles on the outline layer, and boards that nothing would hold.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "e2e/gerber_plot.h"
+#include "e2e/kestrow_runner.h"
+
+namespace kestrow_e2e {
+namespace {
+
+const std::string kProfileHeader = "%TF.FileFunction,Profile,NP*%\n%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,0.100000*%\nD10*\n";
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The runs drawn along the horizontal line at `y` (file units), joined.
+std::vector<std::pair<int64_t, int64_t>> runs_at_y(const std::string& gerber, int64_t y) {
+  std::vector<std::pair<int64_t, int64_t>> runs;
+  for (const PlotObject& o : plot_gerber(gerber)) {
+    if (o.kind == 'D' && o.y1 == y && o.y2 == y && o.x1 != o.x2) runs.emplace_back(std::min(o.x1, o.x2), std::max(o.x1, o.x2));
+  }
+  std::sort(runs.begin(), runs.end());
+  std::vector<std::pair<int64_t, int64_t>> joined;
+  for (auto r : runs) {
+    if (!joined.empty() && r.first <= joined.back().second) {
+      joined.back().second = std::max(joined.back().second, r.second);
+    } else {
+      joined.push_back(r);
+    }
+  }
+  return joined;
+}
+
+void add_layers(const ScratchDir& dir) {
+  dir.copy_fixture("board50x30/board.gtl", "board.gtl");
+  dir.copy_fixture("board50x30/board-NPTH.drl", "board-NPTH.drl");
+}
+
+TEST(Outline, ADefaultTabOnANotchMovesToTheNearestStraightStretch) {
+  ScratchDir dir;
+  add_layers(dir);
+  // 50 x 30 mm with a 2 mm wide notch in the top edge right where the default tab would go (25 mm).
+  dir.write("notched.gm1", kProfileHeader +
+                               "X0Y0D02*\nX50000000Y0D01*\nX50000000Y30000000D01*\nX26000000Y30000000D01*\n"
+                               "X26000000Y27000000D01*\nX24000000Y27000000D01*\nX24000000Y30000000D01*\n"
+                               "X0Y30000000D01*\nX0Y0D01*\nM02*\n");
+  RunResult r = dir.run({"-grid", "1:2", "-rails", "0", "notched.gm1", "board.gtl", "board-NPTH.drl"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(contains(r.out, "Default horizontal tab position at 25.00 mm.\n"
+                              "Default horizontal tab moved to 22.00 mm, the nearest straight stretch of the edge "
+                              "that takes it.\n"))
+      << r.out;
+  EXPECT_EQ(r.err, "");
+  // The lower board's top edge has its gap 20..24 mm; the upper board's bottom edge (at 32 mm) the same.
+  const std::string panel = dir.read("panel_notched.gm1");
+  using Runs = std::vector<std::pair<int64_t, int64_t>>;
+  EXPECT_EQ(runs_at_y(panel, 30000000), (Runs{{0, 20000000}, {26000000, 50000000}}));
+  EXPECT_EQ(runs_at_y(panel, 32000000), (Runs{{0, 20000000}, {24000000, 50000000}}));
+  // The copper copies are untouched by all this.
+  const std::vector<PlotObject> board = plot_gerber(dir.read("board.gtl"));
+  EXPECT_EQ(sorted(plot_gerber(dir.read("panel_board.gtl"))), repeated(board, {{0, 0}, {0, 32000000}}));
+}
+
+TEST(Outline, AnEdgeAHairOffTheAxisTakesItsTab) {
+  ScratchDir dir;
+  add_layers(dir);
+  // The top edge climbs 0.8 um over its 50 mm: within the coordinate tolerance of 1 um.
+  dir.write("hair.gm1", kProfileHeader +
+                            "X0Y0D02*\nX50000000Y0D01*\nX50000000Y30000000D01*\nX0Y30000800D01*\nX0Y0D01*\nM02*\n");
+  RunResult r = dir.run({"-grid", "1:2", "-rails", "0", "hair.gm1", "board.gtl", "board-NPTH.drl"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const std::string panel = dir.read("panel_hair.gm1");
+  using Runs = std::vector<std::pair<int64_t, int64_t>>;
+  EXPECT_EQ(runs_at_y(panel, 30000000), (Runs{{0, 23000000}, {27000000, 50000000}}));
+}
+
+TEST(Outline, ARoundBoardMeasuresItsCircleAndNothingCanHoldIt) {
+  ScratchDir dir;
+  add_layers(dir);
+  dir.write("round.gm1", kProfileHeader + "X30000000Y15000000D02*\nG75*\nG03X30000000Y15000000I-15000000J0D01*\nM02*\n");
+  RunResult r = dir.run({"round.gm1", "board.gtl", "board-NPTH.drl"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_TRUE(contains(r.out, "Detected PCB size (envelope): 30.00 x 30.00 mm.\n")) << r.out;
+  EXPECT_EQ(r.err,
+            "ERROR: Horizontal tab at 15.00 mm does not fall on an edge (top & bottom).\n"
+            "ERROR: Vertical tab at 15.00 mm does not fall on an edge (left & right).\n"
+            "ERROR: No tab holds the boards at their bottom and top edges (no straight stretch of those edges takes "
+            "one); place one with -tab x:<offset>.\n"
+            "ERROR: No tab holds the boards at their left and right edges (no straight stretch of those edges takes "
+            "one); place one with -tab y:<offset>.\n"
+            "Processing aborted\n");
+  EXPECT_FALSE(dir.exists("panel_round.gm1"));
+  EXPECT_FALSE(dir.exists("panel_board.gtl"));
+}
+
+TEST(Outline, ATitleOnTheOutlineLayerIsCopiedButIsNoPartOfTheBoard) {
+  ScratchDir dir;
+  add_layers(dir);
+  const std::string title = "X0Y33000000D02*\nX0Y40000000D01*\nX4000000Y40000000D01*\n"  // an "L" above the board
+                            "X10000000Y33000000D02*\nX14000000Y40000000D01*\n";       // and a slash
+  const std::string outline =
+      kProfileHeader + "X0Y0D02*\nX50000000Y0D01*\nX50000000Y30000000D01*\nX0Y30000000D01*\nX0Y0D01*\n" + title + "M02*\n";
+  dir.write("titled.gm1", outline);
+  RunResult r = dir.run({"-grid", "2:1", "-rails", "0", "titled.gm1", "board.gtl", "board-NPTH.drl"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(contains(r.out, "Detected PCB size (envelope): 50.00 x 30.00 mm.\n")) << r.out;
+  EXPECT_EQ(r.err,
+            "WARNING: 2 open stroke(s) outside the closed board outline, left out of the board size (they are still "
+            "copied), file 'titled.gm1'.\n");
+  // Both copies of the title are in the panel, one pitch (52 mm) apart.
+  const std::vector<PlotObject> panel = plot_gerber(dir.read("panel_titled.gm1"));
+  for (const PlotObject& stroke : plot_gerber(kProfileHeader + title)) {
+    for (int64_t dx : {int64_t{0}, int64_t{52000000}}) {
+      EXPECT_NE(std::find(panel.begin(), panel.end(), stroke.shifted(dx, 0)), panel.end()) << describe(stroke);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kestrow_e2e
