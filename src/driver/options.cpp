@@ -181,6 +181,17 @@ void read_label(PanelSettings& s, const OptionUse& use) {
   }
 }
 
+// "-vcut x", "-vcut y" or "-vcut xy".
+void read_vcut(PanelSettings& s, const OptionUse& use) {
+  const std::string& v = use.value;
+  if (v != "x" && v != "y" && v != "xy") {
+    report(Error, "Unknown V-cut axes (must be 'x', 'y' or 'xy') for option '-%s'.", use.option_text.c_str());
+    return;
+  }
+  s.vcut.x = v != "y";
+  s.vcut.y = v != "x";
+}
+
 // "-layer <file>=<kind>": the last "=" separates the file from the keyword, so a name may hold one.
 void read_layer(PanelSettings& s, const OptionUse& use) {
   const std::string& v = use.value;
@@ -196,7 +207,7 @@ void read_layer(PanelSettings& s, const OptionUse& use) {
 }
 
 // Options that take a value, and how each is read.
-enum class Kind { Grid, Spacing, Rails, Tab, Drill, TabWidth, TabRadius, Fiducial, Tooling, Fix, Label, Tolerance, Layer };
+enum class Kind { Grid, Spacing, Rails, Tab, Drill, TabWidth, TabRadius, Fiducial, Tooling, Fix, Label, Tolerance, Layer, Vcut };
 
 struct OptionName {
   const char* name;
@@ -208,7 +219,7 @@ constexpr OptionName kOptions[] = {
     {"tab", Kind::Tab},           {"drill", Kind::Drill},         {"tabwidth", Kind::TabWidth},
     {"tabradius", Kind::TabRadius}, {"fiducial", Kind::Fiducial}, {"tooling", Kind::Tooling},
     {"fix", Kind::Fix},           {"label", Kind::Label},         {"tolerance", Kind::Tolerance},
-    {"layer", Kind::Layer},
+    {"layer", Kind::Layer},       {"vcut", Kind::Vcut},
 };
 
 void apply(PanelSettings& s, Kind kind, const OptionUse& use) {
@@ -226,6 +237,7 @@ void apply(PanelSettings& s, Kind kind, const OptionUse& use) {
     case Kind::Label: read_label(s, use); break;
     case Kind::Tolerance: read_size(use, s.tolerance); break;
     case Kind::Layer: read_layer(s, use); break;
+    case Kind::Vcut: read_vcut(s, use); break;
   }
 }
 

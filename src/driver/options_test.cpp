@@ -136,6 +136,30 @@ TEST(Options, Fix) {
   }
 }
 
+TEST(Options, Vcut) {
+  struct Case {
+    std::vector<std::string> args;
+    bool x, y;
+    std::string messages;
+  };
+  const std::string unknown = "ERROR: Unknown V-cut axes (must be 'x', 'y' or 'xy') for option '-vcut'.\n";
+  const Case cases[] = {
+      {{"-vcut", "x"}, true, false, ""},
+      {{"-vcut", "y"}, false, true, ""},
+      {{"-vcut=xy"}, true, true, ""},
+      {{"-vcut", "yx"}, false, false, unknown},
+      {{"-vcut", "X"}, false, false, unknown},
+      {{"-vcut", ""}, false, false, unknown},
+      {{"-vcut", "x", "-vcut", "z"}, true, false, unknown},  // a wrong value keeps what was set
+  };
+  for (const auto& c : cases) {
+    Parsed p = parse(c.args);
+    EXPECT_EQ(p.settings.vcut.x, c.x) << c.args.back();
+    EXPECT_EQ(p.settings.vcut.y, c.y) << c.args.back();
+    EXPECT_EQ(p.messages, c.messages) << c.args.back();
+  }
+}
+
 TEST(Options, Label) {
   Parsed p = parse({"-label", "top:Rev_B"});
   EXPECT_EQ(p.settings.label.edge, EdgeTop);

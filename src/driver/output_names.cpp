@@ -25,7 +25,8 @@ std::string output_name_of(std::string_view input_path) {
   return "panel_" + std::string(base);
 }
 
-bool check_output_names(const LayerStore& store, const std::string& job_path) {
+bool check_output_names(const LayerStore& store, const std::string& job_path,
+                        const std::string& extra_output) {
   std::vector<std::string> outputs;
   std::vector<std::filesystem::path> inputs;
   for (size_t i = 0; LayerFile* file = store.at(i); ++i) {
@@ -52,6 +53,21 @@ bool check_output_names(const LayerStore& store, const std::string& job_path) {
                store.at(j)->name.c_str());
         return false;
       }
+    }
+  }
+  if (!extra_output.empty()) {
+    const std::filesystem::path extra = resolved(extra_output);
+    for (size_t j = 0; j < inputs.size(); ++j) {
+      if (equals_ignore_case(outputs[j], extra_output) || extra == inputs[j]) {
+        report(Error, "Output file '%s' would overwrite the file '%s' or its panel file.", extra_output.c_str(),
+               store.at(j)->name.c_str());
+        return false;
+      }
+    }
+    if (!job_path.empty() && extra == resolved(job_path)) {
+      report(Error, "Output file '%s' would overwrite the panel job file '%s'.", extra_output.c_str(),
+             job_path.c_str());
+      return false;
     }
   }
   for (size_t j = 0; j < inputs.size() && !job_path.empty(); ++j) {

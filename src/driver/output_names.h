@@ -13,7 +13,9 @@ namespace kestrow {
 std::string output_name_of(std::string_view input_path);
 
 /// Refuses a run whose outputs (the panel job file `job_path` among them, when not empty) would overwrite
-/// each other or one of the inputs in `store`; reports the first clash and returns false.
-bool check_output_names(const LayerStore& store, const std::string& job_path);
+/// each other or one of the inputs in `store`; reports the first clash and returns false. `extra_output`,
+/// when not empty, is one more output of the run (the V-cut file).
+bool check_output_names(const LayerStore& store, const std::string& job_path,
+                        const std::string& extra_output = "");
 
 }  // namespace kestrow

@@ -45,10 +45,33 @@ void check_rail_features(PanelSettings& s) {
   }
 }
 
-// Boards with a neighbour above or below them, or bottom and top rails, need tabs on their bottom and top
-// edges; with a neighbour beside them, or side rails, on their left and right edges.
-bool needs_x_tabs(const PanelSettings& s) { return s.rows > 1 || s.rail_y > kPresent; }
-bool needs_y_tabs(const PanelSettings& s) { return s.columns > 1 || s.rail_x > kPresent; }
+// Boards joined to a neighbour above or below them, or to bottom and top rails, are held at their bottom and
+// top edges; joined beside them, or to side rails, at their left and right edges.
+bool joined_x(const PanelSettings& s) { return s.rows > 1 || s.rail_y > kPresent; }
+bool joined_y(const PanelSettings& s) { return s.columns > 1 || s.rail_x > kPresent; }
+// Tabs hold them there unless a V-cut across that axis does.
+bool needs_x_tabs(const PanelSettings& s) { return joined_x(s) && !s.vcut.y; }
+bool needs_y_tabs(const PanelSettings& s) { return joined_y(s) && !s.vcut.x; }
+
+// On a V-cut axis the boards abut: the spacing is 0 there, and the rails adjoin the outer boards. The
+// notes beside the lines' ends stand on the rails the lines end in, as tall as the narrowest allows.
+void set_up_vcut(PanelSettings& s) {
+  VcutAxes& v = s.vcut;
+  if (v.x) s.spacing_x = 0.0;
+  if (v.y) s.spacing_y = 0.0;
+  double rail = 0.0;
+  for (double r : {v.x ? s.rail_y : 0.0, v.y ? s.rail_x : 0.0}) {
+    if (r > kPresent && (rail == 0.0 || r < rail)) rail = r;
+  }
+  if (rail == 0.0) return;
+  v.note_height = std::min(rail - 2.0, 2.0);
+  if (v.note_height < 1.0) {
+    report(Warning, "Rail of %.2f mm is too narrow for the V-CUT notes beside the cut lines, notes omitted.", rail);
+    v.note_height = 0.0;
+    return;
+  }
+  v.note_stroke = v.note_height / 8.0;
+}
 
 void add_default_tabs(PanelSettings& s, const PanelGeometry& g) {
   if (count_tabs(s.tabs, 'x') == 0 && needs_x_tabs(s)) {
@@ -86,8 +109,23 @@ bool tabs_hold_the_boards(const PanelSettings& s, int x_tabs, int y_tabs) {
   return held;
 }
 
+// Tabs cross the routed gaps only: a tab across a V-cut boundary is dropped, with one warning per axis.
+void drop_tabs_across_cuts(PanelSettings& s) {
+  bool dropped_x = false;
+  bool dropped_y = false;
+  for (TabSpec& tab : s.tabs) {
+    if ((tab.axis == 'x' && s.vcut.y) || (tab.axis == 'y' && s.vcut.x)) {
+      (tab.axis == 'x' ? dropped_x : dropped_y) = true;
+      tab.axis = 'z';
+    }
+  }
+  if (dropped_x) report(Warning, "Horizontal tabs are left out: the rows are V-cut apart.");
+  if (dropped_y) report(Warning, "Vertical tabs are left out: the columns are V-cut apart.");
+}
+
 // Makes the tab positions absolute, sizes them, and drops those whose width does not lie on the board.
 void set_up_tabs(PanelSettings& s, const PanelGeometry& g) {
+  drop_tabs_across_cuts(s);
   for (TabSpec& tab : s.tabs) {
     bool horizontal = tab.axis == 'x';
     double origin = horizontal ? g.board_origin.x : g.board_origin.y;
@@ -199,6 +237,7 @@ void add_feature_apertures(LayerFile& layer, int kind, PanelSettings& s, PanelGe
       break;
     case LegendTop:
       if (s.label.edge != EdgeNone) set_up_label(layer, s);
+      if (s.vcut.note_height > 0.0) ensure_aperture(layer, s.vcut.note_stroke);
       break;
     default: break;
   }
@@ -297,8 +336,10 @@ void check_settings(PanelSettings& s) {
   if (s.columns < 1 || s.rows < 1) {
     report(Fatal, "Invalid lay-out (grid %ld x %ld).", static_cast<long>(s.columns), static_cast<long>(s.rows));
   }
-  double m = std::min(s.spacing_x, s.spacing_y);
-  if (s.tab_radius - 1e-6 > m / 2) {
+  set_up_vcut(s);
+  // The mill radius is bounded by the routed gaps only.
+  double m = s.vcut.x ? s.spacing_y : s.vcut.y ? s.spacing_x : std::min(s.spacing_x, s.spacing_y);
+  if (!(s.vcut.x && s.vcut.y) && s.tab_radius - 1e-6 > m / 2) {
     s.tab_radius = m / 2;
     report(Warning, "Tab radius is reduced to %.2f mm, as it is constrained by PCB spacing.", s.tab_radius);
   }
@@ -363,11 +404,13 @@ bool close_analysis(PanelSettings& s, const PanelGeometry& g, const LayerCounts&
   const bool set_up = !s.tabs.empty() && std::fabs(s.tabs[0].span) > 1e-6;
   if (set_up) return tabs_hold_the_boards(s, count_tabs(s.tabs, 'x'), count_tabs(s.tabs, 'y'));
   if (counts[Profile] == 0) return false;  // the reason is told above
-  if (!needs_x_tabs(s) && !needs_y_tabs(s)) {
+  if (!joined_x(s) && !joined_y(s)) {
     report(Error, "One board and no rails: there is nothing to panelize (set a grid with -grid, or rails with "
                   "-rails).");
     return false;
   }
+  // Boards scored apart on every joined axis need no tab; they still need a measured board.
+  if (!needs_x_tabs(s) && !needs_y_tabs(s)) return g.board_size.x > kPresent && g.board_size.y > kPresent;
   // Every tab was deleted: name the edges left without one.
   tabs_hold_the_boards(s, count_tabs(s.tabs, 'x'), count_tabs(s.tabs, 'y'));
   return false;

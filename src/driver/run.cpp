@@ -10,6 +10,7 @@
 #include "driver/output_names.h"
 #include "driver/panel_setup.h"
 #include "driver/usage.h"
+#include "driver/vcut_checks.h"
 #include "excellon/drill_writer.h"
 #include "excellon/excellon_file.h"
 #include "font/stroke_font.h"
@@ -20,6 +21,7 @@
 #include "gerber/rail_label.h"
 #include "gerber/stencil_frame.h"
 #include "gerber/tabbed_outline.h"
+#include "gerber/vcut_writer.h"
 #include "jobfile/jobfile.h"
 #include "layers/layer_kind.h"
 #include "layers/layer_name.h"
@@ -30,6 +32,7 @@
 #include "layers/report.h"
 #include "layers/text.h"
 #include "layers/units.h"
+#include "panel/vcut_lines.h"
 
 namespace kestrow {
 
@@ -44,7 +47,21 @@ struct RunState {
   LayerCounts counts{};
   std::unique_ptr<StrokeFont> font;
   PanelJob job;
+  std::string vcut_name;           // the V-cut output, when there are cut lines
 };
+
+// The V-cut output is named after the board as the others are: "panel_", the profile's name without its
+// extension, "-Vcut.gbr".
+std::string vcut_output_name(const LayerStore& store) {
+  for (size_t i = 0; LayerFile* file = store.at(i); ++i) {
+    if (file->type != FileGerber || layer_kind_of(file->file_function) != Profile) continue;
+    std::string name = output_name_of(file->name);
+    size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 6) name.erase(dot);
+    return name + "-Vcut.gbr";
+  }
+  return "panel-Vcut.gbr";
+}
 
 bool names_file(const LayerOverride& layer, std::string_view name) {
   return equals_ignore_case(layer.file, name) || equals_ignore_case(layer.file, base_name_of(name));
@@ -144,10 +161,11 @@ std::optional<int> load_pass(const std::vector<std::string>& args, LayerStore& s
 bool write_profile_layer(OutputFile& out, const LayerFile& profile, const PanelLayout& layout) {
   CopyContext context;
   for (const BoardCopy& copy : layout.copies) {
-    const LayerFile outline = build_tabbed_outline(profile, layout.tabs, copy.flags);
+    const LayerFile outline = build_tabbed_outline(profile, layout.tabs, copy.flags, copy.scored);
     if (!write_layer_copy(out, outline, copy.offset.x, copy.offset.y, context)) return false;
   }
   write_profile_frame(out, profile, layout);
+  write_profile_cut_lines(out, profile, layout.cut_lines);
   return true;
 }
 
@@ -194,6 +212,16 @@ bool write_gerber_layer(OutputFile& out, const LayerFile& layer, int kind, const
     if (name_missing_characters) report_missing_label_characters(s.label.text, *run.font);
     write_rail_label(out, layer, g.frame_origin, g.panel_size, s.rail_x, s.rail_y, s.label, *run.font);
   }
+  if (kind == LegendTop && s.vcut.note_height > 0.0 && run.font) {
+    VcutNotes notes;
+    notes.height = s.vcut.note_height;
+    notes.stroke = s.vcut.note_stroke;
+    notes.side_rail = s.rail_x > kPresent ? s.rail_x : 0.0;
+    notes.bottom_top_rail = s.rail_y > kPresent ? s.rail_y : 0.0;
+    notes.middle.x = g.frame_origin.x + g.panel_size.x / 2;
+    notes.middle.y = g.frame_origin.y + g.panel_size.y / 2;
+    write_vcut_notes(out, layer, run.layout.cut_lines, notes, *run.font);
+  }
   write_end_of_file(out);
   return true;
 }
@@ -212,7 +240,8 @@ void write_drill_layer(OutputFile& out, const LayerFile& drill, int kind, const 
       drill_write_registration_holes(out, drill, g.board_origin, g.panel_size, s.spacing_x, s.spacing_y,
                                      s.rail_x, s.rail_y, s.frame);
     }
-    if (s.rail_x > kPresent && s.rail_y > kPresent) {
+    // Across a V-cut panel's rails the cut lines part them; mouse-bites there would only weaken the frame.
+    if (s.rail_x > kPresent && s.rail_y > kPresent && !s.vcut.any()) {
       drill_write_rail_bites(out, drill, g.board_origin, g.panel_size, s.spacing_x, s.spacing_y, s.rail_x,
                              s.rail_y, s.drill);
     }
@@ -306,6 +335,13 @@ std::optional<int> output_pass(RunState& run) {
     return 1;
   }
   if (unopened) report(Fatal, "Failure writing file '%s'.", files[*unopened].name.c_str());
+  if (!run.layout.cut_lines.empty()) {
+    OutputFile out;
+    if (!outputs.open(out, run.vcut_name)) report(Fatal, "Failure writing file '%s'.", run.vcut_name.c_str());
+    write_vcut_file(out, run.layout.cut_lines);
+    if (!out.close()) report(Fatal, "Failure writing file '%s'.", run.vcut_name.c_str());
+    if (run.job.document) jobfile_add_vcut(run.job, run.vcut_name);
+  }
   if (run.job.document) {
     std::optional<std::string> text = jobfile_text(run.job);
     if (!text || !outputs.write(run.job.name, *text)) {
@@ -334,6 +370,10 @@ int run(int argc, char** argv) {
     if (!run.font) report(Fatal, "ISO3098 font could not be loaded (memory allocation error).");
   }
   check_settings(s);
+  if (!run.font && s.vcut.note_height > 0.0) {
+    run.font = load_stroke_font(builtin_font_document());
+    if (!run.font) report(Fatal, "ISO3098 font could not be loaded (memory allocation error).");
+  }
   if (!analyse_layers(run.layers, s, run.geometry, run.counts)) {
     report_processing_aborted();
     return 1;
@@ -342,7 +382,10 @@ int run(int argc, char** argv) {
     report_processing_aborted();
     return 1;
   }
-  if (!check_output_names(run.layers, run.job.name) || !panel_fits_every_layer(run.layers, run.geometry)) {
+  check_vcut_panel(run.layers, s, run.geometry);
+  if (s.vcut.any()) run.vcut_name = vcut_output_name(run.layers);
+  if (!check_output_names(run.layers, run.job.name, run.vcut_name) ||
+      !panel_fits_every_layer(run.layers, run.geometry)) {
     report_processing_aborted();
     return 1;
   }

@@ -32,6 +32,7 @@ struct Frame {
   BoardEnvelope envelope;
   int columns, rows;
   int unit, decimals;
+  bool cut_x, cut_y;         // V-cut axes: the inner edges across them are cut lines
 };
 
 void move(OutputFile& out, int64_t x, int64_t y) { put_point(out, x, y, "D02*"); }
@@ -80,6 +81,18 @@ void write_full_frame(OutputFile& out, const Frame& f, const std::vector<LayoutT
   draw(out, r + f.rx, t + f.ry);
   draw(out, r + f.rx, b - f.ry);
   draw(out, l - f.rx, b - f.ry);
+  if (f.cut_x || f.cut_y) {
+    // The routed inner edges end on the cut lines; there is no corner of the opening to round.
+    if (!f.cut_y) {
+      inner_edge_run(out, f, tabs, true, b, l, r);
+      inner_edge_run(out, f, tabs, true, t, l, r);
+    }
+    if (!f.cut_x) {
+      inner_edge_run(out, f, tabs, false, l, b, t);
+      inner_edge_run(out, f, tabs, false, r, b, t);
+    }
+    return;
+  }
 
   move(out, l, b + c);
   corner(out, "G03*", l + c, b, c, 0);
@@ -109,6 +122,7 @@ void write_bottom_top_rails(OutputFile& out, const Frame& f, const std::vector<L
   draw(out, xl, f.t + f.ry);
   draw(out, xr, f.t + f.ry);
   draw(out, xr, f.t);
+  if (f.cut_y) return;
   inner_edge_run(out, f, tabs, true, f.b, xl, xr);
   inner_edge_run(out, f, tabs, true, f.t, xl, xr);
 }
@@ -126,6 +140,7 @@ void write_left_right_rails(OutputFile& out, const Frame& f, const std::vector<L
   draw(out, f.r + f.rx, yb);
   draw(out, f.r + f.rx, yt);
   draw(out, f.r, yt);
+  if (f.cut_x) return;
   inner_edge_run(out, f, tabs, false, f.l, yb, yt);
   inner_edge_run(out, f, tabs, false, f.r, yb, yt);
 }
@@ -136,7 +151,11 @@ void write_profile_frame(OutputFile& out, const LayerFile& profile, const PanelL
   const std::vector<LayoutTab>& tabs = layout.tabs;
   const int columns = layout.columns;
   const int rows = layout.rows;
+  const bool cut_x = layout.cut_x;
+  const bool cut_y = layout.cut_y;
   Frame f{};
+  f.cut_x = cut_x;
+  f.cut_y = cut_y;
   f.unit = gerber_unit(profile);
   f.decimals = gerber_decimals(profile);
   f.rx = mm_to_file_coord(layout.rail_x, f.unit, f.decimals);
@@ -160,8 +179,8 @@ void write_profile_frame(OutputFile& out, const LayerFile& profile, const PanelL
 
   const auto x_tabs = std::count_if(tabs.begin(), tabs.end(), [](const LayoutTab& tab) { return tab.axis == 'x'; });
   const auto other_tabs = static_cast<std::ptrdiff_t>(tabs.size()) - x_tabs;
-  if (x_tabs == 0 && f.ry > 0) report(Error, "PCBs are not connected to vertical rails.");
-  if (other_tabs == 0 && f.rx > 0) report(Error, "PCBs are not connected to horizontal rails.");
+  if (x_tabs == 0 && f.ry > 0 && !cut_y) report(Error, "PCBs are not connected to vertical rails.");
+  if (other_tabs == 0 && f.rx > 0 && !cut_x) report(Error, "PCBs are not connected to horizontal rails.");
 
   if (f.rx > 0 && f.ry > 0) {
     write_full_frame(out, f, tabs);

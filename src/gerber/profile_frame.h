@@ -12,7 +12,10 @@ namespace kestrow {
 /// rectangle and the inner opening with rounded corners (tab radius), for bottom/top or left/right rails
 /// only two open rail outlines. The inner edges have a gap at every tab of every outer board. Reports an
 /// error for rails that no tab of the matching axis connects to. Writes nothing without rails. The
-/// coordinates are those of the board at column 0, row 0, in the profile's units.
+/// coordinates are those of the board at column 0, row 0, in the profile's units. On a V-cut axis of the
+/// layout the rails adjoin the boards: their inner edges across that axis are cut lines, drawn with the
+/// others and not here, the routed inner edges run straight to them (no rounded corner), and the rails
+/// need no tab.
 void write_profile_frame(OutputFile& out, const LayerFile& profile, const PanelLayout& layout);
 
 }  // namespace kestrow

@@ -246,6 +246,47 @@ std::map<std::pair<long, long>, int> stroke_ends(const std::vector<std::string>&
   return ends;
 }
 
+// On a V-cut axis the rails adjoin the boards (spacing 0): their inner edges across that axis are cut
+// lines, left to the cut-line writer; the routed inner edges run straight to them; no tab is missed.
+TEST_F(ProfileFrame, VcutAxesLeaveTheirInnerEdgesToTheCutLines) {
+  const std::vector<std::string> outer = {"G01*", "X-5000000Y-7000000D02*", "X-5000000Y37000000D01*",
+                                          "X55000000Y37000000D01*", "X55000000Y-7000000D01*",
+                                          "X-5000000Y-7000000D01*"};
+  auto frame_of = [&](const Tabs& tabs, double rail_x, double rail_y, double sy, bool cut_x, bool cut_y) {
+    PanelLayout layout = layout_of(tabs, rail_x, rail_y, 1, 1);
+    layout.spacing_x = 0.0;
+    layout.spacing_y = sy;
+    layout.cut_x = cut_x;
+    layout.cut_y = cut_y;
+    std::string bytes;
+    {
+      OutputFile out(&bytes);
+      write_profile_frame(out, *profile, layout);
+      out.close();
+    }
+    return statements_of(bytes);
+  };
+  // Cut at X positions, rows routed: the bottom and top inner edges from cut line to cut line, with gaps.
+  std::vector<std::string> expected = outer;
+  for (const char* s : {"X0Y-2000000D02*", "X23000000Y-2000000D01*", "X27000000Y-2000000D02*", "X50000000Y-2000000D01*",
+                        "X0Y32000000D02*", "X23000000Y32000000D01*", "X27000000Y32000000D02*",
+                        "X50000000Y32000000D01*"}) {
+    expected.push_back(s);
+  }
+  EXPECT_EQ(frame_of(make_tabs({{'x', 25.0}}), 5.0, 5.0, 2.0, true, false), expected);
+  // Both axes cut: only the outer rectangle is routed.
+  auto both = frame_of(Tabs{}, 5.0, 5.0, 0.0, true, true);
+  EXPECT_EQ(both.size(), outer.size());
+  EXPECT_EQ(both[1], "X-5000000Y-5000000D02*");
+  // Bottom and top rails on a cut axis: the open rail outlines only.
+  auto rails = frame_of(Tabs{}, 0.0, 5.0, 0.0, false, true);
+  const std::vector<std::string> u = {"G01*", "X0Y0D02*", "X0Y-5000000D01*", "X50000000Y-5000000D01*",
+                                      "X50000000Y0D01*", "X0Y30000000D02*", "X0Y35000000D01*",
+                                      "X50000000Y35000000D01*", "X50000000Y30000000D01*"};
+  EXPECT_EQ(rails, u);
+  EXPECT_EQ(messages, "");
+}
+
 // A whole panel as the run writes it: every board's tabbed outline shifted to its cell, then the frame.
 // Each bridge side must end where the neighbour's or the rail's gap begins, so every routed contour is
 // closed: every stroke end meets exactly one other (an even count at every point).

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gerber/gerber_file.h"
+#include "gerber/stroke_text.h"
 #include "layers/report.h"
 #include "layers/text.h"
 #include "layers/units.h"
@@ -17,26 +18,9 @@ namespace {
 
 constexpr double kNoWidth = 0.000001;        // em
 
-/// Where the text goes: em units to output millimetres for one rail, with the pen position along it.
-struct LabelFrame {
-  bool across_x = true;  // the text runs along x (bottom and top rails) or along y (left and right)
-  double scale = 0.0;    // signed: a negative scale turns the text by 180 degrees
-  double baseline = 0.0; // the baseline's coordinate across the rail
-  double pen = 0.0;      // the pen's coordinate along the rail
-  int unit = UnitNone;
-  int decimals = 0;
-
-  double out_x(double x, double y) const { return across_x ? pen + scale * x : baseline - scale * y; }
-  double out_y(double x, double y) const { return across_x ? baseline + scale * y : pen + scale * x; }
-  // Arc centre offsets turn with the text; the mapping is a rotation, so an arc keeps its direction.
-  double out_i(double i, double j) const { return across_x ? scale * i : -scale * j; }
-  double out_j(double i, double j) const { return across_x ? scale * j : scale * i; }
-  long coord(double mm) const { return mm_to_file_coord(mm, unit, decimals); }
-};
-
 // The frame of the rail `edge`, or false for an edge that is no rail. `length` is the text length in mm.
 bool frame_for_edge(int edge, PointMM origin, PointMM size, double rail_x, double rail_y, double height,
-                    double length, double baseline_offset, LabelFrame& frame) {
+                    double length, double baseline_offset, TextFrame& frame) {
   switch (edge) {
     case EdgeBottom:
       frame = {true, height, origin.y + rail_y / 2 + baseline_offset, origin.x + (size.x - length) / 2};
@@ -54,41 +38,6 @@ bool frame_for_edge(int edge, PointMM origin, PointMM size, double rail_x, doubl
       return true;
     default:
       return false;
-  }
-}
-
-void put_point(OutputFile& out, const LabelFrame& frame, double x, double y) {
-  out.put('X');
-  out.put_int(frame.coord(frame.out_x(x, y)));
-  out.put('Y');
-  out.put_int(frame.coord(frame.out_y(x, y)));
-}
-
-void write_segment(OutputFile& out, const LabelFrame& frame, const StrokeSegment& segment) {
-  switch (segment.command) {
-    case 'M':
-      put_point(out, frame, segment.x, segment.y);
-      out.line("D02*");
-      break;
-    case 'L':
-    case 'H':  // both carry their full end point: a straight line to it
-    case 'V':
-      put_point(out, frame, segment.x, segment.y);
-      out.line("D01*");
-      break;
-    case 'A':
-      out.line(segment.clockwise ? "G02*" : "G03*");
-      out.line("G75*");
-      put_point(out, frame, segment.x, segment.y);
-      out.put('I');
-      out.put_int(frame.coord(frame.out_i(segment.i, segment.j)));
-      out.put('J');
-      out.put_int(frame.coord(frame.out_j(segment.i, segment.j)));
-      out.line("D01*");
-      out.line("G01*");
-      break;
-    default:
-      break;
   }
 }
 
@@ -147,7 +96,7 @@ void write_rail_label(OutputFile& out, const LayerFile& layer, PointMM frame_ori
   const double height = label.height;
   // Puts the middle of the em box on the rail's centre line.
   const double baseline_offset = (font.descent - font.ascent) / 2 * height;
-  LabelFrame frame;
+  TextFrame frame;
   if (!frame_for_edge(label.edge, frame_origin, panel_size, rail_x, rail_y, height, width * height,
                       baseline_offset, frame)) {
     return;
@@ -159,12 +108,7 @@ void write_rail_label(OutputFile& out, const LayerFile& layer, PointMM frame_ori
   out.put('D');
   out.put_int(aperture);
   out.line("*");
-  while (*text != '\0') {
-    const Glyph* glyph = find_glyph(font, decode_utf8(text, &text));
-    if (glyph == nullptr) continue;  // no gap: the rest of the text closes up
-    for (const StrokeSegment& segment : glyph->segments) write_segment(out, frame, segment);
-    frame.pen += frame.scale * glyph->advance;
-  }
+  write_stroke_text(out, frame, text, font);
 }
 
 }  // namespace kestrow

@@ -52,6 +52,19 @@ bool is_cut_edge(const std::vector<ProfileSegment>& cut, FilePoint from, FilePoi
   return false;
 }
 
+/// Whether a straight draw lies on one of the board's envelope edges named in `scored` (GAP_ bits): an
+/// edge on a V-cut line, which is scored and not routed.
+bool is_scored_edge(const BoardEnvelope& envelope, BoardEdgeFlags scored, FilePoint from, FilePoint to) {
+  if (scored == 0) return false;
+  if (from.x == to.x) {
+    return (from.x == envelope.xmin && (scored & GAP_LEFT)) || (from.x == envelope.xmax && (scored & GAP_RIGHT));
+  }
+  if (from.y == to.y) {
+    return (from.y == envelope.ymin && (scored & GAP_BOTTOM)) || (from.y == envelope.ymax && (scored & GAP_TOP));
+  }
+  return false;
+}
+
 /// Appends the statements of the new outline. Texts built here are kept in the outline's arena; fixed
 /// texts are string literals, which live for the whole run.
 class OutlineBuilder {
@@ -254,7 +267,8 @@ size_t first_body_statement(const std::vector<LayerLine>& lines) {
 
 }  // namespace
 
-LayerFile build_tabbed_outline(const LayerFile& profile, const std::vector<LayoutTab>& tabs, BoardEdgeFlags flags) {
+LayerFile build_tabbed_outline(const LayerFile& profile, const std::vector<LayoutTab>& tabs, BoardEdgeFlags flags,
+                               BoardEdgeFlags scored) {
   LayerFile outline;
   outline.name = profile.name;
   outline.type = profile.type;
@@ -290,7 +304,8 @@ LayerFile build_tabbed_outline(const LayerFile& profile, const std::vector<Layou
     const bool coordinates = interpret_statement(state, text, next);
     const bool has_d = coordinates && text.find('D') != std::string_view::npos;
     if (has_d) restore_draw = false;
-    if (coordinates && is_axis_parallel_draw(state, next) && is_cut_edge(cut, state.point, next, state.aperture)) {
+    if (coordinates && is_axis_parallel_draw(state, next) &&
+        (is_cut_edge(cut, state.point, next, state.aperture) || is_scored_edge(envelope, scored, state.point, next))) {
       out.keep(draw_to_move(text));
       restore_draw = true;
     } else if (restore_draw && coordinates && !has_d && state.draw && text.ends_with('*')) {

@@ -14,7 +14,10 @@ namespace kestrow {
 /// header, then its body with the edges the settled `tabs` cross redrawn in pieces around their gaps, with
 /// the bridges of this board, then "M02*". Its statements point into the profile or into its own arena,
 /// so it lives no longer than the profile. A profile without straight axis-parallel draws comes back as it
-/// is.
-LayerFile build_tabbed_outline(const LayerFile& profile, const std::vector<LayoutTab>& tabs, BoardEdgeFlags flags);
+/// is. The straight draws along the envelope edges named in `scored` (GAP_ bits: the edges on V-cut lines)
+/// become moves: the cut line is drawn whole by the panel, and nothing may be routed where the board must
+/// stay whole.
+LayerFile build_tabbed_outline(const LayerFile& profile, const std::vector<LayoutTab>& tabs, BoardEdgeFlags flags,
+                               BoardEdgeFlags scored = 0);
 
 }  // namespace kestrow

@@ -390,6 +390,40 @@ TEST_F(TabbedOutline, ProfileWithoutStraightEdgesIsLeftAlone) {
             "ERROR: Vertical tab at 0.00 mm does not fall on an edge (left & right).\n");
 }
 
+// A board with 2 mm rounded corners in the middle of a row V-cut at X positions, rows routed apart: its
+// straight left and right edges lie on cut lines and are not routed, the corners and the tabbed bottom and
+// top edges are.
+TEST_F(TabbedOutline, EdgesOnCutLinesAreNotRouted) {
+  auto profile = profile_from(std::string(kHeader) +
+                              "D10*\nX2000000Y0D02*\nG01*\nX38000000Y0D01*\nG03*\nX40000000Y2000000I0J2000000D01*\n"
+                              "G01*\nX40000000Y28000000D01*\nG03*\nX38000000Y30000000I-2000000J0D01*\nG01*\n"
+                              "X2000000Y30000000D01*\nG03*\nX0Y28000000I0J-2000000D01*\nG01*\nX0Y2000000D01*\n"
+                              "G03*\nX2000000Y0I2000000J0D01*\nG01*\nM02*\n");
+  settled = settle_tab_crossings(*profile, make_tabs({{'x', 20.0}}), 0.0, 2.0, {0.0, 0.0});
+  const BoardEdgeFlags flags = board_edge_flags(1, 0, 3, 2, 0, 0);
+  auto strokes = strokes_of(texts(build_tabbed_outline(*profile, settled, flags, GAP_LEFT | GAP_RIGHT)));
+  int arcs = 0;
+  bool gap_in_top = true;
+  for (const Stroke& k : strokes) {
+    EXPECT_FALSE(!k.arc && k.x1 == k.x2 && (k.x1 == 0 || k.x1 == 40000000)) << "routed along a cut line at x "
+                                                                           << k.x1;
+    if (k.arc) ++arcs;
+    // The top edge faces the row above: a gap from 18 to 22 mm.
+    if (!k.arc && k.y1 == 30000000 && k.y2 == 30000000 && std::min(k.x1, k.x2) < 20000000 &&
+        std::max(k.x1, k.x2) > 20000000) {
+      gap_in_top = false;
+    }
+  }
+  EXPECT_EQ(arcs, 4);  // the corners; the board is in row 0 and draws no bridge
+  EXPECT_TRUE(gap_in_top);
+  EXPECT_EQ(settled.size(), 1u);
+  EXPECT_EQ(messages, "");
+
+  // Without scored edges the same board routes its left and right edges.
+  strokes = strokes_of(texts(build_tabbed_outline(*profile, settled, flags)));
+  EXPECT_EQ(std::count_if(strokes.begin(), strokes.end(), [](const Stroke& k) { return !k.arc && k.x1 == k.x2; }), 2);
+}
+
 // Inch files convert the tab geometry with 25.4 mm per inch.
 TEST_F(TabbedOutline, InchProfile) {
   auto profile = profile_from(

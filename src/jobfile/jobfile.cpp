@@ -252,6 +252,18 @@ void jobfile_add_file(PanelJob& job, const std::string& panel_file, const LayerF
   }
 }
 
+void jobfile_add_vcut(PanelJob& job, const std::string& panel_file) {
+  JsonArray* files = files_attributes(job.document.get());
+  if (files == nullptr) return;
+  JsonPtr entry(json_new_object());
+  JsonObject* object = json_as_object(entry.get());
+  json_object_put_string(object, "Path", jobfile_base_name(panel_file).c_str());
+  json_object_put_string(object, "FileFormat", "Gerber");
+  json_object_put_string(object, "FileFunction", "Vcut");
+  json_object_put_string(object, "FilePolarity", "Positive");
+  if (json_array_push(files, entry.get()) == 0) entry.release();
+}
+
 std::optional<std::string> jobfile_text(const PanelJob& job) {
   char* text = json_write_string_pretty(job.document.get());
   if (text == nullptr) return std::nullopt;

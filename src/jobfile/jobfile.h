@@ -56,6 +56,9 @@ void jobfile_set_panel_size(PanelJob& job, int columns, int rows, PointMM panel_
 /// Points the job's entry for `layer` at `panel_file`, or appends an entry when the job has none.
 void jobfile_add_file(PanelJob& job, const std::string& panel_file, const LayerFile& layer);
 
+/// Appends an entry for the V-cut file `panel_file`: a Gerber file of the function "Vcut".
+void jobfile_add_vcut(PanelJob& job, const std::string& panel_file);
+
 /// The panel job file's bytes (pretty JSON); nothing when it cannot be made.
 std::optional<std::string> jobfile_text(const PanelJob& job);
 

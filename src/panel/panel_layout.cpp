@@ -25,11 +25,30 @@ PanelLayout lay_out_panel(const PanelSettings& s, const PanelGeometry& g) {
       copy.row = row;
       copy.offset = {column * g.pitch.x, row * g.pitch.y};
       copy.flags = board_edge_flags(column, row, s.columns, s.rows, s.rail_x, s.rail_y);
+      copy.scored = scored_edges(copy.flags, s.vcut.x, s.vcut.y);
       layout.copies.push_back(copy);
     }
   }
   layout.fiducials = place_fiducials(s, layout.frame_origin, g.panel_size);
   layout.tooling_holes = place_tooling_holes(s, g.board_origin, g.panel_size);
+  layout.cut_x = s.vcut.x;
+  layout.cut_y = s.vcut.y;
+  VcutPanel cut;
+  cut.cut_x = s.vcut.x;
+  cut.cut_y = s.vcut.y;
+  cut.board_x = g.board_origin.x;
+  cut.board_y = g.board_origin.y;
+  cut.board_w = g.board_size.x;
+  cut.board_h = g.board_size.y;
+  cut.columns = s.columns;
+  cut.rows = s.rows;
+  cut.side_rails = layout.has_side_rails();
+  cut.bottom_top_rails = layout.has_end_rails();
+  cut.left = layout.frame_origin.x;
+  cut.bottom = layout.frame_origin.y;
+  cut.right = cut.left + g.panel_size.x;
+  cut.top = cut.bottom + g.panel_size.y;
+  layout.cut_lines = vcut_lines(cut);
   return layout;
 }
 

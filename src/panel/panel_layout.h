@@ -9,6 +9,7 @@
 #include "panel/layout_fiducials.h"
 #include "panel/layout_holes.h"
 #include "panel/settings.h"
+#include "panel/vcut_lines.h"
 
 namespace kestrow {
 
@@ -18,6 +19,7 @@ struct BoardCopy {
   int row = 0;             // counted upward from 0
   PointMM offset;          // added to the board's own coordinates: column and row times the pitch
   BoardEdgeFlags flags = 0;  // which edges face a neighbour or a rail
+  BoardEdgeFlags scored = 0; // which of them lie on V-cut lines (GAP_ bits): not routed
 };
 
 /// A tab settled against the board outline: where its gap runs, where it crosses the board's lower and upper
@@ -60,6 +62,9 @@ struct PanelLayout {
   std::vector<LayoutTab> tabs;    // 'x' tabs before 'y' tabs, each axis by position
   std::vector<Fiducial> fiducials;    // both sides, top first
   std::vector<PanelHole> tooling_holes;
+  bool cut_x = false;             // V-cut at X positions (between columns): the boards abut across x
+  bool cut_y = false;             // V-cut at Y positions (between rows)
+  std::vector<CutLine> cut_lines;  // every V-cut line, edge to edge of the panel
 
   bool has_side_rails() const { return rail_x > kPresent; }
   bool has_end_rails() const { return rail_y > kPresent; }

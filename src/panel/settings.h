@@ -31,6 +31,18 @@ struct LabelSpec {
   double stroke = 0.0;
 };
 
+/// The axes the boards are V-cut along instead of routed apart: `x` cuts at X positions (vertical lines
+/// between columns), `y` at Y positions (horizontal lines between rows). On a cut axis the boards abut and
+/// the rails adjoin the outer boards.
+/// The analysis adds the height and stroke of the "V-CUT" notes on the rails (0: no notes).
+struct VcutAxes {
+  bool x = false;
+  bool y = false;
+  double note_height = 0.0;
+  double note_stroke = 0.0;
+  bool any() const { return x || y; }
+};
+
 /// A layer function set by hand for one input file ("-layer board.art=top").
 struct LayerOverride {
   std::string file;      // the file's name as given, or its name without the folder
@@ -53,6 +65,7 @@ struct PanelSettings {
   double tooling = 3.0;
   FrameSpec frame;
   LabelSpec label;
+  VcutAxes vcut;
   double tolerance = 0.001;
   TabTable tabs;
   std::vector<LayerOverride> layer_overrides;

@@ -58,6 +58,18 @@ run_case() {
       failures=$((failures + 1))
     fi
   done
+  # A V-cut panel has one more output: the cut lines alone, which gerbv must read without any complaint
+  # but the one about the X2 attributes it does not know.
+  if [[ " $* " == *" -vcut "* ]]; then
+    if [ ! -s "$dir/panel_board-Vcut.gbr" ]; then
+      echo "FAIL [$name]: no V-cut file"
+      failures=$((failures + 1))
+    elif complaints "$dir/panel_board-Vcut.gbr" | grep -qv 'Unknown RS-274X extension found %TF%'; then
+      echo "FAIL [$name]: gerbv complains about panel_board-Vcut.gbr:"
+      complaints "$dir/panel_board-Vcut.gbr" | grep -v 'Unknown RS-274X extension found %TF%'
+      failures=$((failures + 1))
+    fi
+  fi
   if [ "$given" = job ] && [ ! -s "$dir/panel_board.gbrjob" ]; then
     echo "FAIL [$name]: no panel job file"
     failures=$((failures + 1))
@@ -69,6 +81,8 @@ run_case rails_label_ec files -grid 3:2 -label bottom:EXAMPLE_PANEL -fix eC:top
 run_case no_rails_placeall files -grid 2:2 -rails 0 -fix placeAll:50
 run_case side_rails_tabs files -grid 1:3 -rails 6:0 -tab x:10 -tab x:30 -tab y:15 -spacing 3
 run_case job_file job -grid 4:3 -label top:JOB_PANEL
+run_case vcut_both job -grid 3:2 -vcut xy -label bottom:VCUT
+run_case vcut_columns files -grid 3:2 -vcut x -rails 0:5
 
 [ "$failures" -eq 0 ] || exit 1
 echo "gerbv reads every panel file"

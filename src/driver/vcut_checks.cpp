@@ -1,0 +1,106 @@
+#include "driver/vcut_checks.h"
+
+#include <vector>
+
+#include "layers/report.h"
+#include "gerber/copper_clearance.h"
+#include "gerber/gerber_file.h"
+#include "gerber/profile.h"
+#include "layers/layer_kind.h"
+#include "layers/layer_store.h"
+#include "layers/units.h"
+
+namespace kestrow {
+
+namespace {
+
+/// The board edges that lie on cut lines: at X positions when the columns are cut and the board has a
+/// neighbour or a rail across them, likewise at Y positions.
+std::vector<AxisLine> scored_board_edges(const PanelSettings& s, const PanelGeometry& g) {
+  std::vector<AxisLine> edges;
+  if (s.vcut.x && (s.columns > 1 || s.rail_x > kPresent)) {
+    edges.push_back({true, g.board_origin.x});
+    edges.push_back({true, g.board_origin.x + g.board_size.x});
+  }
+  if (s.vcut.y && (s.rows > 1 || s.rail_y > kPresent)) {
+    edges.push_back({false, g.board_origin.y});
+    edges.push_back({false, g.board_origin.y + g.board_size.y});
+  }
+  return edges;
+}
+
+void check_copper(const LayerStore& store, const std::vector<AxisLine>& edges) {
+  for (size_t i = 0; LayerFile* file = store.at(i); ++i) {
+    if (file->type != FileGerber) continue;
+    const int kind = layer_kind_of(file->file_function);
+    if (kind != CopperTop && kind != CopperBottom && kind != CopperInner) continue;
+    const double nearest = copper_clearance(*file, edges);
+    if (nearest >= 0.0 && nearest < kVcutCopperClearance - 1e-9) {
+      report(Warning, "Copper of file '%s' comes within %.2f mm of a V-cut line (%.2f mm needed).",
+             file->name.c_str(), nearest, kVcutCopperClearance);
+    }
+  }
+}
+
+/// How much of the envelope edge at `at` (x for a vertical edge) the profile's straight draws cover, in
+/// file units.
+long straight_length(const std::vector<ProfileSegment>& segments, bool vertical, int32_t at) {
+  long length = 0;
+  for (const ProfileSegment& s : segments) {
+    if (vertical && s.x1 == at && s.x2 == at) length += static_cast<long>(s.y2) - s.y1;
+    if (!vertical && s.y1 == at && s.y2 == at) length += static_cast<long>(s.x2) - s.x1;
+  }
+  return length;
+}
+
+void check_outline(const LayerStore& store, const PanelSettings& s) {
+  for (size_t i = 0; LayerFile* file = store.at(i); ++i) {
+    if (file->type != FileGerber || layer_kind_of(file->file_function) != Profile) continue;
+    BoardEnvelope e{};
+    if (!trace_envelope(*file, e)) return;
+    const std::vector<ProfileSegment> segments = collect_segments(*file);
+    const int unit = gerber_unit(*file);
+    const int decimals = gerber_decimals_quiet(*file);
+    auto mm = [&](long v) { return file_coord_to_mm(v, unit, decimals); };
+    struct Axis {
+      bool cut;
+      bool vertical;
+      int32_t low, high;
+      long length;
+      const char* edges;
+    };
+    const Axis axes[] = {
+        {s.vcut.x && (s.columns > 1 || s.rail_x > kPresent), true, e.xmin, e.xmax,
+         static_cast<long>(e.ymax) - e.ymin, "left and right"},
+        {s.vcut.y && (s.rows > 1 || s.rail_y > kPresent), false, e.ymin, e.ymax,
+         static_cast<long>(e.xmax) - e.xmin, "bottom and top"},
+    };
+    for (const Axis& a : axes) {
+      if (!a.cut) continue;
+      const long low = straight_length(segments, a.vertical, a.low);
+      const long high = straight_length(segments, a.vertical, a.high);
+      if (low >= a.length && high >= a.length) continue;
+      report(Warning,
+             "The board outline is not a rectangle on the V-cut lines: its %s edges are straight for %.2f and "
+             "%.2f of %.2f mm; its corners will be routed.",
+             a.edges, mm(low), mm(high), mm(a.length));
+    }
+    return;
+  }
+}
+
+}  // namespace
+
+void check_vcut_panel(const LayerStore& store, const PanelSettings& s, const PanelGeometry& g) {
+  if (!s.vcut.any()) return;
+  if (g.panel_size.x < kVcutMinPanel || g.panel_size.y < kVcutMinPanel) {
+    report(Warning, "The panel of %.2f x %.2f mm is under %.0f x %.0f mm: board houses do not V-cut it.",
+           g.panel_size.x, g.panel_size.y, kVcutMinPanel, kVcutMinPanel);
+  }
+  const std::vector<AxisLine> edges = scored_board_edges(s, g);
+  if (edges.empty()) return;
+  check_copper(store, edges);
+  check_outline(store, s);
+}
+
+}  // namespace kestrow

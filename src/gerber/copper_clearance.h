@@ -1,0 +1,23 @@
+#pragma once
+// How close the copper of a layer comes to given straight lines: the V-cut lines, which a board house
+// wants copper to keep clear of.
+
+#include <vector>
+
+#include "layers/layer_store.h"
+
+namespace kestrow {
+
+/// A line across the whole board at x = `at` (vertical) or y = `at`, in millimetres.
+struct AxisLine {
+  bool vertical = false;
+  double at = 0.0;
+};
+
+/// The smallest distance in millimetres between the copper the layer's body puts on film and any of the
+/// lines; 0 when copper touches or crosses one, and a negative value when there is no copper or no line.
+/// Draws and flashes count with their aperture's extent (circle, rectangle, obround and polygon apertures;
+/// others as points), region outlines with none; an arc counts by its end points.
+double copper_clearance(const LayerFile& layer, const std::vector<AxisLine>& lines);
+
+}  // namespace kestrow

@@ -1,0 +1,58 @@
+#include "gerber/copper_clearance.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "gerber/gerber_file.h"
+
+namespace kestrow {
+namespace {
+
+std::unique_ptr<LayerFile> layer_from(const std::string& text) {
+  auto file = std::make_unique<LayerFile>();
+  file->name = "board.gtl";
+  read_gerber_statements(*file, text);
+  return file;
+}
+
+// A 40 x 30 mm board's copper: a 0.2 mm trace along x = 1 mm, a 1 x 0.5 mm pad at (38.9, 10), a region
+// whose corner reaches y = 29.5 mm, and an arc whose end points stay 3 mm inside.
+const char* const kCopper =
+    "%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,0.200000*%\n%ADD11R,1.000000X0.500000*%\n"
+    "D10*\nG01*\nX1000000Y5000000D02*\nX1000000Y20000000D01*\n"
+    "D11*\nX38900000Y10000000D03*\n"
+    "G36*\nX10000000Y10000000D02*\nX20000000Y29500000D01*\nX10000000Y29500000D01*\nX10000000Y10000000D01*\nG37*\n"
+    "D10*\nX5000000Y3000000D02*\nG03*\nX5000000Y27000000I0J12000000D01*\nG01*\nM02*\n";
+
+TEST(CopperClearance, NearestCopperToTheLinesWithApertureExtents) {
+  auto layer = layer_from(kCopper);
+  struct Case {
+    std::vector<AxisLine> lines;
+    double nearest;
+  };
+  const Case cases[] = {
+      {{{true, 0.0}}, 0.9},                   // the trace's edge, 1 mm - 0.1 mm
+      {{{true, 40.0}}, 0.6},                  // the pad's edge at 38.9 + 0.5
+      {{{true, 0.0}, {true, 40.0}}, 0.6},     // the nearest of both
+      {{{false, 30.0}}, 0.5},                 // the region's corner, drawn without an aperture
+      {{{false, 0.0}}, 2.9},                  // the arc's start point with the trace's half width
+      {{{true, 39.0}}, 0.0},                  // a line through the pad
+      {{}, -1.0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NEAR(copper_clearance(*layer, c.lines), c.nearest, 1e-9) << c.nearest;
+  }
+  auto empty = layer_from("%FSLAX46Y46*%\n%MOMM*%\nM02*\n");
+  EXPECT_LT(copper_clearance(*empty, {{true, 0.0}}), 0.0);
+}
+
+// An inch layer measures in millimetres too.
+TEST(CopperClearance, InchLayer) {
+  auto layer = layer_from("%FSLAX25Y25*%\n%MOIN*%\n%ADD10C,0.01000*%\nD10*\nX10000Y0D02*\nX10000Y50000D01*\nM02*\n");
+  EXPECT_NEAR(copper_clearance(*layer, {{true, 0.0}}), 2.54 - 0.127, 1e-9);
+}
+
+}  // namespace
+}  // namespace kestrow
