@@ -1,5 +1,6 @@
 #include "driver/output_names.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -23,6 +24,37 @@ std::string output_name_of(std::string_view input_path) {
   size_t slash = input_path.find_last_of("\\/");
   std::string_view base = slash == std::string_view::npos ? input_path : input_path.substr(slash + 1);
   return "panel_" + std::string(base);
+}
+
+std::string non_plated_drill_name(const LayerStore& store) {
+  std::vector<std::string_view> names;
+  for (size_t i = 0; const LayerFile* file = store.at(i); ++i) {
+    std::string_view name = file->name;
+    size_t slash = name.find_last_of("\\/");
+    names.push_back(slash == std::string_view::npos ? name : name.substr(slash + 1));
+  }
+  std::string common = names.empty() ? std::string() : std::string(names[0]);
+  for (std::string_view name : names) {
+    size_t n = 0;
+    while (n < common.size() && n < name.size() && equals_ignore_case(common.substr(n, 1), name.substr(n, 1))) ++n;
+    common.resize(n);
+  }
+  constexpr std::string_view kSeparators = "-_. ";
+  auto is_separator = [&](char c) { return kSeparators.find(c) != std::string_view::npos; };
+  const bool whole = std::any_of(names.begin(), names.end(), [&](std::string_view n) { return n.size() == common.size(); });
+  const bool ends_a_word = std::all_of(names.begin(), names.end(), [&](std::string_view n) {
+    return n.size() > common.size() && is_separator(n[common.size()]);
+  });
+  if (whole) {
+    // A common start that is a whole name ("board.gtl" alone) still carries that name's extension.
+    if (common.rfind('.') != std::string::npos) common.resize(common.rfind('.'));
+  } else if (!ends_a_word) {
+    // "board.gtl" and "board.gm1" have "board.g" in common: only whole words name the board.
+    while (!common.empty() && !is_separator(common.back())) common.pop_back();
+  }
+  while (!common.empty() && is_separator(common.back())) common.pop_back();
+  if (common.empty()) common = "board";
+  return common + "-NPTH.drl";
 }
 
 bool check_output_names(const LayerStore& store, const std::string& job_path,

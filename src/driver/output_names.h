@@ -12,6 +12,12 @@ namespace kestrow {
 /// output lands in the working directory whatever directory the input came from.
 std::string output_name_of(std::string_view input_path);
 
+/// The name of the non-plated drill file the panel adds for a board set that has none: what the names of
+/// the board's files in `store` have in common (their longest common start, without a trailing "-", "_",
+/// "." or blank; of one file its name without the extension), then "-NPTH.drl", e.g. "board-NPTH.drl" for
+/// "board-F_Cu.gtl" and "board-PTH.drl". "board-NPTH.drl" when the names have nothing in common.
+std::string non_plated_drill_name(const LayerStore& store);
+
 /// Refuses a run whose outputs (the panel job file `job_path` among them, when not empty) would overwrite
 /// each other or one of the inputs in `store`; reports the first clash and returns false. `extra_output`,
 /// when not empty, is one more output of the run (the V-cut file).

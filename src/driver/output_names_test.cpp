@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "layers/layer_store.h"
 #include "layers/report.h"
 
@@ -14,6 +17,33 @@ TEST(OutputNames, EveryOutputLandsInTheWorkingDirectory) {
   EXPECT_EQ(output_name_of("a\\b\\board.gtl"), "panel_board.gtl");
   EXPECT_EQ(output_name_of("../../etc/board.gtl"), "panel_board.gtl");
   EXPECT_EQ(output_name_of("/abs/dir\\mixed/board.gtl"), "panel_board.gtl");
+}
+
+// The added non-plated drill file is named as the board's other files are.
+TEST(OutputNames, TheAddedNonPlatedDrillFileIsNamedAfterTheBoard) {
+  struct Case {
+    std::vector<const char*> inputs;
+    const char* name;
+  };
+  const Case cases[] = {
+      {{"gerbers/board-F_Cu.gtl", "gerbers/board-Edge_Cuts.gm1", "gerbers/board-PTH.drl"}, "board-NPTH.drl"},
+      {{"board.gtl", "board.gm1", "board.drl"}, "board-NPTH.drl"},
+      {{"Rev_B.top.gbr", "Rev_B.outline.gbr", "REV_B.plated-drill.cnc"}, "Rev_B-NPTH.drl"},  // letter case aside
+      {{"sensor.gm1"}, "sensor-NPTH.drl"},
+      {{"sensor.gm1", "sensor.gtl"}, "sensor-NPTH.drl"},
+      {{"my-board_v2.gtl", "my-board_v2.gbl", "my-board_v2.gko"}, "my-board_v2-NPTH.drl"},
+      {{"panelA.gtl", "panelB.gm1"}, "board-NPTH.drl"},
+      {{"sensor.gm1", "sensor.gm1.bak"}, "sensor-NPTH.drl"},
+      {{"outline.gbr", "copper.gbr"}, "board-NPTH.drl"},
+      {{}, "board-NPTH.drl"},
+  };
+  for (const Case& c : cases) {
+    LayerStore store;
+    for (std::string input : c.inputs) {
+      store.create(input, input.ends_with(".drl") || input.ends_with(".cnc") ? FileDrill : FileGerber);
+    }
+    EXPECT_EQ(non_plated_drill_name(store), c.name) << (c.inputs.empty() ? "" : c.inputs[0]);
+  }
 }
 
 TEST(OutputNames, ClashesAreRefused) {

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
+#include "driver/output_names.h"
 #include "excellon/drill_format_guess.h"
+#include "excellon/drill_start.h"
 #include "excellon/drill_tools.h"
 #include "excellon/excellon_file.h"
 #include "gerber/flash_points.h"
@@ -330,6 +334,44 @@ void settle_board(DrillBoard& board, const PanelGeometry& g, const LayerCounts& 
   sort_pads(board);
 }
 
+// The copper layers a non-plated drill file spans: those the plated drill file names ("Plated,1,4,PTH"),
+// else one to the number of copper layers of the board.
+std::string non_plated_function(const LayerStore& store, const LayerCounts& counts) {
+  for (size_t i = 0; const LayerFile* file = store.at(i); ++i) {
+    if (!file->file_function || layer_kind_of(file->file_function) != PlatedDrill) continue;
+    const std::string& f = *file->file_function;
+    int from = 0;
+    int to = 0;
+    if (std::sscanf(f.c_str(), "Plated,%d,%d", &from, &to) == 2 && from > 0 && to >= from) {
+      return "NonPlated," + std::to_string(from) + "," + std::to_string(to) + ",NPTH";
+    }
+  }
+  const int copper = counts[CopperTop] + counts[CopperBottom] + counts[CopperInner];
+  return "NonPlated,1," + std::to_string(std::max(copper, 1)) + ",NPTH";
+}
+
+// A board set without a non-plated drill file still gets the panel's mouse-bites, tooling holes and
+// registration holes: in a drill file of its own, in the unit of the plated drill file (the panel writes
+// decimal coordinates either way), metric when there is none.
+void add_non_plated_drill(LayerStore& store, const PanelSettings& s, LayerCounts& counts) {
+  if (counts[NonPlatedDrill] > 0 || counts[Profile] == 0) return;
+  int unit = UnitMM;
+  for (size_t i = 0; const LayerFile* file = store.at(i); ++i) {
+    if (file->type == FileDrill && layer_kind_of(file->file_function) == PlatedDrill) {
+      if (excellon_unit(*file) == UnitInch) unit = UnitInch;
+      break;
+    }
+  }
+  const std::string function = non_plated_function(store, counts);
+  LayerFile* drill = store.create(non_plated_drill_name(store), FileDrill);
+  drill_start_file(*drill, unit, function);
+  drill->file_function = function;
+  ++counts[NonPlatedDrill];
+  add_feature_tools(*drill, NonPlatedDrill, s);
+  report(Info, "No drill file for non-plated holes: the panel's holes go into '%s'.",
+         output_name_of(drill->name).c_str());
+}
+
 }  // namespace
 
 void check_settings(PanelSettings& s) {
@@ -384,6 +426,7 @@ bool analyse_layers(LayerStore& store, PanelSettings& s, PanelGeometry& g, Layer
       add_feature_tools(*file, kind, s);
     }
   }
+  add_non_plated_drill(store, s, counts);
   return true;
 }
 

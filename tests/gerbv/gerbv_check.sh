@@ -26,7 +26,8 @@ complaints() {
     sort -u
 }
 
-# run_case <name> <files|job> <options...>: the board given file by file, or through its job file.
+# run_case <name> <files|job|no_npth> <options...>: the board given file by file, through its job file, or
+# file by file without its non-plated drill file.
 run_case() {
   local name=$1
   local given=$2
@@ -37,6 +38,12 @@ run_case() {
   local inputs=(board.gm1 board.gtl board.gbl board.gts board.gbs board.gtp board.gto board-PTH.drl board-NPTH.drl)
   local arguments=("${inputs[@]}")
   [ "$given" = job ] && arguments=(board.gbrjob)
+  if [ "$given" = no_npth ]; then
+    # The panel writes a non-plated drill file of its own, held to the example's as its input.
+    rm "$dir/board-NPTH.drl"
+    arguments=("${inputs[@]:0:8}")
+    cp "$board/board-NPTH.drl" "$dir/reference-NPTH.drl"
+  fi
   if ! (cd "$dir" && "$binary" "$@" "${arguments[@]}" >run.out 2>run.err); then
     echo "FAIL [$name]: kestrow $* failed:"
     cat "$dir/run.err"
@@ -50,8 +57,10 @@ run_case() {
       failures=$((failures + 1))
       continue
     fi
+    local original=$dir/$input
+    [ "$given" = no_npth ] && [ "$input" = board-NPTH.drl ] && original=$dir/reference-NPTH.drl
     local extra
-    extra=$(comm -13 <(complaints "$dir/$input") <(complaints "$output"))
+    extra=$(comm -13 <(complaints "$original") <(complaints "$output"))
     if [ -n "$extra" ]; then
       echo "FAIL [$name]: gerbv complains about panel_$input:"
       echo "$extra"
@@ -83,6 +92,7 @@ run_case side_rails_tabs files -grid 1:3 -rails 6:0 -tab x:10 -tab x:30 -tab y:1
 run_case job_file job -grid 4:3 -label top:JOB_PANEL
 run_case vcut_both job -grid 3:2 -vcut xy -label bottom:VCUT
 run_case vcut_columns files -grid 3:2 -vcut x -rails 0:5
+run_case without_npth no_npth -grid 2:2 -fix eC
 
 [ "$failures" -eq 0 ] || exit 1
 echo "gerbv reads every panel file"
