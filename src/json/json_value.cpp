@@ -1,220 +1,26 @@
+// The accessors of the value model: views of a value, member lookup by name and by path, changing objects
+// and arrays, and comparing trees. Creating, copying and releasing trees is in json_tree.cpp, the member
+// index in json_member_index.cpp.
 #include "json/json_value.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <string_view>
+
+#include "json/json_member_index.h"
+#include "json/json_tree.h"
 
 namespace kestrow {
 namespace {
 
-constexpr int32_t kEmptyCell = -1;
-
-// Where a probe ended: the member found (or -1), and the cell holding it or the free cell where a new
-// member goes (-1 when the table has none).
-struct Probe {
-  int64_t cell = -1;
-  int64_t member = -1;
-};
-
-uint32_t name_hash(const char* name, size_t length) {
-  uint32_t hash = 5381;
-  for (size_t i = 0; i < length; ++i) {
-    auto byte = static_cast<unsigned char>(name[i]);
-    if (byte == 0) break;
-    hash = hash * 33u + byte;
-  }
-  return hash;
-}
-
-Probe probe(const JsonObject& object, const char* name, size_t length, uint32_t hash) {
-  size_t capacity = object.cells.size();
-  size_t mask = capacity - 1;
-  for (size_t i = 0; i < capacity; ++i) {
-    size_t cell = ((hash & mask) + i) & mask;
-    int32_t member = object.cells[cell];
-    if (member == kEmptyCell) return {static_cast<int64_t>(cell), -1};
-    const JsonText& candidate = object.names[static_cast<size_t>(member)];
-    if (object.hashes[static_cast<size_t>(member)] == hash && candidate.size() == length &&
-        std::memcmp(candidate.data(), name, length) == 0) {
-      return {static_cast<int64_t>(cell), member};
-    }
-  }
-  return {};
-}
-
-JsonValue* find_n(const JsonObject* object, const char* name, size_t length) {
-  if (object == nullptr || name == nullptr) return nullptr;
-  Probe found = probe(*object, name, length, name_hash(name, length));
-  return found.member < 0 ? nullptr : object->values[static_cast<size_t>(found.member)];
-}
-
-// Doubles the cell table (at least 16 cells) and re-indexes every member in member order. Every
-// allocation happens before the object is touched, so a failure leaves it as it was.
-void grow(JsonObject& object) {
-  size_t capacity = std::max<size_t>(16, object.cells.size() * 2);
-  size_t members = capacity * 7 / 10;
-  JsonVector<int32_t> cells(capacity, kEmptyCell);
-  object.names.reserve(members);
-  object.values.reserve(members);
-  object.hashes.reserve(members);
-  object.cell_positions.reserve(members);
-  size_t mask = capacity - 1;
-  for (size_t m = 0; m < object.count; ++m) {
-    size_t cell = object.hashes[m] & mask;
-    while (cells[cell] != kEmptyCell) cell = (cell + 1) & mask;
-    cells[cell] = static_cast<int32_t>(m);
-    object.cell_positions[m] = static_cast<uint32_t>(cell);
-  }
-  object.cells.swap(cells);
-  object.member_capacity = members;
-}
-
-// Appends a member whose name is known to be absent. May throw std::bad_alloc before anything changes.
-void append_member(JsonObject& object, JsonText&& name, uint32_t hash, JsonValue* value) {
-  if (object.count >= object.member_capacity) grow(object);
-  Probe slot = probe(object, name.data(), name.size(), hash);
-  if (slot.cell < 0) throw std::bad_alloc();  // cannot happen below the 7/10 fill
-  // The member arrays have room for member_capacity entries, so these do not allocate.
-  object.names.push_back(std::move(name));
-  object.values.push_back(value);
-  object.hashes.push_back(hash);
-  object.cell_positions.push_back(static_cast<uint32_t>(slot.cell));
-  object.cells[static_cast<size_t>(slot.cell)] = static_cast<int32_t>(object.count);
-  ++object.count;
-  value->parent = object.owner;
-}
-
-// Whether putting `value` into the container owned by `owner` would make the tree hold itself.
-bool would_cycle(const JsonValue* owner, const JsonValue* value) {
-  for (const JsonValue* v = owner; v != nullptr; v = v->parent) {
-    if (v == value) return true;
-  }
-  return false;
-}
-
-bool can_insert(const JsonValue* owner, const JsonValue* value) {
-  return value != nullptr && value->parent == nullptr && !would_cycle(owner, value);
-}
-
-void release_tree(JsonValue* value);
-
-// Removes member `position`: the last member takes its place, and the probe sequences are closed again
-// by shifting later cells back into the hole. The value is released, or only detached.
-void remove_member(JsonObject& object, size_t position, bool release) {
-  size_t capacity = object.cells.size();
-  size_t mask = capacity - 1;
-  size_t erased_cell = object.cell_positions[position];
-  JsonValue* value = object.values[position];
-  size_t last = object.count - 1;
-  if (position != last) {
-    object.names[position] = std::move(object.names[last]);
-    object.values[position] = object.values[last];
-    object.hashes[position] = object.hashes[last];
-    object.cell_positions[position] = object.cell_positions[last];
-    object.cells[object.cell_positions[position]] = static_cast<int32_t>(position);
-  }
-  object.names.pop_back();
-  object.values.pop_back();
-  object.hashes.pop_back();
-  object.cell_positions.pop_back();
-  --object.count;
-
-  size_t hole = erased_cell;
-  for (size_t step = 1; step < capacity; ++step) {
-    size_t j = (erased_cell + step) & mask;
-    int32_t member = object.cells[j];
-    if (member == kEmptyCell) break;
-    size_t home = object.hashes[static_cast<size_t>(member)] & mask;
-    if ((j > hole && (home <= hole || home > j)) || (j < hole && home <= hole && home > j)) {
-      object.cells[hole] = member;
-      object.cell_positions[static_cast<size_t>(member)] = static_cast<uint32_t>(hole);
-      hole = j;
-    }
-  }
-  object.cells[hole] = kEmptyCell;
-
-  if (release) {
-    release_tree(value);
-  } else {
-    value->parent = nullptr;
-  }
-}
-
-// Takes `value` out of its container without releasing it.
-void detach(JsonValue* value) {
-  JsonValue* parent = value->parent;
-  if (parent == nullptr) return;
-  if (parent->type == JsonTypeObject) {
-    JsonObject& object = *parent->object;
-    for (size_t m = 0; m < object.count; ++m) {
-      if (object.values[m] == value) {
-        remove_member(object, m, false);
-        return;
-      }
-    }
-  } else if (parent->type == JsonTypeArray) {
-    auto& items = parent->array->items;
-    auto it = std::find(items.begin(), items.end(), value);
-    if (it != items.end()) items.erase(it);
-  }
-  value->parent = nullptr;
-}
-
-JsonValue* new_value(int type) {
-  try {
-    JsonValue* value = json_create<JsonValue>();
-    value->type = type;
-    return value;
-  } catch (const std::exception&) {
-    return nullptr;
-  }
-}
-
-// Releases one value's own storage; its children must already be gone.
-void destroy_node(JsonValue* value) {
-  json_destroy(value->object);
-  json_destroy(value->array);
-  json_destroy(value);
-}
-
-// Takes the last child out of a container value without releasing it; nullptr when there is none.
-JsonValue* take_last_child(JsonValue* value) {
-  if (value->object != nullptr && value->object->count > 0) {
-    JsonObject& object = *value->object;
-    JsonValue* child = object.values.back();
-    object.values.pop_back();
-    object.names.pop_back();
-    object.hashes.pop_back();
-    object.cell_positions.pop_back();
-    --object.count;
-    return child;
-  }
-  if (value->array != nullptr && !value->array->items.empty()) {
-    JsonValue* child = value->array->items.back();
-    value->array->items.pop_back();
-    return child;
-  }
-  return nullptr;
-}
-
-// Releases a tree whose root is no longer referenced by any container, without recursion, so that no
-// depth of nesting can exhaust the stack: children are taken out of their containers one at a time,
-// walking down and back up through the parent links.
-void release_tree(JsonValue* value) {
-  JsonValue* current = value;
-  while (current != nullptr) {
-    JsonValue* child = take_last_child(current);
-    if (child != nullptr) {
-      child->parent = current;
-      current = child;
-      continue;
-    }
-    JsonValue* up = current == value ? nullptr : current->parent;
-    destroy_node(current);
-    current = up;
-  }
-}
+using json_detail::append_member;
+using json_detail::can_insert;
+using json_detail::detach;
+using json_detail::find_member;
+using json_detail::member_name_hash;
+using json_detail::MemberProbe;
+using json_detail::probe_member;
+using json_detail::release_tree;
+using json_detail::would_cycle;
 
 // Runs a typed put/push: the value made by `make` is released again when `insert` fails.
 template <class Insert>
@@ -225,62 +31,6 @@ int insert_new(JsonValue* value, Insert insert) {
     return -1;
   }
   return 0;
-}
-
-JsonValue* clone_at(const JsonValue* value, int depth);
-
-bool clone_children(const JsonValue* from, JsonValue* to, int depth) {
-  if (from->type == JsonTypeObject) {
-    const JsonObject& source = *from->object;
-    for (size_t m = 0; m < source.count; ++m) {
-      JsonValue* child = clone_at(source.values[m], depth + 1);
-      if (child == nullptr) return false;
-      try {
-        JsonText name(source.names[m]);
-        append_member(*to->object, std::move(name), source.hashes[m], child);
-      } catch (const std::exception&) {
-        json_delete(child);
-        return false;
-      }
-    }
-  } else if (from->type == JsonTypeArray) {
-    for (JsonValue* item : from->array->items) {
-      JsonValue* child = clone_at(item, depth + 1);
-      if (child == nullptr || json_array_push(to->array, child) != 0) {
-        json_delete(child);
-        return false;
-      }
-    }
-  }
-  return true;
-}
-
-JsonValue* clone_at(const JsonValue* value, int depth) {
-  if (value == nullptr || depth > kJsonMaxDepth) return nullptr;
-  JsonValue* copy = nullptr;
-  switch (value->type) {
-    case JsonTypeNull: return json_new_null();
-    case JsonTypeNumber: return json_new_number(value->number);
-    case JsonTypeBoolean: return json_new_boolean(value->boolean);
-    case JsonTypeString:
-      copy = new_value(JsonTypeString);
-      if (copy == nullptr) return nullptr;
-      try {
-        copy->text = value->text;  // copied as it is, without the UTF-8 test
-      } catch (const std::exception&) {
-        json_delete(copy);
-        return nullptr;
-      }
-      return copy;
-    case JsonTypeObject: copy = json_new_object(); break;
-    case JsonTypeArray: copy = json_new_array(); break;
-    default: return nullptr;
-  }
-  if (copy != nullptr && !clone_children(value, copy, depth)) {
-    json_delete(copy);
-    return nullptr;
-  }
-  return copy;
 }
 
 int equal_at(const JsonValue* a, const JsonValue* b, int depth) {
@@ -295,7 +45,7 @@ int equal_at(const JsonValue* a, const JsonValue* b, int depth) {
       const JsonObject& x = *a->object;
       if (x.count != b->object->count) return 0;
       for (size_t m = 0; m < x.count; ++m) {
-        const JsonValue* other = find_n(b->object, x.names[m].data(), x.names[m].size());
+        const JsonValue* other = find_member(b->object, x.names[m].data(), x.names[m].size());
         if (!equal_at(x.values[m], other, depth + 1)) return 0;
       }
       return 1;
@@ -321,7 +71,7 @@ int conforms_at(const JsonValue* schema, const JsonValue* value, int depth) {
     const JsonObject& s = *schema->object;
     if (value->object->count < s.count) return -1;
     for (size_t m = 0; m < s.count; ++m) {
-      const JsonValue* member = find_n(value->object, s.names[m].data(), s.names[m].size());
+      const JsonValue* member = find_member(value->object, s.names[m].data(), s.names[m].size());
       if (conforms_at(s.values[m], member, depth + 1) != 0) return -1;
     }
   } else if (schema->type == JsonTypeArray && !schema->array->items.empty()) {
@@ -333,111 +83,6 @@ int conforms_at(const JsonValue* schema, const JsonValue* value, int depth) {
 }
 
 }  // namespace
-
-void JsonDeleter::operator()(JsonValue* value) const { json_delete(value); }
-
-// --- Creating and releasing ---
-
-JsonValue* json_new_object() {
-  JsonValue* value = new_value(JsonTypeObject);
-  if (value == nullptr) return nullptr;
-  try {
-    value->object = json_create<JsonObject>();
-  } catch (const std::exception&) {
-    destroy_node(value);
-    return nullptr;
-  }
-  value->object->owner = value;
-  return value;
-}
-
-JsonValue* json_new_array() {
-  JsonValue* value = new_value(JsonTypeArray);
-  if (value == nullptr) return nullptr;
-  try {
-    value->array = json_create<JsonArray>();
-  } catch (const std::exception&) {
-    destroy_node(value);
-    return nullptr;
-  }
-  value->array->owner = value;
-  return value;
-}
-
-JsonValue* json_new_string(const char* text) {
-  if (text == nullptr) return nullptr;
-  return json_new_string_n(text, std::strlen(text));
-}
-
-JsonValue* json_new_string_n(const char* text, size_t length) {
-  if (text == nullptr || !json_is_valid_utf8(text, length)) return nullptr;
-  JsonValue* value = new_value(JsonTypeString);
-  if (value == nullptr) return nullptr;
-  try {
-    value->text.assign(text, length);
-  } catch (const std::exception&) {
-    destroy_node(value);
-    return nullptr;
-  }
-  return value;
-}
-
-JsonValue* json_new_number(double number) {
-  if (!std::isfinite(number)) return nullptr;
-  JsonValue* value = new_value(JsonTypeNumber);
-  if (value != nullptr) value->number = number;
-  return value;
-}
-
-JsonValue* json_new_boolean(int flag) {
-  JsonValue* value = new_value(JsonTypeBoolean);
-  if (value != nullptr) value->boolean = flag != 0 ? 1 : 0;
-  return value;
-}
-
-JsonValue* json_new_null() { return new_value(JsonTypeNull); }
-
-JsonValue* json_clone(const JsonValue* value) { return clone_at(value, 0); }
-
-void json_delete(JsonValue* value) {
-  if (value == nullptr) return;
-  // A value still held by a container leaves it first, so the container holds no released value.
-  detach(value);
-  release_tree(value);
-}
-
-bool json_is_valid_utf8(const char* text, size_t length) {
-  if (text == nullptr) return length == 0;
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-  size_t i = 0;
-  while (i < length) {
-    unsigned lead = bytes[i];
-    size_t size;
-    uint32_t code;
-    uint32_t minimum;
-    if (lead <= 0x7F) {
-      ++i;
-      continue;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      size = 2, code = lead & 0x1F, minimum = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      size = 3, code = lead & 0x0F, minimum = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      size = 4, code = lead & 0x07, minimum = 0x10000;
-    } else {
-      return false;
-    }
-    if (length - i < size) return false;
-    for (size_t k = 1; k < size; ++k) {
-      unsigned next = bytes[i + k];
-      if (next < 0x80 || next > 0xBF) return false;
-      code = (code << 6) | (next & 0x3F);
-    }
-    if (code < minimum || code >= 0x110000 || (code >= 0xD800 && code <= 0xDFFF)) return false;
-    i += size;
-  }
-  return true;
-}
 
 // --- Value views ---
 
@@ -473,7 +118,7 @@ JsonValue* json_parent_of(const JsonValue* value) { return value == nullptr ? nu
 
 JsonValue* json_object_find(const JsonObject* object, const char* name) {
   if (name == nullptr) return nullptr;
-  return find_n(object, name, std::strlen(name));
+  return find_member(object, name, std::strlen(name));
 }
 
 const char* json_object_find_string(const JsonObject* object, const char* name) {
@@ -504,8 +149,8 @@ JsonValue* json_object_find_path(const JsonObject* object, const char* path) {
   if (path == nullptr) return nullptr;
   while (object != nullptr) {
     const char* dot = std::strchr(path, '.');
-    if (dot == nullptr) return find_n(object, path, std::strlen(path));
-    object = json_as_object(find_n(object, path, static_cast<size_t>(dot - path)));
+    if (dot == nullptr) return find_member(object, path, std::strlen(path));
+    object = json_as_object(find_member(object, path, static_cast<size_t>(dot - path)));
     path = dot + 1;
   }
   return nullptr;
@@ -572,8 +217,8 @@ JsonValue* json_object_owner(const JsonObject* object) { return object == nullpt
 int json_object_put(JsonObject* object, const char* name, JsonValue* value) {
   if (object == nullptr || name == nullptr || !can_insert(object->owner, value)) return -1;
   size_t length = std::strlen(name);
-  uint32_t hash = name_hash(name, length);
-  Probe found = probe(*object, name, length, hash);
+  uint32_t hash = member_name_hash(name, length);
+  MemberProbe found = probe_member(*object, name, length, hash);
   if (found.member >= 0) {
     JsonValue*& slot = object->values[static_cast<size_t>(found.member)];
     JsonValue* old = slot;
@@ -593,8 +238,8 @@ int json_object_put(JsonObject* object, const char* name, JsonValue* value) {
 int json_object_add(JsonObject* object, const char* name, size_t length, JsonValue* value) {
   if (object == nullptr || name == nullptr || !can_insert(object->owner, value)) return -1;
   if (std::memchr(name, 0, length) != nullptr) return -1;  // names are zero-terminated texts
-  uint32_t hash = name_hash(name, length);
-  if (object->cells.size() > 0 && probe(*object, name, length, hash).member >= 0) return -1;
+  uint32_t hash = member_name_hash(name, length);
+  if (object->cells.size() > 0 && probe_member(*object, name, length, hash).member >= 0) return -1;
   try {
     append_member(*object, JsonText(name, length), hash, value);
   } catch (const std::exception&) {
@@ -630,7 +275,7 @@ int json_object_put_path(JsonObject* object, const char* path, JsonValue* value)
   if (object == nullptr || path == nullptr || !can_insert(object->owner, value)) return -1;
   const char* dot = std::strchr(path, '.');
   while (dot != nullptr) {
-    JsonValue* step = find_n(object, path, static_cast<size_t>(dot - path));
+    JsonValue* step = find_member(object, path, static_cast<size_t>(dot - path));
     if (step == nullptr) break;
     if (step->type != JsonTypeObject || would_cycle(step, value)) return -1;
     object = step->object;
@@ -697,9 +342,9 @@ int json_object_put_path_null(JsonObject* object, const char* path) {
 int json_object_erase(JsonObject* object, const char* name) {
   if (object == nullptr || name == nullptr) return -1;
   size_t length = std::strlen(name);
-  Probe found = probe(*object, name, length, name_hash(name, length));
+  MemberProbe found = probe_member(*object, name, length, member_name_hash(name, length));
   if (found.member < 0) return -1;
-  remove_member(*object, static_cast<size_t>(found.member), true);
+  release_tree(json_detail::remove_member(*object, static_cast<size_t>(found.member)));
   return 0;
 }
 
@@ -708,7 +353,7 @@ int json_object_erase_path(JsonObject* object, const char* path) {
   while (object != nullptr) {
     const char* dot = std::strchr(path, '.');
     if (dot == nullptr) return json_object_erase(object, path);
-    object = json_as_object(find_n(object, path, static_cast<size_t>(dot - path)));
+    object = json_as_object(find_member(object, path, static_cast<size_t>(dot - path)));
     path = dot + 1;
   }
   return -1;
@@ -717,12 +362,7 @@ int json_object_erase_path(JsonObject* object, const char* path) {
 int json_object_erase_all(JsonObject* object) {
   if (object == nullptr) return -1;
   for (JsonValue* value : object->values) release_tree(value);
-  object->names.clear();
-  object->values.clear();
-  object->hashes.clear();
-  object->cell_positions.clear();
-  std::fill(object->cells.begin(), object->cells.end(), kEmptyCell);
-  object->count = 0;
+  json_detail::clear_members(*object);
   return 0;
 }
 
