@@ -10,13 +10,12 @@
 #include "excellon/excellon_format.h"
 #include "excellon/excellon_load.h"
 #include "layers/number_format.h"
+#include "layers/text.h"
 #include "layers/units.h"
 
 namespace kestrow {
 
 namespace {
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 /// A tool definition taken apart.
 struct ToolDefinition {

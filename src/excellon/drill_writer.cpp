@@ -8,6 +8,7 @@
 #include "excellon/excellon_coordinates.h"
 #include "excellon/excellon_file.h"
 #include "layers/report.h"
+#include "layers/text.h"
 #include "layers/units.h"
 #include "panel/panel_sizes.h"
 
@@ -18,7 +19,6 @@ namespace {
 // More holes than this in one row only come from absurd option values; the bound keeps the count an int.
 constexpr double kMaxHolesPerRow = 1e6;
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_axis(char c) { return c == 'X' || c == 'Y'; }
 
 /// How the holes of one file are written: its unit and the decimals that go with it.

@@ -4,12 +4,12 @@
 #include <charconv>
 
 #include "layers/number_format.h"
+#include "layers/text.h"
 
 namespace kestrow {
 
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_axis(char c) { return c == 'X' || c == 'Y'; }
 
 size_t count_digits(std::string_view text, size_t from) {

@@ -2,13 +2,13 @@
 
 #include <climits>
 
+#include "layers/text.h"
 #include "layers/units.h"
 
 namespace kestrow {
 
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 std::string_view skip_space(std::string_view text) {

@@ -43,8 +43,6 @@ namespace {
 // What one leading line of a file says about it being a drill file.
 enum class DrillSign { Yes, No, Neutral, Holes };
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 bool is_tool_selection(std::string_view line) {
   if (!is_tool_definition(line)) return false;
   size_t p = 1;

@@ -3,11 +3,11 @@
 #include <charconv>
 #include <cstring>
 
+#include "layers/text.h"
+
 namespace kestrow {
 
 namespace {
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 size_t skip_digits(std::string_view text, size_t pos) {
   while (pos < text.size() && is_digit(text[pos])) ++pos;

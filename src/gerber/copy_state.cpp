@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "layers/number_format.h"
+#include "layers/text.h"
 
 namespace kestrow {
 
 namespace {
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // The number after the first `letter` of `text`, if there is one followed by a digit or sign.
 bool number_after(std::string_view text, char letter, int32_t& value) {

@@ -3,11 +3,11 @@
 #include <limits>
 
 #include "gerber/gerber_file.h"
+#include "layers/text.h"
 
 namespace kestrow {
 
 namespace {
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Reads the number at `pos` as read_int32 does, ignoring whether it fitted.
 int32_t number_at(std::string_view text, size_t& pos) {

@@ -12,6 +12,7 @@
 #include "layers/number_format.h"
 #include "layers/report.h"
 #include "layers/statement_reader.h"
+#include "layers/text.h"
 #include "layers/units.h"
 
 namespace kestrow {
@@ -19,8 +20,6 @@ namespace kestrow {
 namespace {
 // Longest part of a statement quoted in a message; a runaway statement may be megabytes long.
 constexpr int kQuoted = 80;
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 size_t header_size(const LayerFile& layer) { return std::min(layer.header_count, layer.lines.size()); }
 

@@ -7,14 +7,13 @@
 
 #include "layers/report.h"
 #include "layers/statement_reader.h"
+#include "layers/text.h"
 
 namespace kestrow {
 
 namespace {
 
 constexpr int kQuoted = 80;  // longest part of a statement quoted in a message
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // The digits of one axis field ("X24"): integers and decimals.
 bool read_axis(std::string_view s, size_t& pos, int& integers, int& decimals) {

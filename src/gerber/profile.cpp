@@ -12,12 +12,12 @@
 #include "gerber/gerber_file.h"
 #include "layers/number_format.h"
 #include "layers/report.h"
+#include "layers/text.h"
 #include "layers/units.h"
 
 namespace kestrow {
 
 namespace {
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 void append_int(std::string& out, long value) {
   char digits[kNumberBuffer];

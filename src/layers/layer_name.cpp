@@ -128,7 +128,6 @@ constexpr NameRule kRules[] = {
     {Where::WordEnd, "outline", kProfile, "gEDA/Eagle"},
 };
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_alnum(char c) { return is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // Whether `pattern` matches `text` from `pos`; on success `end` is where the match ends.

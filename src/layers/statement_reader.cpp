@@ -7,7 +7,6 @@
 namespace kestrow {
 
 namespace {
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Whether the "%" at `pos` closes the extended command that starts at `start`: a "*" before it, not
 // escaped. Blanks may stand between them, as in an aperture macro whose last line ends before its "%".

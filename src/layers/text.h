@@ -7,6 +7,9 @@
 
 namespace kestrow {
 
+/// A decimal digit, 0 to 9 (whatever the locale).
+constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
 /// A blank is any character with a code from 1 to 32.
 constexpr bool is_blank(char c) { return c >= 1 && c <= 32; }
 

@@ -4,11 +4,12 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "layers/text.h"
+
 namespace kestrow {
 
 namespace {
 
-constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 constexpr bool is_space(char c) { return c == ' ' || c == '\t'; }
 constexpr char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
