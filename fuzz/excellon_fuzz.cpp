@@ -16,7 +16,7 @@ using namespace kestrow;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string messages;
-  set_report_capture(&messages);
+  ReportCapture capture(messages);
   LayerStore store;
   LayerFile* drill = store.create("fuzz.drl", FileDrill);
   drill->source.assign(reinterpret_cast<const char*>(data), size);
@@ -56,6 +56,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     drill_write_end(out);
     out.flush();
   }
-  set_report_capture(nullptr);
   return 0;
 }

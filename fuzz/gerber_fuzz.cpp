@@ -16,7 +16,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace kestrow;
   std::string messages;
-  set_report_capture(&messages);
+  ReportCapture capture(messages);
   std::string bytes(reinterpret_cast<const char*>(data), size);
 
   StatementReader reader{bytes};
@@ -49,6 +49,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     out.flush();
     out_bytes.clear();
   }
-  set_report_capture(nullptr);
   return 0;
 }

@@ -10,12 +10,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string messages;
-  kestrow::set_report_capture(&messages);
+  kestrow::ReportCapture capture(messages);
   auto tokens = kestrow::response_file_tokens(std::string_view(reinterpret_cast<const char*>(data), size));
   kestrow::PanelSettings settings;
   for (size_t i = 0; i < tokens.size(); ++i) {
     if (!tokens[i].empty() && tokens[i][0] == '-') kestrow::handle_option(settings, tokens, i);
   }
-  kestrow::set_report_capture(nullptr);
   return 0;
 }

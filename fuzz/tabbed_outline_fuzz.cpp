@@ -38,7 +38,7 @@ TabTable centre_tabs(const BoardEnvelope& e, int unit, int decimals) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string messages;
-  set_report_capture(&messages);
+  ReportCapture capture(messages);
   LayerStore store;
   LayerFile* profile = store.create("fuzz.gm1", FileGerber);
   BoardEnvelope envelope{};
@@ -71,6 +71,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       out.close();
     }
   }
-  set_report_capture(nullptr);
   return 0;
 }

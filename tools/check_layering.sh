@@ -2,7 +2,8 @@
 # Fails when a source file includes a header of a folder above its own: the folder order is the dependency
 # order, so a change low in the house never needs what is built on top of it.
 #   json, xml -> layers -> panel -> font, gerber, excellon, placement -> preview, jobfile -> driver
-# Tests may include anything their own folder may; fuzz targets, benchmarks and tools are not checked.
+# Tests may include anything their own folder may, and the shared test helpers of tests/support ("support/");
+# fuzz targets, benchmarks and tools are not checked.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 declare -A rank=([json]=0 [xml]=0 [layers]=1 [panel]=2 [font]=3 [gerber]=3 [excellon]=3 [placement]=3
@@ -19,6 +20,7 @@ for dir in src/*/; do
   while IFS=: read -r file line text; do
     target=$(sed -n 's/^#include "\([a-z_]*\)\/.*/\1/p' <<<"$text")
     [ -n "$target" ] || continue
+    [ "$target" = support ] && [[ "$file" == *_test.cpp ]] && continue
     theirs=${rank[$target]:-}
     if [ -z "$theirs" ] || [ "$theirs" -gt "$own" ]; then
       echo "$file:$line: includes $target/ from below it: $text"

@@ -16,9 +16,8 @@ struct Parsed {
 
 Parsed parse(std::vector<std::string> args) {
   Parsed p;
-  set_report_capture(&p.messages);
+  ReportCapture capture(p.messages);
   for (size_t i = 0; i < args.size(); ++i) p.last = handle_option(p.settings, args, i);
-  set_report_capture(nullptr);
   return p;
 }
 

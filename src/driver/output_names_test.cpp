@@ -49,7 +49,7 @@ TEST(OutputNames, TheAddedNonPlatedDrillFileIsNamedAfterTheBoard) {
 TEST(OutputNames, ClashesAreRefused) {
   LayerStore store;
   std::string messages;
-  set_report_capture(&messages);
+  ReportCapture capture(messages);
   store.create("a/board.gtl", FileGerber);
   store.create("b/board.gbl", FileGerber);
   EXPECT_TRUE(check_output_names(store, ""));
@@ -66,7 +66,6 @@ TEST(OutputNames, ClashesAreRefused) {
   EXPECT_TRUE(check_output_names(store, "jobs/panel_board.gbrjob"));
   EXPECT_FALSE(check_output_names(store, "./panel_board.gbrjob"));
   store.clear();
-  set_report_capture(nullptr);
   EXPECT_EQ(messages,
             "ERROR: Files 'c/BOARD.GTL' and 'a/board.gtl' would both be written as 'panel_board.gtl'.\n"
             "ERROR: Output file 'panel_board.gtl' would overwrite the input file './panel_board.gtl'.\n"

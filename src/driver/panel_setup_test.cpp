@@ -16,9 +16,8 @@ namespace {
 
 std::string checked(PanelSettings& s) {
   std::string messages;
-  set_report_capture(&messages);
+  ReportCapture capture(messages);
   check_settings(s);
-  set_report_capture(nullptr);
   return messages;
 }
 
@@ -121,11 +120,9 @@ struct BoardTest : ::testing::Test {
 
   // check_settings, the analysis pass and the closing checks, as the run calls them.
   bool analyse() {
-    set_report_capture(&messages);
+    ReportCapture capture(messages);
     check_settings(settings);
-    bool ok = analyse_layers(store, settings, geometry, counts) && close_analysis(settings, geometry, counts);
-    set_report_capture(nullptr);
-    return ok;
+    return analyse_layers(store, settings, geometry, counts) && close_analysis(settings, geometry, counts);
   }
 };
 
@@ -222,14 +219,13 @@ TEST(CloseAnalysis, ReportsMissingAndRepeatedLayersAndNeedsATab) {
     counts[Profile] = c.profiles;
     counts[NonPlatedDrill] = c.non_plated;
     std::string messages;
-    set_report_capture(&messages);
+    ReportCapture capture(messages);
     bool without_tab = close_analysis(s, g, counts);
     add_tab(s.tabs, 'x', 25);  // the default rails need a tab on each axis
     add_tab(s.tabs, 'y', 15);
     bool with_added_tab = close_analysis(s, g, counts);  // added but never set up: no span yet
     s.tabs[0].span = 4;
     bool with_tab = close_analysis(s, g, counts);
-    set_report_capture(nullptr);
     EXPECT_FALSE(without_tab);
     EXPECT_FALSE(with_added_tab);
     EXPECT_TRUE(with_tab);
@@ -281,9 +277,8 @@ TEST(CloseAnalysis, EveryAxisWithNeighboursOrRailsNeedsATab) {
     LayerCounts counts{};
     counts[Profile] = counts[NonPlatedDrill] = 1;
     std::string messages;
-    set_report_capture(&messages);
+    ReportCapture capture(messages);
     const bool goes_on = close_analysis(s, g, counts);
-    set_report_capture(nullptr);
     EXPECT_EQ(goes_on, c.goes_on) << c.columns << ":" << c.rows << " rails " << c.rail_x << ":" << c.rail_y;
     EXPECT_EQ(messages, c.messages) << c.columns << ":" << c.rows << " rails " << c.rail_x << ":" << c.rail_y;
   }
@@ -301,7 +296,7 @@ TEST(CloseAnalysis, ECHolesBeyondTheFrameAreReportedAndKept) {
   s.tabs[1].span = 4;
   s.frame = {FrameEC, EdgeBottom, 151};  // 168 - 2 * (5 + 2) - 3 = 151 is the most that fits
   std::string messages;
-  set_report_capture(&messages);
+  ReportCapture capture(messages);
   EXPECT_TRUE(close_analysis(s, g, counts));
   EXPECT_EQ(messages, "");
   s.frame.distance = 152;
@@ -310,7 +305,6 @@ TEST(CloseAnalysis, ECHolesBeyondTheFrameAreReportedAndKept) {
   EXPECT_TRUE(close_analysis(s, g, counts));
   s.frame.distance = 60;
   EXPECT_TRUE(close_analysis(s, g, counts));
-  set_report_capture(nullptr);
   EXPECT_EQ(messages,
             "ERROR: eC-tooling registration holes fall outside the panel frame.\n"
             "ERROR: eC-tooling registration holes fall outside the panel frame.\n");

@@ -21,11 +21,8 @@ constexpr PointMM kPanel{116.0, 44.0};
 struct DrillWriterTest : ::testing::Test {
   LayerStore store;
   std::string messages;
+  ReportCapture capture{messages};
   std::vector<LayoutTab> tabs;
-  void SetUp() override { set_report_capture(&messages); }
-  void TearDown() override {
-    set_report_capture(nullptr);
-  }
   LayerFile& metric() { return make_drill(store, {"M48", "METRIC", "T1C0.500", "T2C3.000", "%"}, 5, "npth.drl"); }
   LayerFile& inch() { return make_drill(store, {"M48", "INCH", "T1C0.0197", "T2C0.1181", "%"}, 5, "npth.drl"); }
   void add(char axis, double position, double lower, double upper) {

@@ -21,9 +21,8 @@ struct ExcellonLoadTest : ::testing::Test {
   std::string messages;
   // Unique per process: test programs of other builds may run at the same time in the same folder.
   std::string scratch = ::testing::TempDir() + "kestrow_excellon_load_" + std::to_string(::getpid()) + ".drl";
-  void SetUp() override { set_report_capture(&messages); }
+  ReportCapture capture{messages};
   void TearDown() override {
-    set_report_capture(nullptr);
     std::remove(scratch.c_str());
   }
   const std::string& write(const std::string& bytes) {

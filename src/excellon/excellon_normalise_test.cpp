@@ -16,10 +16,7 @@ namespace {
 struct NormaliseTest : ::testing::Test {
   LayerStore store;
   std::string messages;
-  void SetUp() override { set_report_capture(&messages); }
-  void TearDown() override {
-    set_report_capture(nullptr);
-  }
+  ReportCapture capture{messages};
 };
 
 std::vector<std::string> texts(const LayerFile& file) {

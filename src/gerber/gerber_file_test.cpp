@@ -32,8 +32,7 @@ std::vector<std::string> texts(const LayerFile& layer) {
 // Captures the reporter's messages for the life of the object.
 struct Messages {
   std::string text;
-  Messages() { set_report_capture(&text); }
-  ~Messages() { set_report_capture(nullptr); }
+  ReportCapture capture{text};
 };
 
 // Writes files into a scratch directory, loads them into its own store and removes the directory at the end.

@@ -97,10 +97,9 @@ TEST(GerberFormat, SequenceNumbersNoLongerHideTheBody) {
 
 TEST(GerberFormat, ACoordinateBeyondTheRangeIsAnError) {
   std::string messages;
-  set_report_capture(&messages);
+  ReportCapture capture(messages);
   Layer layer("%FSTAX66Y66*%\nD10*\nX9Y9D03*\n");
   EXPECT_EQ(normalise_gerber_format(layer.file), -1);
-  set_report_capture(nullptr);
   EXPECT_EQ(messages, "ERROR: Coordinate out of range in statement 'X9Y9D03*', file 'old.gbr'.\n");
 }
 

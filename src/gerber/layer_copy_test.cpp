@@ -66,7 +66,7 @@ TEST(LayerCopy, HeaderIsNotCopied) {
 
 TEST(LayerCopy, ShiftOutOfRangeIsReportedNotWrapped) {
   std::string messages;
-  set_report_capture(&messages);
+  ReportCapture capture(messages);
   bool ok = true;
   std::string bytes = copy_of(kMetric6 + "D10*\nX0Y0D03*\nX2100000000Y0D03*\nX1Y1D03*\n", 100, 0, &ok);
   EXPECT_FALSE(ok);
@@ -82,7 +82,6 @@ TEST(LayerCopy, ShiftOutOfRangeIsReportedNotWrapped) {
   EXPECT_EQ(copy_of(kMetric6 + "D10*\nX0Y0D03*\n", 5000, 0, &ok), "");
   EXPECT_FALSE(ok);
   EXPECT_EQ(messages, "ERROR: Board offset 5000.00 x 0.00 mm does not fit the coordinates of file 'board.gtl'.\n");
-  set_report_capture(nullptr);
 }
 
 // The bytes of successive copies of one layer through one context, at the given x offsets.

@@ -16,6 +16,7 @@
 #include "gerber/tab_crossings.h"
 #include "gerber/tabbed_outline.h"
 #include "layers/report.h"
+#include "support/crlf_lines.h"
 
 namespace kestrow {
 namespace {
@@ -75,20 +76,12 @@ PanelLayout layout_of(const Tabs& tabs, double rail_x, double rail_y, int column
 }
 
 std::vector<std::string> statements_of(const std::string& bytes) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  for (size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2) {
-    out.push_back(bytes.substr(start, end - start));
-  }
-  EXPECT_EQ(start, bytes.size()) << "every statement ends with CR LF";
-  return out;
+  EXPECT_TRUE(bytes.empty() || bytes.ends_with("\r\n")) << "every statement ends with CR LF";
+  return crlf_lines(bytes);
 }
 
 class ProfileFrame : public ::testing::Test {
  protected:
-  void SetUp() override { set_report_capture(&messages); }
-  void TearDown() override { set_report_capture(nullptr); }
-
   std::vector<std::string> frame(const Tabs& tabs, double rail_x, double rail_y, int columns, int rows) {
     std::string bytes;
     {
@@ -116,6 +109,7 @@ class ProfileFrame : public ::testing::Test {
 
   std::unique_ptr<LayerFile> profile = rectangle_profile();
   std::string messages;
+  ReportCapture capture{messages};
 };
 
 // A single board in a full frame: outer rectangle, rounded inner corners, and one gap per inner edge where

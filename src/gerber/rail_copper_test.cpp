@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/crlf_lines.h"
+
 namespace kestrow {
 namespace {
 
@@ -74,13 +76,8 @@ std::ostream& operator<<(std::ostream& os, const Rect& r) {
 }
 
 std::vector<std::string> statements(const std::string& output) {
-  std::vector<std::string> result;
-  size_t start = 0;
-  for (size_t end; (end = output.find("\r\n", start)) != std::string::npos; start = end + 2) {
-    result.push_back(output.substr(start, end - start));
-  }
-  EXPECT_EQ(start, output.size()) << "output does not end with a line end";
-  return result;
+  EXPECT_TRUE(output.empty() || output.ends_with("\r\n")) << "output does not end with a line end";
+  return crlf_lines(output);
 }
 
 /// The regions of a rail copper output; fails the test when a region is not the five-point rectangle

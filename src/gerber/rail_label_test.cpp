@@ -165,9 +165,10 @@ TEST_F(RailLabel, NamesEveryCharacterItLeavesOutOnce) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.text)));
     std::string messages;
-    set_report_capture(&messages);
-    report_missing_label_characters(c.text, *font_);
-    set_report_capture(nullptr);
+    {
+      ReportCapture capture(messages);
+      report_missing_label_characters(c.text, *font_);
+    }
     EXPECT_EQ(messages, c.messages);
   }
 }

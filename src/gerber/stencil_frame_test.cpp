@@ -44,25 +44,23 @@ struct Panel {
 
 Written ec_frame(const LayerFile& layer, const Panel& p) {
   Written w;
-  set_report_capture(&w.messages);
+  ReportCapture capture(w.messages);
   {
     OutputFile out(&w.bytes);
     write_ec_stencil_frame(out, layer, p.origin, p.size, 5.0, 5.0, p.frame);
     out.flush();
   }
-  set_report_capture(nullptr);
   return w;
 }
 
 Written placeall_frame(const LayerFile& layer, const Panel& p) {
   Written w;
-  set_report_capture(&w.messages);
+  ReportCapture capture(w.messages);
   {
     OutputFile out(&w.bytes);
     write_placeall_stencil_frame(out, layer, p.origin, p.size, p.frame);
     out.flush();
   }
-  set_report_capture(nullptr);
   return w;
 }
 

@@ -114,9 +114,6 @@ void expect_quarter_circles(const std::vector<Stroke>& strokes, long t) {
 
 class TabbedOutline : public ::testing::Test {
  protected:
-  void SetUp() override { set_report_capture(&messages); }
-  void TearDown() override { set_report_capture(nullptr); }
-
   /// Settles the tabs against the profile as the analysis does (into `settled`), then builds one cell's
   /// outline as the profile writer does and returns its statements.
   std::vector<std::string> outline_of(const LayerFile& profile, const TabTable& tabs, BoardEdgeFlags flags,
@@ -126,6 +123,7 @@ class TabbedOutline : public ::testing::Test {
   }
 
   std::string messages;
+  ReportCapture capture{messages};
   std::vector<LayoutTab> settled;
 };
 

@@ -90,10 +90,8 @@ class JobFileTest : public testing::Test {
     for (const auto& entry : fs::directory_iterator(fixture_dir()))
       fs::copy(entry.path(), dir_ / entry.path().filename());
     fs::current_path(dir_);
-    set_report_capture(&messages_);
   }
   void TearDown() override {
-    set_report_capture(nullptr);
     fs::current_path(saved_);
     fs::remove_all(dir_);
   }
@@ -104,6 +102,7 @@ class JobFileTest : public testing::Test {
   fs::path saved_;
   fs::path dir_;
   std::string messages_;
+  ReportCapture capture_{messages_};
 };
 
 TEST_F(JobFileTest, RecognisesJobFilesAndReportsBrokenOnes) {

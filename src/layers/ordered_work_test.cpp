@@ -64,9 +64,8 @@ TEST(OrderedWork, ShowsEverythingAsIfTheStepsRanOneAfterTheOther) {
         report(Info, "finish %zu", i);
         return i != e.finish_stops_at;
       };
-      set_report_capture(&shown);
+      ReportCapture capture(shown);
       size_t finished = run_ordered(steps, workers);
-      set_report_capture(nullptr);
       EXPECT_EQ(finished, e.finished);
       EXPECT_EQ(shown, expected);
       EXPECT_FALSE(worked_past_start_failure);

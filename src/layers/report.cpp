@@ -44,7 +44,9 @@ void show(Severity severity, const std::string& text) {
 
 }  // namespace
 
-void set_report_capture(std::string* capture) { g_capture = capture; }
+ReportCapture::ReportCapture(std::string& into) : previous_(g_capture) { g_capture = &into; }
+
+ReportCapture::~ReportCapture() { g_capture = previous_; }
 
 bool HeldMessages::has_fatal() const {
   for (const HeldMessage& message : messages) {

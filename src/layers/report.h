@@ -17,10 +17,20 @@ void report(Severity severity, const char* format, ...) __attribute__((format(pr
 /// Writes "Processing aborted\n" to stderr; the caller then ends the run with exit code 1.
 void report_processing_aborted();
 
-/// For tests: while a capture is set, report() appends "<prefix><message>\n" to it instead of writing to the
-/// console (information messages get the prefix "INFO: " there so a test can tell the streams apart).
-/// Fatal messages still end the process. Pass nullptr to stop capturing.
-void set_report_capture(std::string* capture);
+/// For tests: while one lives, report() appends "<prefix><message>\n" to the text it was given instead of
+/// writing to the console (information messages get the prefix "INFO: " there so a test can tell the
+/// streams apart). Captures nest: when one ends, the one in force before it takes over again. Fatal
+/// messages still end the process.
+class ReportCapture {
+ public:
+  explicit ReportCapture(std::string& into);
+  ~ReportCapture();
+  ReportCapture(const ReportCapture&) = delete;
+  ReportCapture& operator=(const ReportCapture&) = delete;
+
+ private:
+  std::string* previous_;
+};
 
 /// One message held back instead of shown.
 struct HeldMessage {

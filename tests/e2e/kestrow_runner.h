@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "support/crlf_lines.h"
+
 namespace kestrow_e2e {
 
 /// What one run of the binary left behind.
@@ -45,7 +47,6 @@ class ScratchDir {
   std::string path_;
 };
 
-/// The lines of a text, split at "\r\n".
-std::vector<std::string> crlf_lines(const std::string& text);
+using kestrow::crlf_lines;
 
 }  // namespace kestrow_e2e
