@@ -34,25 +34,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (excellon_normalise(*drill, size % 2 ? &board : nullptr)) {
     if (drill_tool_find(*drill, 0.5, 0.02) == 0) drill_tool_add(*drill, 0.5);
     if (drill_tool_find(*drill, 3.0, 0.02) == 0) drill_tool_add(*drill, 3.0);
-    PanelLayout layout;
+    // The worked panel: two columns of a 50 x 30 board in one row, spacing 2, rails of 5, an eC frame.
+    PanelSettings settings;
+    settings.columns = 2;
+    settings.frame = {FrameEC, EdgeBottom, 80.0};
+    PanelGeometry geometry;
+    geometry.board_size = {50.0, 30.0};
+    geometry.pitch = {52.0, 32.0};
+    geometry.panel_size = {116.0, 44.0};
+    PanelLayout layout = lay_out_panel(settings, geometry);
     layout.tabs.resize(1);
     layout.tabs[0].position = 25.0;
     layout.tabs[0].span = 4.0;
     layout.tabs[0].upper_offset = 30.0;
+    place_mouse_bites(layout, settings);
     // One writer for all runs: its large buffer would otherwise dominate the time of every run.
     static std::string bytes;
     static OutputFile out(&bytes);
     bytes.clear();
     write_header(out, *drill);
-    for (int column = 0; column < 2; ++column) {
-      drill_write_board(out, *drill, {52.0, 32.0}, column, 1);
-      const BoardCopy copy{column, 1, {column * 52.0, 32.0}, GAP_BOTTOM | GAP_TOP};
-      drill_write_tab_bites(out, *drill, layout, copy, 0.5);
+    for (const BoardCopy& copy : layout.copies) {
+      drill_write_board(out, *drill, copy);
+      drill_write_tab_bites(out, *drill, layout, copy);
     }
-    drill_write_tooling_holes(out, *drill, place_tooling_holes(PanelSettings{}, {0.0, 0.0}, {116.0, 44.0}));
-    drill_write_registration_holes(out, *drill, {0.0, 0.0}, {116.0, 44.0}, 2.0, 2.0, 5.0, 5.0,
-                                   FrameSpec{FrameEC, EdgeBottom, 80.0});
-    drill_write_rail_bites(out, *drill, {0.0, 0.0}, {116.0, 44.0}, 2.0, 2.0, 5.0, 5.0, 0.5);
+    drill_write_holes(out, *drill, layout.tooling_holes);
+    drill_write_holes(out, *drill, layout.registration_holes);
+    drill_write_rail_bites(out, *drill, layout);
     drill_write_end(out);
     out.flush();
   }

@@ -44,8 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static kestrow::OutputFile out(&sink);
   for (int edge = 0; edge <= 4; ++edge) {
     kestrow::LabelSpec label{edge, text, 3.0, 0.375};
-    kestrow::write_rail_label(out, legend(), kestrow::PointMM{0, 0}, kestrow::PointMM{100, 80}, 5.0, 5.0,
-                              label, builtin());
+    const kestrow::LabelPlace place =
+        kestrow::place_rail_label(label, kestrow::PointMM{0, 0}, kestrow::PointMM{100, 80}, 5.0, 5.0, builtin());
+    kestrow::write_rail_label(out, legend(), place, builtin());
   }
   out.flush();
   sink.clear();

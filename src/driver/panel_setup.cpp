@@ -13,6 +13,7 @@
 #include "gerber/flash_points.h"
 #include "gerber/gerber_file.h"
 #include "gerber/profile.h"
+#include "gerber/rail_label.h"
 #include "gerber/tab_crossings.h"
 #include "layers/layer_kind.h"
 #include "layers/layer_store.h"
@@ -460,13 +461,17 @@ bool close_analysis(PanelSettings& s, const PanelGeometry& g, const LayerCounts&
 }
 
 bool settle_panel_layout(const LayerStore& store, const PanelSettings& s, const PanelGeometry& g,
-                         PanelLayout& layout) {
+                         PanelLayout& layout, const StrokeFont* font) {
   layout = lay_out_panel(s, g);
   for (size_t i = 0; const LayerFile* file = store.at(i); ++i) {
     if (file->type == FileGerber && layer_kind_of(file->file_function) == Profile) {
       layout.tabs = settle_tab_crossings(*file, s.tabs, s.spacing_x, s.spacing_y, g.board_origin);
       break;
     }
+  }
+  place_mouse_bites(layout, s);
+  if (font != nullptr && s.label.edge != EdgeNone) {
+    layout.label = place_rail_label(s.label, layout.frame_origin, layout.panel_size, s.rail_x, s.rail_y, *font);
   }
   auto on_axis = [&](char axis) {
     return static_cast<int>(std::count_if(layout.tabs.begin(), layout.tabs.end(),

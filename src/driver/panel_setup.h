@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "font/stroke_font.h"
 #include "layers/layer_store.h"
 #include "panel/panel_layout.h"
 #include "panel/settings.h"
@@ -27,8 +28,9 @@ bool close_analysis(PanelSettings& settings, const PanelGeometry& geometry, cons
 /// The panel as the writers will place it, into `layout`: the grid of copies and the frame, with the tabs
 /// settled against the (first) profile layer's outline in `store` (a default tab that does not fit moves to
 /// the nearest straight stretch; the others that cross no two distinct straight edges are reported and left
-/// out). False, after an error naming the board edges, when an axis with neighbours or rails keeps no tab.
+/// out) and the mouse-bites with them, and the label placed as `font` measures its text (no label without
+/// a font). False, after an error naming the board edges, when an axis with neighbours or rails keeps no tab.
 bool settle_panel_layout(const LayerStore& store, const PanelSettings& settings, const PanelGeometry& geometry,
-                         PanelLayout& layout);
+                         PanelLayout& layout, const StrokeFont* font = nullptr);
 
 }  // namespace kestrow

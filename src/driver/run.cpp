@@ -171,25 +171,15 @@ bool write_profile_layer(OutputFile& out, const LayerFile& profile, const PanelL
 
 // Rail copper and fiducials on copper, mask and paste layers.
 void write_rail_features(OutputFile& out, const LayerFile& layer, int kind, const RunState& run) {
-  const PanelSettings& s = run.settings;
   const PanelLayout& g = run.layout;
-  if ((kind == CopperTop || kind == CopperBottom || kind == CopperInner) && (s.rail_x >= 3.0 || s.rail_y >= 3.0)) {
-    double fiducial = kind == CopperInner ? 0.0 : s.fiducial;
-    write_rail_copper(out, layer, g.frame_origin, g.panel_size, s.spacing_x, s.spacing_y, s.rail_x, s.rail_y,
-                      fiducial, s.tooling, 1.0, s.frame);
-  }
+  if (kind == CopperTop || kind == CopperBottom) write_rail_copper(out, layer, g.rail_copper.outer);
+  if (kind == CopperInner) write_rail_copper(out, layer, g.rail_copper.inner);
   if (kind == CopperTop || kind == SoldermaskTop || kind == PasteTop) {
     write_fiducials(out, layer, g.fiducials, BoardSide::Top);
   } else if (kind == CopperBottom || kind == SoldermaskBottom || kind == PasteBottom) {
     write_fiducials(out, layer, g.fiducials, BoardSide::Bottom);
   }
-  if (kind == PasteTop || kind == PasteBottom) {
-    if (s.frame.kind == FrameEC) {
-      write_ec_stencil_frame(out, layer, g.frame_origin, g.panel_size, s.rail_x, s.rail_y, s.frame);
-    } else if (s.frame.kind == FramePlaceAll) {
-      write_placeall_stencil_frame(out, layer, g.frame_origin, g.panel_size, s.frame);
-    }
-  }
+  if (kind == PasteTop || kind == PasteBottom) write_stencil_frame(out, layer, g.stencil);
 }
 
 // One Gerber output file: false when a coordinate could not be written (already reported). The label's
@@ -210,7 +200,7 @@ bool write_gerber_layer(OutputFile& out, const LayerFile& layer, int kind, const
   write_rail_features(out, layer, kind, run);
   if (kind == LegendTop && s.label.edge != EdgeNone && run.font) {
     if (name_missing_characters) report_missing_label_characters(s.label.text, *run.font);
-    write_rail_label(out, layer, g.frame_origin, g.panel_size, s.rail_x, s.rail_y, s.label, *run.font);
+    write_rail_label(out, layer, g.label, *run.font);
   }
   if (kind == LegendTop && s.vcut.note_height > 0.0 && run.font) {
     VcutNotes notes;
@@ -227,24 +217,16 @@ bool write_gerber_layer(OutputFile& out, const LayerFile& layer, int kind, const
 }
 
 void write_drill_layer(OutputFile& out, const LayerFile& drill, int kind, const RunState& run) {
-  const PanelSettings& s = run.settings;
   const PanelLayout& g = run.layout;
   write_header(out, drill);
   for (const BoardCopy& copy : g.copies) {
-    drill_write_board(out, drill, g.pitch, copy.column, copy.row);
-    if (kind == NonPlatedDrill) drill_write_tab_bites(out, drill, g, copy, s.drill);
+    drill_write_board(out, drill, copy);
+    if (kind == NonPlatedDrill) drill_write_tab_bites(out, drill, g, copy);
   }
   if (kind == NonPlatedDrill) {
-    drill_write_tooling_holes(out, drill, g.tooling_holes);
-    if (s.frame.kind == FrameEC) {
-      drill_write_registration_holes(out, drill, g.board_origin, g.panel_size, s.spacing_x, s.spacing_y,
-                                     s.rail_x, s.rail_y, s.frame);
-    }
-    // Across a V-cut panel's rails the cut lines part them; mouse-bites there would only weaken the frame.
-    if (s.rail_x > kPresent && s.rail_y > kPresent && !s.vcut.any()) {
-      drill_write_rail_bites(out, drill, g.board_origin, g.panel_size, s.spacing_x, s.spacing_y, s.rail_x,
-                             s.rail_y, s.drill);
-    }
+    drill_write_holes(out, drill, g.tooling_holes);
+    drill_write_holes(out, drill, g.registration_holes);
+    drill_write_rail_bites(out, drill, g);
   }
   drill_write_end(out);
 }
@@ -390,7 +372,7 @@ int run(int argc, char** argv) {
     return 1;
   }
   if (run.job.document) jobfile_set_panel_size(run.job, s.columns, s.rows, run.geometry.panel_size);
-  if (!settle_panel_layout(run.layers, s, run.geometry, run.layout)) {
+  if (!settle_panel_layout(run.layers, s, run.geometry, run.layout, run.font.get())) {
     report_processing_aborted();
     return 1;
   }

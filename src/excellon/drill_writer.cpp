@@ -1,7 +1,6 @@
 #include "excellon/drill_writer.h"
 
 #include <charconv>
-#include <utility>
 #include <string_view>
 
 #include "excellon/drill_tools.h"
@@ -16,9 +15,6 @@ namespace kestrow {
 
 namespace {
 
-// More holes than this in one row only come from absurd option values; the bound keeps the count an int.
-constexpr double kMaxHolesPerRow = 1e6;
-
 bool is_axis(char c) { return c == 'X' || c == 'Y'; }
 
 /// How the holes of one file are written: its unit and the decimals that go with it.
@@ -31,14 +27,6 @@ struct DrillUnits {
 DrillUnits units_of(const LayerFile& drill) {
   int unit = excellon_unit(drill);
   return DrillUnits{unit, unit == UnitMM ? 3 : 4};
-}
-
-// How many holes of the given pitch fit into a length, truncated; 0 for lengths that hold none.
-int hole_count(double length, double pitch) {
-  double count = length / pitch;
-  if (!(count >= 1.0)) return 0;
-  if (count > kMaxHolesPerRow) count = kMaxHolesPerRow;
-  return static_cast<int>(count);
 }
 
 void write_hole(OutputFile& out, const DrillUnits& units, double x, double y) {
@@ -104,25 +92,31 @@ void write_shifted(OutputFile& out, std::string_view line, const DrillUnits& uni
   out.crlf();
 }
 
-// A row of holes along x (`along_x`) or along y, starting at `start`, at the fixed other coordinate.
-void write_row(OutputFile& out, const DrillUnits& units, bool along_x, double start, double step, int count,
-               double fixed) {
-  for (int j = 0; j < count; ++j) {
-    double moving = start + j * step;
-    if (along_x) {
-      write_hole(out, units, moving, fixed);
-    } else {
-      write_hole(out, units, fixed, moving);
+// Every hole of the rows, in row order: the anchor, the offset, the step and the shift are converted to
+// file units one by one and added in that order, as the rows' places were always worked out.
+void write_rows(OutputFile& out, const DrillUnits& units, const std::vector<HoleRow>& rows) {
+  for (const HoleRow& row : rows) {
+    double x = units(row.first.anchor.x);
+    double y = units(row.first.anchor.y);
+    if (row.first.offset.x != 0) x += units(row.first.offset.x);
+    if (row.first.offset.y != 0) y += units(row.first.offset.y);
+    const double step = units(row.step);
+    for (int j = 0; j < row.count; ++j) {
+      double hx = row.axis == 'x' ? x + j * step : x;
+      double hy = row.axis == 'x' ? y : y + j * step;
+      if (row.shift.x != 0) hx += units(row.shift.x);
+      if (row.shift.y != 0) hy += units(row.shift.y);
+      write_hole(out, units, hx, hy);
     }
   }
 }
 
 }  // namespace
 
-void drill_write_board(OutputFile& out, const LayerFile& drill, PointMM pitch, int column, int row) {
+void drill_write_board(OutputFile& out, const LayerFile& drill, const BoardCopy& copy) {
   DrillUnits units = units_of(drill);
-  double ox = units(column * pitch.x);
-  double oy = units(row * pitch.y);
+  double ox = units(copy.offset.x);
+  double oy = units(copy.offset.y);
   for (size_t i = drill.header_count; i < drill.lines.size(); ++i) {
     std::string_view line = drill.lines[i].text;
     if (line == "M00" || line == "M30") break;
@@ -134,69 +128,29 @@ void drill_write_board(OutputFile& out, const LayerFile& drill, PointMM pitch, i
   }
 }
 
-void drill_write_tab_bites(OutputFile& out, const LayerFile& drill, const PanelLayout& layout, const BoardCopy& copy,
-                           double drill_mm) {
-  const std::vector<LayoutTab>& tabs = layout.tabs;
-  const PointMM board_origin = layout.board_origin;
-  const BoardEdgeFlags flags = copy.flags;
-  // A mouse-bite drill of 0 switches the bites off; the hole pitch would be 0 and the count endless.
-  if (tabs.empty() || drill_mm <= kPresent) return;
-  double h = 1.5 * drill_mm;
-  double e = 0.25 * drill_mm;
-  double s = tabs[0].span;
-  int n = hole_count(s - e, h);
-  if (n == 0) {
-    report(Error, "Tab width (%.2f mm) too small.", s);
+void drill_write_tab_bites(OutputFile& out, const LayerFile& drill, const PanelLayout& layout, const BoardCopy& copy) {
+  const MouseBites& bites = layout.mouse_bites;
+  if (!bites.at_tabs) return;
+  if (bites.tab_too_narrow) {
+    report(Error, "Tab width (%.2f mm) too small.", layout.tabs[0].span);
     return;
   }
-  if (!start_hole_group(out, drill, drill_mm)) return;
-  DrillUnits units = units_of(drill);
-  double k = (n - 1) / 2.0 * h;
-  double ox = units(copy.offset.x);
-  double oy = units(copy.offset.y);
-  double step = units(h);
-  for (const LayoutTab& tab : tabs) {
-    double a = units(tab.position - k);
-    if (tab.axis == 'x') {
-      if (flags & GAP_BOTTOM) {
-        write_row(out, units, true, ox + a, step, n, oy + units(board_origin.y + tab.lower_offset + e));
-      }
-      if (flags & GAP_TOP) {
-        write_row(out, units, true, ox + a, step, n, oy + units(board_origin.y + tab.upper_offset - e));
-      }
-    } else {
-      if (flags & GAP_LEFT) {
-        write_row(out, units, false, oy + a, step, n, ox + units(board_origin.x + tab.lower_offset + e));
-      }
-      if (flags & GAP_RIGHT) {
-        write_row(out, units, false, oy + a, step, n, ox + units(board_origin.x + tab.upper_offset - e));
-      }
-    }
-  }
+  if (!start_hole_group(out, drill, bites.diameter)) return;
+  write_rows(out, units_of(drill), copy.tab_bites);
 }
 
-void drill_write_rail_bites(OutputFile& out, const LayerFile& drill, PointMM board_origin, PointMM panel_size,
-                            double spacing_x, double spacing_y, double rail_x, double rail_y, double drill_mm) {
-  if (drill_mm <= kPresent) return;  // no mouse-bite drill, no bites (and no pitch of 0)
-  double h = 1.5 * drill_mm;
-  int n = hole_count(rail_x - drill_mm, h);
-  if (n < 1) {
-    report(Error, "Vertical rail width (%.2f mm) too small.", rail_x);
+void drill_write_rail_bites(OutputFile& out, const LayerFile& drill, const PanelLayout& layout) {
+  const MouseBites& bites = layout.mouse_bites;
+  if (!bites.at_rails) return;
+  if (bites.rail_too_narrow) {
+    report(Error, "Vertical rail width (%.2f mm) too small.", layout.rail_x);
     return;
   }
-  DrillUnits units = units_of(drill);
-  double x0 = units(board_origin.x - (spacing_x + rail_x / 2) - (n - 1) * h / 2);
-  double yl = units(board_origin.y + 0.25 * drill_mm);
-  double dy = units(panel_size.y - 2 * (rail_y + spacing_y + 0.25 * drill_mm));
-  double dx = units(panel_size.x - rail_x);
-  double step = units(h);
-  if (!start_hole_group(out, drill, drill_mm)) return;
-  for (auto [shift_x, y] : {std::pair{0.0, yl}, {0.0, yl + dy}, {dx, yl}, {dx, yl + dy}}) {
-    for (int i = 0; i < n; ++i) write_hole(out, units, x0 + i * step + shift_x, y);
-  }
+  if (!start_hole_group(out, drill, bites.diameter)) return;
+  write_rows(out, units_of(drill), bites.rail_rows);
 }
 
-void drill_write_tooling_holes(OutputFile& out, const LayerFile& drill, const std::vector<PanelHole>& holes) {
+void drill_write_holes(OutputFile& out, const LayerFile& drill, const std::vector<PanelHole>& holes) {
   if (holes.empty() || !start_hole_group(out, drill, holes[0].diameter)) return;
   DrillUnits units = units_of(drill);
   for (const PanelHole& hole : holes) {
@@ -206,29 +160,6 @@ void drill_write_tooling_holes(OutputFile& out, const LayerFile& drill, const st
     if (hole.at.offset.x != 0) x += units(hole.at.offset.x);
     if (hole.at.offset.y != 0) y += units(hole.at.offset.y);
     write_hole(out, units, x, y);
-  }
-}
-
-void drill_write_registration_holes(OutputFile& out, const LayerFile& drill, PointMM board_origin,
-                                    PointMM panel_size, double spacing_x, double spacing_y, double rail_x,
-                                    double rail_y, const FrameSpec& frame) {
-  DrillUnits units = units_of(drill);
-  double xl = units(board_origin.x - (spacing_x + rail_x / 2));
-  double yb = units(board_origin.y - (spacing_y + rail_y / 2));
-  double xr = xl + units(panel_size.x - rail_x);
-  double yt = yb + units(panel_size.y - rail_y);
-  double q = units(frame.distance / 2);
-  if (!start_hole_group(out, drill, kEcRegistrationDrill)) return;
-  if (frame.edge == EdgeBottom || frame.edge == EdgeTop) {
-    double cx = (xl + xr) / 2;
-    double y = frame.edge == EdgeBottom ? yb : yt;
-    write_hole(out, units, cx - q, y);
-    write_hole(out, units, cx + q, y);
-  } else {
-    double cy = (yb + yt) / 2;
-    double x = frame.edge == EdgeLeft ? xl : xr;
-    write_hole(out, units, x, cy - q);
-    write_hole(out, units, x, cy + q);
   }
 }
 

@@ -41,10 +41,30 @@ struct DrillWriterTest : ::testing::Test {
     layout.board_origin = origin;
     layout.pitch = kPitch;
     layout.tabs = tabs;
-    BoardCopy copy{column, row, {column * kPitch.x, row * kPitch.y}, flags};
-    drill_write_tab_bites(out, drill, layout, copy, drill_mm);
+    layout.copies = {copy_at(column, row, flags)};
+    PanelSettings s;
+    s.drill = drill_mm;
+    place_mouse_bites(layout, s);
+    drill_write_tab_bites(out, drill, layout, layout.copies[0]);
+  }
+  static BoardCopy copy_at(int column, int row, BoardEdgeFlags flags = 0, PointMM pitch = kPitch) {
+    return BoardCopy{column, row, {column * pitch.x, row * pitch.y}, flags, 0, {}};
   }
 };
+
+/// The rail bites of the worked panel with side rails `rail_x` wide and the mouse-bite drill `drill_mm`.
+PanelLayout rail_bites_layout(double rail_x, double drill_mm) {
+  PanelLayout layout;
+  layout.board_origin = kOrigin;
+  layout.panel_size = kPanel;
+  layout.spacing_x = layout.spacing_y = 2.0;
+  layout.rail_x = rail_x;
+  layout.rail_y = 5.0;
+  PanelSettings s;
+  s.drill = drill_mm;
+  place_mouse_bites(layout, s);
+  return layout;
+}
 
 /// The tooling holes of 3 mm of a panel with the board at the origin and spacing 2.
 std::vector<PanelHole> tooling_holes(PointMM panel, double rail_x, double rail_y) {
@@ -71,8 +91,8 @@ TEST_F(DrillWriterTest, BoardCopyShiftsCoordinatesAndStopsAtTheEnd) {
   std::string copy = "T1\r\nG05\r\n; X1.0 comment\r\nX62.500Y34.000\r\nY30.750\r\n"
                      "G85X53.000Y34.000G85X55.000Y34.000\r\nG00X82.000Y42.000\r\nM15\r\nG01X84.000Y42.000\r\n"
                      "M16\r\nG90\r\n";
-  EXPECT_EQ(written([&](OutputFile& out) { drill_write_board(out, drill, kPitch, 1, 1); }), copy);
-  EXPECT_EQ(written([&](OutputFile& out) { drill_write_board(out, drill, kPitch, 0, 0); })
+  EXPECT_EQ(written([&](OutputFile& out) { drill_write_board(out, drill, copy_at(1, 1)); }), copy);
+  EXPECT_EQ(written([&](OutputFile& out) { drill_write_board(out, drill, copy_at(0, 0)); })
                 .substr(25, 15),
             "X10.500Y2.000\r\n");
 }
@@ -80,7 +100,7 @@ TEST_F(DrillWriterTest, BoardCopyShiftsCoordinatesAndStopsAtTheEnd) {
 TEST_F(DrillWriterTest, BoardCopyInInchAndOddNumbers) {
   LayerFile& drill = make_drill(store, {"M48", "INCH", "%", "X1.Y-.5", "X+1.5Y0", "X--1.0Y", "XY1", "X", "M30", "X1.0"}, 3);
   // 50.8 mm is 2 inches.
-  EXPECT_EQ(written([&](OutputFile& out) { drill_write_board(out, drill, {50.8, 25.4}, 1, 2); }),
+  EXPECT_EQ(written([&](OutputFile& out) { drill_write_board(out, drill, copy_at(1, 2, 0, {50.8, 25.4})); }),
             "X3.0000Y1.5000\r\nX3.5000Y2.0000\r\nX--1.0Y\r\nXY3.0000\r\nX\r\n");
 }
 
@@ -155,7 +175,7 @@ TEST_F(DrillWriterTest, TabBitesThatCannotBeWritten) {
 TEST_F(DrillWriterTest, RailBitesAcrossBothSideRails) {
   LayerFile& drill = metric();
   std::string bytes = written([&](OutputFile& out) {
-    drill_write_rail_bites(out, drill, kOrigin, kPanel, 2.0, 2.0, 5.0, 5.0, 0.5);
+    drill_write_rail_bites(out, drill, rail_bites_layout(5.0, 0.5));
   });
   std::string expected = "G05\r\nT1\r\n";
   for (const char* y : {"Y0.125", "Y29.875"}) {
@@ -170,13 +190,13 @@ TEST_F(DrillWriterTest, RailBitesAcrossBothSideRails) {
   }
   EXPECT_EQ(bytes, expected);
   EXPECT_EQ(written([&](OutputFile& out) {
-              drill_write_rail_bites(out, drill, kOrigin, kPanel, 2.0, 2.0, 1.2, 5.0, 0.5);
+              drill_write_rail_bites(out, drill, rail_bites_layout(1.2, 0.5));
             }),
             "");
   EXPECT_EQ(messages, "ERROR: Vertical rail width (1.20 mm) too small.\n");
   messages.clear();
   EXPECT_EQ(written([&](OutputFile& out) {
-              drill_write_rail_bites(out, drill, kOrigin, kPanel, 2.0, 2.0, 5.0, 5.0, 0.0);
+              drill_write_rail_bites(out, drill, rail_bites_layout(5.0, 0.0));
             }),
             "");
   EXPECT_EQ(messages, "");
@@ -197,12 +217,12 @@ TEST_F(DrillWriterTest, ToolingHolesOnTheRailCentreLines) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(written([&](OutputFile& out) {
-                drill_write_tooling_holes(out, drill, tooling_holes(c.panel, c.rail_x, c.rail_y));
+                drill_write_holes(out, drill, tooling_holes(c.panel, c.rail_x, c.rail_y));
               }),
               "G05\r\nT2\r\n" + c.holes);
   }
   EXPECT_EQ(written([&](OutputFile& out) {
-              drill_write_tooling_holes(out, drill, tooling_holes({100.0, 30.0}, 0.0, 0.0));
+              drill_write_holes(out, drill, tooling_holes({100.0, 30.0}, 0.0, 0.0));
             }),
             "");
 }
@@ -221,9 +241,10 @@ TEST_F(DrillWriterTest, RegistrationHolesOnTheChosenRail) {
       {EdgeNone, 20.0, "X106.500Y5.000\r\nX106.500Y25.000\r\n"},
   };
   for (const Case& c : cases) {
-    FrameSpec frame{FrameEC, c.edge, c.distance};
+    PanelSettings s;
+    s.frame = {FrameEC, c.edge, c.distance};
     EXPECT_EQ(written([&](OutputFile& out) {
-                drill_write_registration_holes(out, drill, kOrigin, kPanel, 2.0, 2.0, 5.0, 5.0, frame);
+                drill_write_holes(out, drill, place_registration_holes(s, kOrigin, kPanel));
               }),
               "G05\r\nT2\r\n" + c.holes);
   }
@@ -243,10 +264,10 @@ TEST_F(DrillWriterTest, InchFileFromLoadToPanel) {
   std::string panel = written([&](OutputFile& out) {
     write_header(out, drill);
     for (int column = 0; column < 2; ++column) {
-      drill_write_board(out, drill, kPitch, column, 0);
+      drill_write_board(out, drill, copy_at(column, 0));
       bites(out, drill, kOrigin, column, 0, 0.5, column == 0 ? GAP_TOP : 0);
     }
-    drill_write_tooling_holes(out, drill, tooling_holes(kPanel, 5.0, 5.0));
+    drill_write_holes(out, drill, tooling_holes(kPanel, 5.0, 5.0));
     drill_write_end(out);
   });
   EXPECT_EQ(panel,

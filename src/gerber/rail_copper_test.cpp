@@ -1,5 +1,6 @@
 #include "gerber/rail_copper.h"
 #include "layers/layer_kind.h"
+#include "panel/layout_rails.h"
 
 #include <gtest/gtest.h>
 
@@ -37,12 +38,18 @@ struct Panel {
   FrameSpec frame;
 };
 
+/// The outer-layer rail copper the layout places for the panel, as the layer gets it.
 std::string rail_copper(const LayerFile& layer, const Panel& p) {
+  PanelSettings s;
+  s.rail_x = p.rail_x;
+  s.rail_y = p.rail_y;
+  s.fiducial = p.fiducial;
+  s.tooling = p.tooling;
+  s.frame = p.frame;
   std::string sink;
   {
     OutputFile out(&sink);
-    write_rail_copper(out, layer, p.origin, p.size, 2.0, 2.0, p.rail_x, p.rail_y, p.fiducial, p.tooling, 1.0,
-                      p.frame);
+    write_rail_copper(out, layer, place_rail_copper(s, p.origin, p.size).outer);
     out.flush();
   }
   return sink;

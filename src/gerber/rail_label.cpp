@@ -16,31 +16,6 @@ namespace kestrow {
 
 namespace {
 
-constexpr double kNoWidth = 0.000001;        // em
-
-// The frame of the rail `edge`, or false for an edge that is no rail. `length` is the text length in mm.
-bool frame_for_edge(int edge, PointMM origin, PointMM size, double rail_x, double rail_y, double height,
-                    double length, double baseline_offset, TextFrame& frame) {
-  switch (edge) {
-    case EdgeBottom:
-      frame = {true, height, origin.y + rail_y / 2 + baseline_offset, origin.x + (size.x - length) / 2};
-      return true;
-    case EdgeTop:
-      frame = {true, -height, origin.y + size.y - (rail_y / 2 + baseline_offset),
-               origin.x + (size.x + length) / 2};
-      return true;
-    case EdgeLeft:
-      frame = {false, -height, origin.x + rail_x / 2 + baseline_offset, origin.y + (size.y + length) / 2};
-      return true;
-    case EdgeRight:
-      frame = {false, height, origin.x + size.x - (rail_x / 2 + baseline_offset),
-               origin.y + (size.y - length) / 2};
-      return true;
-    default:
-      return false;
-  }
-}
-
 // Control characters would upset the console; they are named by their code point only.
 bool is_printable(uint32_t code_point) {
   return code_point >= 0x20 && !(code_point >= 0x7F && code_point <= 0x9F);
@@ -82,33 +57,23 @@ void report_missing_label_characters(const std::string& text, const StrokeFont& 
   }
 }
 
-void write_rail_label(OutputFile& out, const LayerFile& layer, PointMM frame_origin, PointMM panel_size,
-                      double rail_x, double rail_y, const LabelSpec& label, const StrokeFont& font) {
+LabelPlace place_rail_label(const LabelSpec& label, PointMM frame_origin, PointMM panel_size, double rail_x,
+                            double rail_y, const StrokeFont& font) {
+  const double text_em = measure_text(font, label.text.c_str() + skip_blanks(label.text));
+  return place_label(label, frame_origin, panel_size, rail_x, rail_y, text_em, (font.descent - font.ascent) / 2);
+}
+
+void write_rail_label(OutputFile& out, const LayerFile& layer, const LabelPlace& label, const StrokeFont& font) {
   if (label.edge == EdgeNone) return;
-  const char* text = label.text.c_str();
-  text += skip_blanks(text);
-  const double width = measure_text(font, text);
-  if (width < kNoWidth) return;
   // Without the stroke aperture there is nothing valid to select; set-up always adds it.
   const int aperture = find_circle_aperture(layer, label.stroke, kSizeMatchTolerance);
   if (aperture <= 0) return;
-
-  const double height = label.height;
-  // Puts the middle of the em box on the rail's centre line.
-  const double baseline_offset = (font.descent - font.ascent) / 2 * height;
-  TextFrame frame;
-  if (!frame_for_edge(label.edge, frame_origin, panel_size, rail_x, rail_y, height, width * height,
-                      baseline_offset, frame)) {
-    return;
-  }
-  frame.unit = gerber_unit(layer);
-  frame.decimals = gerber_decimals(layer);
-
+  TextFrame frame{label.along_x, label.scale, label.baseline, label.pen, gerber_unit(layer), gerber_decimals(layer)};
   out.line("G01*");
   out.put('D');
   out.put_int(aperture);
   out.line("*");
-  write_stroke_text(out, frame, text, font);
+  write_stroke_text(out, frame, label.text.c_str(), font);
 }
 
 }  // namespace kestrow

@@ -37,7 +37,8 @@ class RailLabel : public testing::Test {
     std::string sink;
     {
       OutputFile out(&sink);
-      write_rail_label(out, layer, PointMM{0, 0}, PointMM{100, 80}, 5.0, 5.0, settings, *font_);
+      write_rail_label(out, layer, place_rail_label(settings, PointMM{0, 0}, PointMM{100, 80}, 5.0, 5.0, *font_),
+                       *font_);
       out.close();
     }
     return sink;

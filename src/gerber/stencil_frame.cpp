@@ -13,18 +13,6 @@ namespace kestrow {
 
 namespace {
 
-
-constexpr double kRegistrationOffset = 30.0;  // outward from the rail's centre line
-constexpr double kEcMarginAlong = 20.0;       // beside the panel along the rail with the holes
-constexpr double kEcMarginAcross = 49.0;      // beside the panel across that rail
-
-constexpr double kPlaceAllMarginX = 20.0;
-constexpr double kPlaceAllMarginY = 50.0;
-constexpr double kSlotRadius = 2.5;
-constexpr double kSlotDepth = 8.0;      // round end included
-constexpr double kSlotFreeWidth = 10.0;  // width of the outline that holds no slot
-
-
 void select_aperture(OutputFile& out, int dcode) {
   out.put('D');
   out.put_int(dcode);
@@ -42,9 +30,8 @@ struct Outline {
   int64_t left, bottom, right, top;
 };
 
-Outline outline_of(PointMM origin, PointMM size, double margin_x, double margin_y, const FileScale& file) {
-  return {file(origin.x - margin_x), file(origin.y - margin_y), file(origin.x + size.x + margin_x),
-          file(origin.y + size.y + margin_y)};
+Outline outline_of(const GridRect& outline, const FileScale& file) {
+  return {outline.x1.on_grid(file), outline.y1.on_grid(file), outline.x2.on_grid(file), outline.y2.on_grid(file)};
 }
 
 /// Selects the outline aperture and moves to the outline's lower-left corner; false when the layer has
@@ -58,59 +45,41 @@ bool start_outline(OutputFile& out, const LayerFile& layer, const Outline& o) {
   return true;
 }
 
-/// The slot count of the placeAll stencil: as many as the pitch allows across the outline width less the
-/// width that holds none, at least one. Never more than the outline can hold side by side at the pitch in
-/// file units, which only bites for absurd sizes or pitches and keeps (n - 1) x pitch within the outline.
-int64_t slot_count(double panel_width, double pitch, int64_t pitch_units, int64_t outline_units) {
-  const double n = (panel_width + 2 * kPlaceAllMarginX - kSlotFreeWidth) / pitch + 1;
-  if (pitch_units <= 0 || !(n >= 1)) return 1;  // also a pitch or width that is not a number
+/// The slot count of the placeAll stencil: the count the layout asks for, at least one. Never more than
+/// the outline can hold side by side at the pitch in file units, which only bites for absurd sizes or
+/// pitches and keeps (n - 1) x pitch within the outline.
+int64_t slot_count(double wanted, int64_t pitch_units, int64_t outline_units) {
+  if (pitch_units <= 0 || !(wanted >= 1)) return 1;  // also a pitch or width that is not a number
   const int64_t limit = (outline_units > 0 ? outline_units : 0) / pitch_units + 1;
-  if (n >= static_cast<double>(limit)) return limit;
-  return static_cast<int64_t>(n);
+  if (wanted >= static_cast<double>(limit)) return limit;
+  return static_cast<int64_t>(wanted);
 }
 
-}  // namespace
-
-void write_ec_stencil_frame(OutputFile& out, const LayerFile& layer, PointMM frame_origin, PointMM panel_size,
-                            double rail_x, double rail_y, const FrameSpec& frame) {
-  const bool bottom_or_top = frame.edge == EdgeBottom || frame.edge == EdgeTop;
-  const bool left_or_right = frame.edge == EdgeLeft || frame.edge == EdgeRight;
-  if (!bottom_or_top && !left_or_right) return;
-
+void write_ec_frame(OutputFile& out, const LayerFile& layer, const StencilLayout& stencil) {
   const FileScale file = scale_of(layer);
-  const double ox = frame_origin.x;
-  const double oy = frame_origin.y;
-  const int64_t xl = file(ox + rail_x / 2);
-  const int64_t yb = file(oy + rail_y / 2);
-  const int64_t xr = file(ox + panel_size.x - rail_x / 2);
-  const int64_t yt = file(oy + panel_size.y - rail_y / 2);
-  const int64_t half = file(frame.distance / 2);
-  const int64_t outward = file(kRegistrationOffset);
-
+  // The holes' middle on this file's grid: halfway between the two rounded centre lines.
+  const int64_t middle = (stencil.hole_low.on_grid(file) + stencil.hole_high.on_grid(file)) / 2;
+  const int64_t half = file(stencil.hole_half_distance);
+  const int64_t line = stencil.hole_line.on_grid(file);
   int64_t x1, y1, x2, y2;
-  if (bottom_or_top) {
-    const int64_t middle = (xl + xr) / 2;
+  if (stencil.holes_along_x) {
     x1 = middle - half;
     x2 = middle + half;
-    y1 = y2 = frame.edge == EdgeBottom ? yb - outward : yt + outward;
+    y1 = y2 = line;
   } else {
-    const int64_t middle = (yb + yt) / 2;
     y1 = middle - half;
     y2 = middle + half;
-    x1 = x2 = frame.edge == EdgeLeft ? xl - outward : xr + outward;
+    x1 = x2 = line;
   }
-  const int hole = find_circle_aperture(layer, kEcStencilHole, kSizeMatchTolerance);
+  const int hole = find_circle_aperture(layer, stencil.hole_diameter, kSizeMatchTolerance);
   if (hole > 0) {
     select_aperture(out, hole);
     put_point(out, x1, y1, "D03*");
     put_point(out, x2, y2, "D03*");
   }
+  report(Info, "Stencil size: %.2f x %.2f mm.", stencil.size.x, stencil.size.y);
 
-  const double margin_x = bottom_or_top ? kEcMarginAlong : kEcMarginAcross;
-  const double margin_y = bottom_or_top ? kEcMarginAcross : kEcMarginAlong;
-  report(Info, "Stencil size: %.2f x %.2f mm.", panel_size.x + 2 * margin_x, panel_size.y + 2 * margin_y);
-
-  const Outline o = outline_of(frame_origin, panel_size, margin_x, margin_y, file);
+  const Outline o = outline_of(stencil.outline, file);
   if (!start_outline(out, layer, o)) return;
   put_point(out, o.right, o.bottom, "D01*");
   put_point(out, o.right, o.top, "D01*");
@@ -118,17 +87,15 @@ void write_ec_stencil_frame(OutputFile& out, const LayerFile& layer, PointMM fra
   put_point(out, o.left, o.bottom, "D01*");
 }
 
-void write_placeall_stencil_frame(OutputFile& out, const LayerFile& layer, PointMM frame_origin,
-                                  PointMM panel_size, const FrameSpec& frame) {
+void write_placeall_frame(OutputFile& out, const LayerFile& layer, const StencilLayout& stencil) {
   const FileScale file = scale_of(layer);
-  const int64_t c = file(kSlotRadius);
-  const int64_t d = file(kSlotDepth) - c;  // straight sides of a slot
-  const int64_t e = file(frame.distance);
-  report(Info, "Stencil size: %.2f x %.2f mm.", panel_size.x + 2 * kPlaceAllMarginX,
-         panel_size.y + 2 * kPlaceAllMarginY);
+  const int64_t c = file(stencil.slot_radius);
+  const int64_t d = file(stencil.slot_depth) - c;  // straight sides of a slot
+  const int64_t e = file(stencil.slot_pitch);
+  report(Info, "Stencil size: %.2f x %.2f mm.", stencil.size.x, stencil.size.y);
 
-  const Outline o = outline_of(frame_origin, panel_size, kPlaceAllMarginX, kPlaceAllMarginY, file);
-  const int64_t n = slot_count(panel_size.x, frame.distance, e, o.right - o.left);
+  const Outline o = outline_of(stencil.outline, file);
+  const int64_t n = slot_count(stencil.slots_wanted, e, o.right - o.left);
   // From the outline's left end to the first slot's left side: the slots sit symmetrically about the
   // middle. Both halvings drop the remainder, as the hole positions of the fixture are laid out.
   const int64_t r = (o.right - o.left) / 2 - ((n - 1) * e) / 2 - c;
@@ -152,6 +119,16 @@ void write_placeall_stencil_frame(OutputFile& out, const LayerFile& layer, Point
   }
   put_point(out, o.left, o.top, "D01*");
   put_point(out, o.left, o.bottom, "D01*");
+}
+
+}  // namespace
+
+void write_stencil_frame(OutputFile& out, const LayerFile& layer, const StencilLayout& stencil) {
+  if (stencil.kind == FrameEC) {
+    write_ec_frame(out, layer, stencil);
+  } else if (stencil.kind == FramePlaceAll) {
+    write_placeall_frame(out, layer, stencil);
+  }
 }
 
 }  // namespace kestrow

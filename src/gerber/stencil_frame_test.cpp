@@ -42,27 +42,22 @@ struct Panel {
   FrameSpec frame;
 };
 
-Written ec_frame(const LayerFile& layer, const Panel& p) {
+/// The stencil frame the layout places for the panel (5 mm rails), as the layer gets it.
+Written stencil_frame(const LayerFile& layer, const Panel& p) {
+  PanelSettings s;
+  s.frame = p.frame;
   Written w;
   ReportCapture capture(w.messages);
   {
     OutputFile out(&w.bytes);
-    write_ec_stencil_frame(out, layer, p.origin, p.size, 5.0, 5.0, p.frame);
+    write_stencil_frame(out, layer, place_stencil(s, p.origin, p.size));
     out.flush();
   }
   return w;
 }
 
-Written placeall_frame(const LayerFile& layer, const Panel& p) {
-  Written w;
-  ReportCapture capture(w.messages);
-  {
-    OutputFile out(&w.bytes);
-    write_placeall_stencil_frame(out, layer, p.origin, p.size, p.frame);
-    out.flush();
-  }
-  return w;
-}
+Written ec_frame(const LayerFile& layer, const Panel& p) { return stencil_frame(layer, p); }
+Written placeall_frame(const LayerFile& layer, const Panel& p) { return stencil_frame(layer, p); }
 
 /// The centres of the slots' half circles as (x, y): each arc ends at x and turns about x - I.
 std::vector<std::pair<int64_t, int64_t>> slot_centres(const std::string& bytes) {

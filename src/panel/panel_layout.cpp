@@ -31,6 +31,9 @@ PanelLayout lay_out_panel(const PanelSettings& s, const PanelGeometry& g) {
   }
   layout.fiducials = place_fiducials(s, layout.frame_origin, g.panel_size);
   layout.tooling_holes = place_tooling_holes(s, g.board_origin, g.panel_size);
+  layout.registration_holes = place_registration_holes(s, g.board_origin, g.panel_size);
+  layout.rail_copper = place_rail_copper(s, layout.frame_origin, g.panel_size);
+  layout.stencil = place_stencil(s, layout.frame_origin, g.panel_size);
   layout.cut_x = s.vcut.x;
   layout.cut_y = s.vcut.y;
   VcutPanel cut;

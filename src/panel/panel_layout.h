@@ -8,6 +8,9 @@
 #include "panel/board_edge_flags.h"
 #include "panel/layout_fiducials.h"
 #include "panel/layout_holes.h"
+#include "panel/layout_label.h"
+#include "panel/layout_rails.h"
+#include "panel/layout_stencil.h"
 #include "panel/settings.h"
 #include "panel/vcut_lines.h"
 
@@ -20,6 +23,7 @@ struct BoardCopy {
   PointMM offset;          // added to the board's own coordinates: column and row times the pitch
   BoardEdgeFlags flags = 0;  // which edges face a neighbour or a rail
   BoardEdgeFlags scored = 0; // which of them lie on V-cut lines (GAP_ bits): not routed
+  std::vector<HoleRow> tab_bites;  // the mouse-bite rows at this copy's tabs
 };
 
 /// A tab settled against the board outline: where its gap runs, where it crosses the board's lower and upper
@@ -62,6 +66,11 @@ struct PanelLayout {
   std::vector<LayoutTab> tabs;    // 'x' tabs before 'y' tabs, each axis by position
   std::vector<Fiducial> fiducials;    // both sides, top first
   std::vector<PanelHole> tooling_holes;
+  std::vector<PanelHole> registration_holes;  // eC stencil frame only
+  MouseBites mouse_bites;                     // the rail rows and what the tab rows need
+  RailCopper rail_copper;
+  StencilLayout stencil;
+  LabelPlace label;
   bool cut_x = false;             // V-cut at X positions (between columns): the boards abut across x
   bool cut_y = false;             // V-cut at Y positions (between rows)
   std::vector<CutLine> cut_lines;  // every V-cut line, edge to edge of the panel
@@ -70,8 +79,9 @@ struct PanelLayout {
   bool has_end_rails() const { return rail_y > kPresent; }
 };
 
-/// The layout's grid, copies, frame, fiducials and holes from the checked settings and the measured board;
-/// its tabs are settled against the outline separately.
+/// The layout's grid, copies, frame, fiducials, tooling and registration holes, rail copper and stencil frame
+/// from the checked settings and the measured board. Its tabs are settled against the outline separately,
+/// and with them the mouse-bites (place_mouse_bites); the label needs the font's measure of its text.
 PanelLayout lay_out_panel(const PanelSettings& settings, const PanelGeometry& geometry);
 
 /// The bridge length of `tab` on its lower or upper side for a board with `flags`: towards the rail when

@@ -56,7 +56,7 @@ void text_line(OutputFile& out, const LayerFile& layer, const StrokeFont& font, 
   thin_line(out, left + length, bottom, left + length, bottom + kHeight);
   thin_line(out, left + length, bottom + kHeight, left, bottom + kHeight);
   thin_line(out, left, bottom + kHeight, left, bottom);
-  write_rail_label(out, layer, origin, PointMM{width, kCell}, kCell, kCell, label, font);
+  write_rail_label(out, layer, place_rail_label(label, origin, PointMM{width, kCell}, kCell, kCell, font), font);
 }
 
 int run(int argc, char** argv) {

@@ -1,0 +1,53 @@
+#include "panel/layout_label.h"
+
+#include "layers/text.h"
+
+namespace kestrow {
+
+namespace {
+constexpr double kNoWidth = 0.000001;  // em
+}  // namespace
+
+LabelPlace place_label(const LabelSpec& label, PointMM origin, PointMM size, double rail_x, double rail_y,
+                       double text_em, double em_middle) {
+  LabelPlace place;
+  if (label.edge == EdgeNone || text_em < kNoWidth) return place;
+  const double height = label.height;
+  const double length = text_em * height;
+  // Puts the middle of the em box on the rail's centre line.
+  const double baseline_offset = em_middle * height;
+  switch (label.edge) {
+    case EdgeBottom:
+      place.along_x = true;
+      place.scale = height;
+      place.baseline = origin.y + rail_y / 2 + baseline_offset;
+      place.pen = origin.x + (size.x - length) / 2;
+      break;
+    case EdgeTop:
+      place.along_x = true;
+      place.scale = -height;
+      place.baseline = origin.y + size.y - (rail_y / 2 + baseline_offset);
+      place.pen = origin.x + (size.x + length) / 2;
+      break;
+    case EdgeLeft:
+      place.along_x = false;
+      place.scale = -height;
+      place.baseline = origin.x + rail_x / 2 + baseline_offset;
+      place.pen = origin.y + (size.y + length) / 2;
+      break;
+    case EdgeRight:
+      place.along_x = false;
+      place.scale = height;
+      place.baseline = origin.x + size.x - (rail_x / 2 + baseline_offset);
+      place.pen = origin.y + (size.y - length) / 2;
+      break;
+    default:
+      return place;
+  }
+  place.edge = label.edge;
+  place.text = label.text.substr(skip_blanks(label.text));
+  place.stroke = label.stroke;
+  return place;
+}
+
+}  // namespace kestrow
