@@ -8,6 +8,7 @@
 
 #include "layers/report.h"
 #include "layers/text.h"
+#include "placement/placement_writer.h"
 
 namespace kestrow {
 
@@ -206,8 +207,21 @@ void read_layer(PanelSettings& s, const OptionUse& use) {
   add_layer_override(s, *layer);
 }
 
+// "-designator <pattern>": a pattern that would not make every designator unique, or would break a
+// placement file's columns, is reported and the earlier one kept.
+void read_designator(PanelSettings& s, const OptionUse& use) {
+  if (auto problem = designator_pattern_problem(use.value)) {
+    report(Error, "Wrong designator pattern for option '-%s': %s.", use.option_text.c_str(), problem->c_str());
+    return;
+  }
+  s.designator_pattern = use.value;
+}
+
 // Options that take a value, and how each is read.
-enum class Kind { Grid, Spacing, Rails, Tab, Drill, TabWidth, TabRadius, Fiducial, Tooling, Fix, Label, Tolerance, Layer, Vcut };
+enum class Kind {
+  Grid, Spacing, Rails, Tab, Drill, TabWidth, TabRadius, Fiducial, Tooling, Fix, Label, Tolerance, Layer, Vcut,
+  Designator
+};
 
 struct OptionName {
   const char* name;
@@ -219,7 +233,7 @@ constexpr OptionName kOptions[] = {
     {"tab", Kind::Tab},           {"drill", Kind::Drill},         {"tabwidth", Kind::TabWidth},
     {"tabradius", Kind::TabRadius}, {"fiducial", Kind::Fiducial}, {"tooling", Kind::Tooling},
     {"fix", Kind::Fix},           {"label", Kind::Label},         {"tolerance", Kind::Tolerance},
-    {"layer", Kind::Layer},       {"vcut", Kind::Vcut},
+    {"layer", Kind::Layer},       {"vcut", Kind::Vcut},           {"designator", Kind::Designator},
 };
 
 void apply(PanelSettings& s, Kind kind, const OptionUse& use) {
@@ -238,6 +252,7 @@ void apply(PanelSettings& s, Kind kind, const OptionUse& use) {
     case Kind::Tolerance: read_size(use, s.tolerance); break;
     case Kind::Layer: read_layer(s, use); break;
     case Kind::Vcut: read_vcut(s, use); break;
+    case Kind::Designator: read_designator(s, use); break;
   }
 }
 

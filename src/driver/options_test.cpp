@@ -212,6 +212,31 @@ TEST(Options, LayerOverrides) {
   }
 }
 
+TEST(Options, DesignatorPattern) {
+  EXPECT_EQ(parse({}).settings.designator_pattern, "{ref}_{n}");
+  Parsed p = parse({"-designator", "P{n}-{ref}"});
+  EXPECT_EQ(p.messages, "");
+  EXPECT_EQ(p.settings.designator_pattern, "P{n}-{ref}");
+
+  // A pattern that would not make designators unique, or would break the columns, keeps the earlier one.
+  struct Case {
+    const char* pattern;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"{ref}", "must hold both {ref} and {n}"},
+      {"copy{n}", "must hold both {ref} and {n}"},
+      {"{ref},{n}", "may not hold blanks, quotes, commas, semicolons or control characters"},
+      {"{ref} {n}", "may not hold blanks, quotes, commas, semicolons or control characters"},
+  };
+  for (const Case& c : cases) {
+    p = parse({"-designator=A{ref}{n}", "-designator", c.pattern});
+    EXPECT_EQ(p.settings.designator_pattern, "A{ref}{n}") << c.pattern;
+    EXPECT_EQ(p.messages, std::string("ERROR: Wrong designator pattern for option '-designator': the designator "
+                                      "pattern '") + c.pattern + "' " + c.problem + ".\n");
+  }
+}
+
 TEST(Options, HelpUnknownAndMissingValue) {
   for (const char* help : {"-?", "-h", "-help"}) EXPECT_EQ(parse({help}).last, OptionResult::ShowUsage);
   Parsed p = parse({"-help=1"});

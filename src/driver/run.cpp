@@ -9,6 +9,7 @@
 #include "driver/options.h"
 #include "driver/output_names.h"
 #include "driver/panel_setup.h"
+#include "driver/placement_files.h"
 #include "driver/usage.h"
 #include "driver/vcut_checks.h"
 #include "excellon/drill_writer.h"
@@ -48,6 +49,7 @@ struct RunState {
   std::unique_ptr<StrokeFont> font;
   PanelJob job;
   std::string vcut_name;           // the V-cut output, when there are cut lines
+  std::vector<PlacementInput> placements;  // not layers: written once per panel, in their own format
 };
 
 // The V-cut output is named after the board as the others are: "panel_", the profile's name without its
@@ -109,7 +111,8 @@ void apply_layer_overrides(LayerStore& store, const PanelSettings& settings) {
 }
 
 // Loads one input file named on the command line; false when the run must end.
-bool load_input(LayerStore& store, const std::string& arg, const PanelSettings& settings, PanelJob& job) {
+bool load_input(const std::string& arg, const PanelSettings& settings, RunState& run) {
+  LayerStore& store = run.layers;
   if (arg.starts_with('@')) {
     report(Error, "Unknown response file '%s'.", arg.c_str() + 1);
     return true;
@@ -122,20 +125,26 @@ bool load_input(LayerStore& store, const std::string& arg, const PanelSettings& 
     case JobFileCheck::Broken: return false;
     case JobFileCheck::JobFile:
       if (!jobfile_load(store, arg)) return false;
-      jobfile_prepare_output(job, arg);
+      jobfile_prepare_output(run.job, arg);
       return true;
     case JobFileCheck::NotJobFile: break;
   }
   if (const LayerOverride* layer = override_for(settings, arg)) {
     return layer->drill ? excellon_load(store, arg, std::nullopt) : load_gerber_file(store, arg, std::nullopt);
   }
+  // Asked before the drill test: a file that is neither a drill nor a Gerber file ends the run.
+  switch (load_placement(arg, run.placements)) {
+    case PlacementLoad::Loaded: return true;
+    case PlacementLoad::Broken: return false;
+    case PlacementLoad::NotPlacement: break;
+  }
   if (excellon_is_drill_file(arg)) return excellon_load(store, arg, std::nullopt);
   return load_gerber_file(store, arg, std::nullopt);
 }
 
 // The load pass. Returns an exit code when the run ends here.
-std::optional<int> load_pass(const std::vector<std::string>& args, LayerStore& store, PanelSettings& settings,
-                             PanelJob& job) {
+std::optional<int> load_pass(const std::vector<std::string>& args, RunState& run) {
+  PanelSettings& settings = run.settings;
   collect_layer_overrides(args, settings);
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -147,12 +156,12 @@ std::optional<int> load_pass(const std::vector<std::string>& args, LayerStore& s
       }
       continue;
     }
-    if (!load_input(store, arg, settings, job)) {
+    if (!load_input(arg, settings, run)) {
       report_processing_aborted();
       return 1;
     }
   }
-  apply_layer_overrides(store, settings);
+  apply_layer_overrides(run.layers, settings);
   return std::nullopt;
 }
 
@@ -268,6 +277,26 @@ struct OutputStep {
   bool closed = false;              // every byte reached the file
 };
 
+// Where each copy of the board lies relative to the board, in the order the layers write them.
+std::vector<PlacementOffset> copy_offsets(const PanelLayout& layout) {
+  std::vector<PlacementOffset> copies;
+  for (const BoardCopy& copy : layout.copies) copies.push_back({copy.offset.x, copy.offset.y});
+  return copies;
+}
+
+// The panel's fiducials as parts, on each side whose copper layer carries them, where the layout puts them
+// (millimetres). Their designators are left to the writer: FID_PANEL1, 2, ...
+std::vector<PlacementFiducial> panel_fiducials(const RunState& run) {
+  std::vector<PlacementFiducial> parts;
+  for (const Fiducial& f : run.layout.fiducials) {
+    const bool top = f.side == BoardSide::Top;
+    if (run.counts[top ? CopperTop : CopperBottom] == 0) continue;
+    const PointMM at = f.at.mm();
+    parts.push_back({"", at.x, at.y, top ? PlacementSide::Top : PlacementSide::Bottom});
+  }
+  return parts;
+}
+
 // The output pass; returns an exit code when the run ends early. Every output is written under a
 // temporary name and put in place only when all of them are complete, so a run that ends early for any
 // reason (here, in a fatal message, or by a signal) leaves no panel file and changes no existing file.
@@ -324,6 +353,11 @@ std::optional<int> output_pass(RunState& run) {
     if (!out.close()) report(Fatal, "Failure writing file '%s'.", run.vcut_name.c_str());
     if (run.job.document) jobfile_add_vcut(run.job, run.vcut_name);
   }
+  if (!run.placements.empty() && !write_placement_outputs(outputs, run.placements, copy_offsets(run.layout),
+                                                          panel_fiducials(run), run.settings.designator_pattern)) {
+    report_processing_aborted();
+    return 1;
+  }
   if (run.job.document) {
     std::optional<std::string> text = jobfile_text(run.job);
     if (!text || !outputs.write(run.job.name, *text)) {
@@ -343,7 +377,7 @@ int run(int argc, char** argv) {
   if (!args) report(Fatal, "The response files hold no options and no file names.");
 
   RunState run;
-  if (auto code = load_pass(*args, run.layers, run.settings, run.job)) return *code;
+  if (auto code = load_pass(*args, run)) return *code;
   args.reset();
 
   PanelSettings& s = run.settings;
@@ -366,7 +400,9 @@ int run(int argc, char** argv) {
   }
   check_vcut_panel(run.layers, s, run.geometry);
   if (s.vcut.any()) run.vcut_name = vcut_output_name(run.layers);
+  check_placement_origins(run.placements, run.geometry.board_origin, run.geometry.board_size);
   if (!check_output_names(run.layers, run.job.name, run.vcut_name) ||
+      !check_placement_output_names(run.layers, run.placements, run.job.name, run.vcut_name) ||
       !panel_fits_every_layer(run.layers, run.geometry)) {
     report_processing_aborted();
     return 1;

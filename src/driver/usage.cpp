@@ -54,6 +54,13 @@ const char* const kUsageText =
     "-layer <file>=<kind>    Sets the layer of a file by hand: profile, top, bottom,\n"
     "                        inner, topmask, bottommask, topsilk, bottomsilk,\n"
     "                        toppaste, bottompaste, other, pth or npth.\n"
+    "-designator <pattern>   How a part's designator is made unique in the panel\n"
+    "                        placement files: {ref} is the designator, {n} the\n"
+    "                        copy's number; default is {ref}_{n} (R1 -> R1_3).\n"
+    "\n"
+    "Placement files (KiCad CSV and .pos, Altium Pick Place, assembly-house CSV,\n"
+    "Eagle .mnt/.mnb, gEDA xy) are given like the layers; each gets a panel_ copy\n"
+    "with every part of every copy and the panel's fiducials.\n"
     "\n"
     "A response file can contain any of the options (and/or filenames).\n";
 

@@ -69,6 +69,9 @@ struct PanelSettings {
   double tolerance = 0.001;
   TabTable tabs;
   std::vector<LayerOverride> layer_overrides;
+  // How a part's designator is made unique per copy in the panel placement files: "{ref}" is the part's
+  // designator, "{n}" the copy's number.
+  std::string designator_pattern = "{ref}_{n}";
 };
 
 /// An x, y pair in millimetres.

@@ -278,15 +278,16 @@ TEST(CadSets, AFileThatIsNeitherGerberNorDrillEndsTheRun) {
   ScratchDir dir;
   dir.write("board.gko", kProfile);
   dir.write("board.gtl", kLayer);
-  dir.write("board-top.pos", "Ref,Val,Package,PosX,PosY,Rot,Side\nR1,10k,0603,10.0,5.0,0,top\n");
-  RunResult r = dir.run({"-grid", "2:2", "board.gko", "board.gtl", "board-top.pos"});
+  // A bill of materials: no positions, so not a placement file either.
+  dir.write("board-bom.csv", "Ref,Qty,Value,Footprint\nR1,1,10k,0603\n");
+  RunResult r = dir.run({"-grid", "2:2", "board.gko", "board.gtl", "board-bom.csv"});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.err,
-            "ERROR: File 'board-top.pos' is neither a Gerber file nor a drill file; leave it out, or set its layer "
-            "with -layer board-top.pos=<kind>.\nProcessing aborted\n");
+            "ERROR: File 'board-bom.csv' is neither a Gerber file nor a drill file; leave it out, or set its layer "
+            "with -layer board-bom.csv=<kind>.\nProcessing aborted\n");
   EXPECT_FALSE(dir.exists("panel_board.gko"));
   EXPECT_FALSE(dir.exists("panel_board.gtl"));
-  EXPECT_FALSE(dir.exists("panel_board-top.pos"));
+  EXPECT_FALSE(dir.exists("panel_board-bom.csv"));
 }
 
 }  // namespace

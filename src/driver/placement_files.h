@@ -1,0 +1,49 @@
+#pragma once
+// The placement (pick-and-place) files of a run: recognised among the input files, checked against the
+// board's outline, and written for the whole panel beside the layers.
+
+#include <string>
+#include <vector>
+
+#include "layers/layer_store.h"
+#include "layers/output_set.h"
+#include "panel/settings.h"
+#include "placement/placement_file.h"
+#include "placement/placement_writer.h"
+
+namespace kestrow {
+
+/// A placement file named on the command line, as read.
+struct PlacementInput {
+  std::string path;
+  PlacementFile file;
+};
+
+/// What loading an input as a placement file came to.
+enum class PlacementLoad {
+  NotPlacement,  // some other file: the layer loaders take it
+  Loaded,        // added to the inputs
+  Broken,        // looks like a placement file but cannot be read (reported): the run ends
+};
+
+/// Decides by content whether `path` is a placement file and, when it is, reads it into `inputs`. A file
+/// that cannot be opened is left to the layer loaders, which name the failure.
+PlacementLoad load_placement(const std::string& path, std::vector<PlacementInput>& inputs);
+
+/// Warns about every placement file whose parts lie outside the board's envelope (lower-left corner
+/// `origin`, `size`, millimetres): it was most likely written from another origin than the Gerber files.
+void check_placement_origins(const std::vector<PlacementInput>& inputs, PointMM origin, PointMM size);
+
+/// Reports (and returns false) when an output of a placement file would overwrite another output (those of
+/// the layers in `store`, and `extra_output` when not empty) or an input, the way the layers' output names
+/// are checked.
+bool check_placement_output_names(const LayerStore& store, const std::vector<PlacementInput>& inputs,
+                                  const std::string& job_path, const std::string& extra_output = "");
+
+/// Writes "panel_<name>" for every placement file into `outputs`: every part once per copy in `copies`,
+/// then `fiducials`. False when a file cannot be written (reported; the run ends).
+bool write_placement_outputs(OutputSet& outputs, const std::vector<PlacementInput>& inputs,
+                             const std::vector<PlacementOffset>& copies,
+                             const std::vector<PlacementFiducial>& fiducials, const std::string& pattern);
+
+}  // namespace kestrow
