@@ -1,6 +1,7 @@
 #include "gerber/layer_copy_plan.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "gerber/drawing_state.h"
@@ -55,7 +56,7 @@ void add_shifted(CopyPlan& plan, std::string_view s, FilePoint& reached) {
     copied = pos = read_axis_value(s, pos + 1, value);
     // The loader lets no coordinate beyond 32 bits through; the plan relies on that and on its text
     // staying below 2 GiB, and otherwise leaves the copy to the statement-by-statement writer.
-    if (value != clamp_to_int32(value) || plan.text.size() >= kYValue) plan.usable = false;
+    if (value != clamp_to_int32(value) || plan.text.size() >= kYValue - kPlanPadding) plan.usable = false;
     plan.values.push_back({static_cast<uint32_t>(plan.text.size()) | (axis == 1 ? kYValue : 0),
                            clamp_to_int32(value)});
     if (!plan.any[axis] || value < plan.least[axis]) plan.least[axis] = value;
@@ -93,7 +94,7 @@ void reserve_plan(CopyPlan& plan, const LayerFile& layer) {
     if (coordinate_start(s) == std::string_view::npos) continue;
     for (size_t pos = next_axis_letter(s, 0); pos < s.size(); pos = next_axis_letter(s, pos + 1)) ++values;
   }
-  plan.text.reserve(bytes);
+  plan.text.reserve(bytes + kPlanPadding);
   plan.values.reserve(values);
 }
 }  // namespace
@@ -143,6 +144,7 @@ CopyPlan make_copy_plan(const LayerFile& layer) {
     plan.first_value_begin = plan.first_value_end = plan.values.size();
   }
   plan.end = state;
+  plan.text.append(kPlanPadding, ' ');
   return plan;
 }
 
@@ -161,24 +163,49 @@ bool plan_fits(const CopyPlan& plan, int32_t dx, int32_t dy) {
 
 namespace {
 // Writes text from `text_begin`, then values [value_begin, value_end) each after its text, then the text up
-// to `text_stop`.
-void write_span(OutputFile& out, const CopyPlan& plan, const int64_t offset[2], size_t text_begin,
+// to `text_stop`. This is where a panel's bytes are made, so it writes straight into the output buffer: a
+// piece of text of up to kPlanPadding bytes (most are "Y" or "D01*\r\nX") goes as one block of that size,
+// the bytes past its end overwritten by what follows.
+void write_span(OutputFile& out, const CopyPlan& plan, const int32_t offset[2], size_t text_begin,
                 size_t value_begin, size_t value_end, size_t text_stop) {
+  // The most one value needs past its text: a block copy's overhang, or a sign, ten digits and the
+  // integer writer's overhang.
+  constexpr size_t kSlack = kPlanPadding + 11 + kIntOverhang;
   const char* text = plan.text.data();
+  const PlannedValue* values = plan.values.data();
   size_t pos = text_begin;
+  char* p = out.room(kOutputRoom);
+  char* end = p + kOutputRoom;
   for (size_t k = value_begin; k < value_end; ++k) {
-    const PlannedValue v = plan.values[k];
+    const PlannedValue v = values[k];
     const size_t stop = v.text_end & ~kYValue;
-    out.put(std::string_view(text + pos, stop - pos));
-    out.put_int(static_cast<long>(v.value + offset[v.text_end >> 31]));
+    size_t length = stop - pos;
+    if (static_cast<size_t>(end - p) < length + kSlack) {
+      out.wrote(p);
+      if (length + kSlack > kOutputRoom) {
+        out.put(std::string_view(text + pos, length));
+        pos = stop;
+        length = 0;
+      }
+      p = out.room(kOutputRoom);
+      end = p + kOutputRoom;
+    }
+    if (length <= kPlanPadding) {
+      std::memcpy(p, text + pos, kPlanPadding);
+    } else {
+      std::memcpy(p, text + pos, length);
+    }
+    p += length;
+    p = write_int32_overhang(p, static_cast<int32_t>(int64_t{v.value} + offset[v.text_end >> 31]));
     pos = stop;
   }
+  out.wrote(p);
   out.put(std::string_view(text + pos, text_stop - pos));
 }
 }  // namespace
 
 void write_plan_part(OutputFile& out, const CopyPlan& plan, PlanPart part, int32_t dx, int32_t dy) {
-  const int64_t offset[2] = {dx, dy};
+  const int32_t offset[2] = {dx, dy};
   switch (part) {
     case PlanPart::BeforeFirst:
       write_span(out, plan, offset, 0, 0, plan.first_value_begin, plan.first_text_begin);
@@ -189,7 +216,7 @@ void write_plan_part(OutputFile& out, const CopyPlan& plan, PlanPart part, int32
       break;
     case PlanPart::AfterFirst:
       write_span(out, plan, offset, plan.first_text_end, plan.first_value_end, plan.values.size(),
-                 plan.text.size());
+                 plan.text.size() - kPlanPadding);
       break;
   }
 }

@@ -15,6 +15,9 @@
 
 namespace kestrow {
 
+/// The bytes after a plan's text, so that a block of this size may be read from any place in it.
+constexpr size_t kPlanPadding = 16;
+
 /// One X or Y value of a planned body and where the unchanged bytes before it end.
 struct PlannedValue {
   uint32_t text_end;  // the end of the text before the value; the top bit is set for a Y value
@@ -22,7 +25,8 @@ struct PlannedValue {
 };
 
 /// The body of one layer as a copy writes it: `text` holds every unchanged byte (line ends included, dropped
-/// attributes and everything from "M02*" on left out); value k is written after the text between the end of
+/// attributes and everything from "M02*" on left out), then kPlanPadding spaces that are never written, so
+/// a short piece can be copied as a block of fixed size; value k is written after the text between the end of
 /// value k - 1's text and its own. The body's first coordinate statement is kept apart (`first_*`) because a
 /// copy that follows another may have to write it differently. About the size of the body itself: the
 /// digits leave the text, and each value takes 8 bytes.

@@ -48,6 +48,32 @@ TEST(LayerCopyPlan, PartsAroundTheFirstCoordinateStatement) {
   }
 }
 
+// A body of megabytes, so that the output buffer fills many times over, between its values pieces of text of
+// every length around the block size, and one piece larger than what is written at once.
+TEST(LayerCopyPlan, ABodyLargerThanTheBufferComesOutWhole) {
+  std::string body = "D10*\n";
+  std::string expected = "D10*\r\n";
+  const int32_t dx = 123456789, dy = -7;
+  for (int i = 0; i < 60000; ++i) {
+    if (i == 30000) {
+      const std::string huge = "G04 " + std::string(200000, 'c') + "*";
+      body += huge + "\n";
+      expected += huge + "\r\n";
+    }
+    const std::string comment = "G04 " + std::string(static_cast<size_t>(i % 40), 'a') + "*";
+    const int64_t x = int64_t{i} * 30011, y = -int64_t{i} * 11;
+    body += comment + "\nX" + std::to_string(x) + "Y" + std::to_string(y) + "D01*\n";
+    expected += comment + "\r\nX" + std::to_string(x + dx) + "Y" + std::to_string(y + dy) + "D01*\r\n";
+  }
+  LayerFile layer = layer_of("%FSLAX46Y46*%\n%MOMM*%\n" + body);
+  CopyPlan plan = make_copy_plan(layer);
+  ASSERT_TRUE(plan_fits(plan, dx, dy));
+  const std::string written = part_of(plan, PlanPart::BeforeFirst, dx, dy) + part_of(plan, PlanPart::First, dx, dy) +
+                              part_of(plan, PlanPart::AfterFirst, dx, dy);
+  ASSERT_EQ(written.size(), expected.size());
+  EXPECT_TRUE(written == expected);
+}
+
 TEST(LayerCopyPlan, FollowsTheStateTheBodyLeaves) {
   LayerFile layer = layer_of("%FSLAX33Y33*%\n%MOMM*%\nD10*\nG75*\nX1Y2D02*\nG03X3Y4I1J0D01*\n%LPC*%\nD11*\nY9*\n");
   CopyPlan plan = make_copy_plan(layer);

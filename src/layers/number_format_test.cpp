@@ -29,9 +29,10 @@ TEST(NumberFormat, G17) {
 }
 
 TEST(NumberFormat, IntMatchesPrintfAtEveryLength) {
-  std::vector<long> values = {0, -1, 4294967295L, -4294967295L, 4294967296L, -4294967296L, LONG_MAX, LONG_MIN};
+  std::vector<long> values = {0,        -1,       4294967295L, -4294967295L, 4294967296L,
+                              -4294967296L, LONG_MAX, LONG_MIN,   INT32_MAX,    INT32_MIN};
   for (long power = 1; power <= 10000000000L; power *= 10) {
-    for (long v : {power - 1, power, power + 1, 5 * power + 7}) {
+    for (long v : {power - 1, power, power + 1, 5 * power + 7, 3 * power + power / 10, 9 * power + power / 100}) {
       values.push_back(v);
       values.push_back(-v);
     }
@@ -41,6 +42,23 @@ TEST(NumberFormat, IntMatchesPrintfAtEveryLength) {
     std::snprintf(expected, sizeof expected, "%ld", v);
     char buffer[kNumberBuffer];
     EXPECT_EQ(std::string(buffer, format_int(buffer, v)), expected);
+    if (v >= INT32_MIN && v <= INT32_MAX) {
+      EXPECT_EQ(std::string(buffer, write_int32_overhang(buffer, static_cast<int32_t>(v))), expected);
+    }
+  }
+}
+
+// The word-at-a-time writer splits a number into lanes by multiplication; a stride through the whole 32-bit
+// range meets every digit in every place, with and without leading zeros.
+TEST(NumberFormat, Int32WriterMatchesPrintfAcrossTheRange) {
+  for (int64_t v = INT32_MIN; v <= INT32_MAX; v += 9973) {
+    for (int64_t w : {v, v / 1000, v / 1000000}) {
+      char expected[32];
+      std::snprintf(expected, sizeof expected, "%d", static_cast<int32_t>(w));
+      char buffer[32];
+      char* end = write_int32_overhang(buffer, static_cast<int32_t>(w));
+      ASSERT_EQ(std::string(buffer, end), expected);
+    }
   }
 }
 

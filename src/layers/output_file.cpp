@@ -6,14 +6,46 @@ namespace kestrow {
 
 namespace {
 constexpr size_t kBufferSize = 1 << 20;
-}
+static_assert(kBufferSize >= kOutputRoom);
 
-OutputFile::OutputFile(std::string* sink) : buffer_(kBufferSize), sink_(sink) {}
+// The buffer of the last file this thread closed, for its next one.
+thread_local std::unique_ptr<char[]> t_spare;
+}  // namespace
 
-OutputFile::OutputFile() : buffer_(kBufferSize) {}
+OutputFile::OutputFile(std::string* sink) : sink_(sink) {}
+
+OutputFile::OutputFile() = default;
 
 OutputFile::~OutputFile() {
   if (file_ != nullptr) std::fclose(file_);
+  release_buffer();
+}
+
+void OutputFile::make_room() {
+  if (buffer_ != nullptr) {
+    flush();
+    return;
+  }
+  buffer_ = t_spare != nullptr ? std::move(t_spare) : std::make_unique_for_overwrite<char[]>(kBufferSize);
+  size_ = kBufferSize;
+  used_ = 0;
+}
+
+void OutputFile::release_buffer() {
+  if (buffer_ != nullptr && t_spare == nullptr) t_spare = std::move(buffer_);
+  buffer_.reset();
+  size_ = 0;
+  used_ = 0;
+}
+
+void OutputFile::put_slow(std::string_view text) {
+  make_room();
+  if (text.size() > size_) {
+    write_out(text.data(), text.size());
+    return;
+  }
+  text.copy(buffer_.get() + used_, text.size());
+  used_ += text.size();
 }
 
 bool OutputFile::open(const std::string& path) {
@@ -33,6 +65,7 @@ void OutputFile::attach(std::FILE* file) {
 
 bool OutputFile::close() {
   flush();
+  release_buffer();
   if (file_ != nullptr) {
     if (std::fclose(file_) != 0) ok_ = false;
     file_ = nullptr;
@@ -41,7 +74,7 @@ bool OutputFile::close() {
 }
 
 void OutputFile::flush() {
-  if (used_ > 0) write_out(buffer_.data(), used_);
+  if (used_ > 0) write_out(buffer_.get(), used_);
   used_ = 0;
 }
 

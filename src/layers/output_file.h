@@ -1,15 +1,20 @@
 #pragma once
 // The writer every output file goes through: one large buffer, integer and decimal formatting without
-// printf, and a sticky error flag so that a failed write (a full disk) is noticed at close.
+// printf, and a sticky error flag so that a failed write (a full disk) is noticed at close. The buffer is
+// taken at the first write and handed back at close to the thread that wrote, for its next file: a fresh
+// megabyte per file would cost a page fault every 4 KiB.
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "layers/number_format.h"
 
 namespace kestrow {
+
+/// The most room() may ask for at once.
+constexpr size_t kOutputRoom = 1 << 16;
 
 /// A buffered binary output file, or an in-memory sink for tests.
 class OutputFile {
@@ -31,18 +36,15 @@ class OutputFile {
   bool ok() const { return ok_; }
 
   void put(std::string_view text) {
-    if (text.size() > buffer_.size() - used_) {
-      flush();
-      if (text.size() > buffer_.size()) {
-        write_out(text.data(), text.size());
-        return;
-      }
+    if (text.size() > size_ - used_) {
+      put_slow(text);
+      return;
     }
-    text.copy(buffer_.data() + used_, text.size());
+    text.copy(buffer_.get() + used_, text.size());
     used_ += text.size();
   }
   void put(char c) {
-    if (used_ == buffer_.size()) flush();
+    if (used_ == size_) make_room();
     buffer_[used_++] = c;
   }
   void crlf() { put(std::string_view("\r\n", 2)); }
@@ -53,9 +55,16 @@ class OutputFile {
   }
   /// An integer as "%ld".
   void put_int(long value) {
-    if (buffer_.size() - used_ < 24) flush();
-    used_ = static_cast<size_t>(write_int(buffer_.data() + used_, value) - buffer_.data());
+    if (size_ - used_ < 24) make_room();
+    used_ = static_cast<size_t>(write_int(buffer_.get() + used_, value) - buffer_.get());
   }
+  /// Where the next `n` bytes (at most kOutputRoom) may be written directly; wrote() then says how far.
+  char* room(size_t n) {
+    if (size_ - used_ < n) make_room();
+    return buffer_.get() + used_;
+  }
+  /// Ends a direct write started by room(): the bytes up to `end` are written.
+  void wrote(char* end) { used_ = static_cast<size_t>(end - buffer_.get()); }
   /// A decimal as "%.<decimals>f".
   void put_fixed(double value, int decimals);
   /// Hands the buffered bytes to the file or sink.
@@ -63,8 +72,13 @@ class OutputFile {
 
  private:
   void write_out(const char* data, size_t size);
+  void put_slow(std::string_view text);
+  /// Takes a buffer when there is none, else flushes: afterwards the whole buffer is free.
+  void make_room();
+  void release_buffer();
 
-  std::vector<char> buffer_;
+  std::unique_ptr<char[]> buffer_;
+  size_t size_ = 0;  // 0 until the buffer is taken
   size_t used_ = 0;
   std::FILE* file_ = nullptr;
   std::string* sink_ = nullptr;
