@@ -120,10 +120,18 @@ bool statement_numbers_fit(std::string_view s) {
   while (pos < s.size()) {
     char c = s[pos++];
     if (c < 'A' || c > 'Z') continue;
-    size_t start = pos;
-    int32_t value = 0;
-    if (!read_int32(s, pos, value)) return false;
-    if (c == 'G' && start == 1 && value == 4) return true;  // the rest is comment text
+    // Nine digits always fit: only a longer number, or the G code that may open a comment, is read.
+    size_t end = pos;
+    if (end < s.size() && (s[end] == '+' || s[end] == '-')) ++end;
+    const size_t digits = end;
+    while (end < s.size() && is_digit(s[end])) ++end;
+    const bool leading_g = c == 'G' && pos == 1;
+    if (end - digits > 9 || leading_g) {
+      int32_t value = 0;
+      if (!read_int32(s, pos, value)) return false;
+      if (leading_g && value == 4) return true;  // the rest is comment text
+    }
+    pos = end;
   }
   return true;
 }

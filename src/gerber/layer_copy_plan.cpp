@@ -5,23 +5,35 @@
 #include <limits>
 
 #include "gerber/drawing_state.h"
+#include "layers/text.h"
 
 namespace kestrow {
 
+namespace {
+// 'X' and 'Y' differ in the lowest bit only.
+bool is_axis_letter(char c) { return (c & ~1) == 'X'; }
+}  // namespace
+
 size_t next_axis_letter(std::string_view s, size_t pos) {
-  while (pos < s.size() && s[pos] != 'X' && s[pos] != 'Y') ++pos;
+  while (pos < s.size() && !is_axis_letter(s[pos])) ++pos;
   return pos;
 }
 
 size_t read_axis_value(std::string_view s, size_t pos, int64_t& value) {
   bool negative = false;
   if (pos < s.size() && (s[pos] == '+' || s[pos] == '-')) negative = s[pos++] == '-';
-  constexpr int64_t kCap = int64_t{1} << 40;
-  int64_t magnitude = 0;
-  for (; pos < s.size() && s[pos] >= '0' && s[pos] <= '9'; ++pos) {
-    if (magnitude < kCap) magnitude = magnitude * 10 + (s[pos] - '0');
+  const size_t first = pos;
+  uint64_t magnitude = 0;  // may wrap for a long number, which is then read again
+  for (; pos < s.size() && is_digit(s[pos]); ++pos) magnitude = magnitude * 10 + static_cast<unsigned>(s[pos] - '0');
+  // Twelve digits stay below the cap; a longer number grows no further once past it.
+  if (pos - first > 12) {
+    constexpr uint64_t kCap = uint64_t{1} << 40;
+    magnitude = 0;
+    for (size_t i = first; i < pos; ++i) {
+      if (magnitude < kCap) magnitude = magnitude * 10 + static_cast<unsigned>(s[i] - '0');
+    }
   }
-  value = negative ? -magnitude : magnitude;
+  value = negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
   return pos;
 }
 
@@ -45,11 +57,18 @@ int32_t clamp_to_int32(int64_t v) {
 
 constexpr uint32_t kYValue = uint32_t{1} << 31;
 
-// Adds a statement whose X and Y values move with the copy; `reached` takes its first X and first Y.
-void add_shifted(CopyPlan& plan, std::string_view s, FilePoint& reached) {
+// Adds a statement whose X and Y values move with the copy; `reached` takes its first X and first Y. Returns
+// where the statement's first D is (its size when it has none), found on the way.
+size_t add_shifted(CopyPlan& plan, std::string_view s, FilePoint& reached) {
   bool have[2] = {false, false};
   size_t copied = 0;
-  for (size_t pos = next_axis_letter(s, 0); pos < s.size(); pos = next_axis_letter(s, pos)) {
+  size_t first_d = s.size();
+  for (size_t pos = 0; pos < s.size();) {
+    if (!is_axis_letter(s[pos])) {
+      if (s[pos] == 'D' && first_d == s.size()) first_d = pos;
+      ++pos;
+      continue;
+    }
     const int axis = s[pos] == 'X' ? 0 : 1;
     plan.text.append(s.substr(copied, pos + 1 - copied));
     int64_t value = 0;
@@ -68,6 +87,7 @@ void add_shifted(CopyPlan& plan, std::string_view s, FilePoint& reached) {
     }
   }
   plan.text.append(s.substr(copied));
+  return first_d;
 }
 
 // Where each statement's text lies, mixed into 64 bits: a change anywhere carries through every multiplication
@@ -118,10 +138,11 @@ CopyPlan make_copy_plan(const LayerFile& layer) {
       plan.first_value_begin = plan.values.size();
     }
     FilePoint reached = state.drawing.point;
+    size_t first_d = std::string_view::npos;
     if (coordinate_start(s) == std::string_view::npos) {
       plan.text.append(s);
     } else {
-      add_shifted(plan, s, reached);
+      first_d = add_shifted(plan, s, reached);
     }
     plan.text.append("\r\n");
     if (i == plan.first_coordinate) {
@@ -133,7 +154,14 @@ CopyPlan make_copy_plan(const LayerFile& layer) {
       track_statement(state, s);
     } else {
       state.drawing.point = reached;
-      if (int32_t code = operation_of(s); code > 0 && code < 10) {
+      // add_shifted found the D of a statement it planned on the way.
+      int32_t code = 0;
+      if (first_d == std::string_view::npos) {
+        code = operation_of(s);
+      } else if (size_t pos = first_d + 1; first_d < s.size()) {
+        read_int32(s, pos, code);
+      }
+      if (code > 0 && code < 10) {
         state.operation = code;
         state.drawing.draw = code == 1;
       }

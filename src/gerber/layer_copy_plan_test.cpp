@@ -74,6 +74,30 @@ TEST(LayerCopyPlan, ABodyLargerThanTheBufferComesOutWhole) {
   EXPECT_TRUE(written == expected);
 }
 
+// Values are read exactly as far as they can matter and never wrap: any number of digits ends far outside
+// the 32-bit range, with the sign it has.
+TEST(LayerCopyPlan, ReadsAxisValuesWithoutWrapping) {
+  struct Case {
+    std::string text;
+    int64_t least, most;  // the value read lies in [least, most]
+  };
+  const int64_t far = int64_t{1} << 40;
+  const Case cases[] = {
+      {"X-2147483648D01*", -2147483648LL, -2147483648LL},
+      {"X+999999999999D01*", 999999999999LL, 999999999999LL},  // twelve digits
+      {"X1000000000000D01*", 1000000000000LL, 1000000000000LL},  // thirteen, still below the cap
+      {"X-" + std::string(40, '9') + "D01*", -INT64_MAX, -far},
+      {"X" + std::string(40, '7') + "D01*", far, INT64_MAX},
+  };
+  for (const Case& c : cases) {
+    int64_t value = 0;
+    size_t end = read_axis_value(c.text, 1, value);
+    EXPECT_EQ(end, c.text.size() - 4) << c.text;
+    EXPECT_GE(value, c.least) << c.text;
+    EXPECT_LE(value, c.most) << c.text;
+  }
+}
+
 TEST(LayerCopyPlan, FollowsTheStateTheBodyLeaves) {
   LayerFile layer = layer_of("%FSLAX33Y33*%\n%MOMM*%\nD10*\nG75*\nX1Y2D02*\nG03X3Y4I1J0D01*\n%LPC*%\nD11*\nY9*\n");
   CopyPlan plan = make_copy_plan(layer);
