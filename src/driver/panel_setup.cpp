@@ -25,8 +25,10 @@ namespace kestrow {
 
 namespace {
 
-void ensure_aperture(LayerFile& layer, double diameter) {
-  if (find_circle_aperture(layer, diameter, kSizeMatchTolerance) == 0) add_circle_aperture(layer, diameter, nullptr);
+void ensure_aperture(LayerFile& layer, double diameter, const char* aperture_function = nullptr) {
+  if (find_circle_aperture(layer, diameter, kSizeMatchTolerance) == 0) {
+    add_circle_aperture(layer, diameter, aperture_function);
+  }
 }
 
 void ensure_tool(LayerFile& drill, double diameter) {
@@ -233,6 +235,12 @@ void add_feature_apertures(LayerFile& layer, int kind, PanelSettings& s, PanelGe
     case SoldermaskTop:
     case SoldermaskBottom:
       if (s.fiducial > kPresent) ensure_aperture(layer, 3 * s.fiducial);
+      break;
+    case NonPlatedDrill:
+      // A drill layer written as a Gerber file flashes the panel's holes with apertures of their sizes.
+      if (s.drill > kPresent) ensure_aperture(layer, s.drill, "MechanicalDrill");
+      if (s.tooling > kPresent) ensure_aperture(layer, s.tooling, "MechanicalDrill");
+      if (s.frame.kind == FrameEC) ensure_aperture(layer, kEcRegistrationDrill, "MechanicalDrill");
       break;
     case PasteTop:
     case PasteBottom:

@@ -16,6 +16,7 @@
 #include "excellon/excellon_file.h"
 #include "font/stroke_font.h"
 #include "gerber/gerber_file.h"
+#include "gerber/hole_flashes.h"
 #include "gerber/layer_copy.h"
 #include "gerber/profile_frame.h"
 #include "gerber/rail_copper.h"
@@ -207,6 +208,7 @@ bool write_gerber_layer(OutputFile& out, const LayerFile& layer, int kind, const
     }
   }
   write_rail_features(out, layer, kind, run);
+  if (kind == NonPlatedDrill) write_hole_flashes(out, layer, g);
   if (kind == LegendTop && s.label.edge != EdgeNone && run.font) {
     if (name_missing_characters) report_missing_label_characters(s.label.text, *run.font);
     write_rail_label(out, layer, g.label, *run.font);

@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <map>
+#include <regex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "e2e/gerber_plot.h"
@@ -95,6 +99,93 @@ TEST(DrillSets, ABoardSetWithoutNonPlatedFileGetsOneForThePanelHoles) {
     EXPECT_TRUE(contains(job, "\"Path\": \"panel_board-NPTH.drl\"")) << job;
     EXPECT_TRUE(contains(job, "\"FileFunction\": \"" + c.function + "\"")) << job;
   }
+}
+
+// A drill layer as KiCad plots it into a Gerber file: its function, circle apertures, one flash a hole.
+std::string gerber_drill(const std::string& function, const std::string& flashes) {
+  return "%TF.GenerationSoftware,KiCad,Pcbnew,7.0.0*%\n%TF.FileFunction," + function +
+         ",Drill*%\n%TF.FilePolarity,Positive*%\n%FSLAX46Y46*%\n%MOMM*%\n%LPD*%\nG01*\n"
+         "%TA.AperFunction,ComponentDrill*%\n%ADD10C,0.800000*%\n%TD*%\n"
+         "%TA.AperFunction,OtherDrill*%\n%ADD11C,3.000000*%\n%TD*%\n" +
+         flashes + "M02*\n";
+}
+
+// The circle apertures of a Gerber file's header: D code to diameter in micrometres.
+std::map<int, long> circle_apertures(const std::string& gerber) {
+  std::map<int, long> sizes;
+  const std::regex definition("%ADD([0-9]+)C,([0-9.]+)\\*%");
+  for (auto m = std::sregex_iterator(gerber.begin(), gerber.end(), definition); m != std::sregex_iterator(); ++m) {
+    sizes[std::stoi((*m)[1])] = std::lround(std::stod((*m)[2]) * 1000);
+  }
+  return sizes;
+}
+
+// A hole by its diameter and place, in micrometres.
+using Hole = std::tuple<long, long, long>;
+
+// Gerber drill layers: the plated one is copied as any layer; the non-plated one is copied and gets the
+// panel's mouse-bites, tooling and eC holes as flashes, exactly where an Excellon file would have them.
+TEST(DrillSets, DrillLayersWrittenAsGerberFiles) {
+  const std::string plated = gerber_drill("Plated,1,2,PTH", "D10*\nX5000000Y5000000D03*\nX45000000Y25000000D03*\n");
+  const std::string non_plated = gerber_drill("NonPlated,1,2,NPTH", "D11*\nX25000000Y15000000D03*\n");
+  ScratchDir dir;
+  ScratchDir reference;  // the same board with an Excellon non-plated file without holes of its own
+  for (const ScratchDir* d : {&dir, &reference}) {
+    d->copy_fixture("board50x30/board.gm1", "board.gm1");
+    d->copy_fixture("board50x30/board.gtl", "board.gtl");
+    d->write("board-PTH-drl.gbr", plated);
+  }
+  dir.write("board-NPTH-drl.gbr", non_plated);
+  reference.write("board-NPTH.drl", "M48\n; #@! TF.FileFunction,NonPlated,1,2,NPTH\nMETRIC\n%\nM30\n");
+  const std::vector<std::string> options = {"-grid", "2:2", "-fix", "eC"};
+  std::vector<std::string> args = options;
+  for (const char* f : {"board.gm1", "board.gtl", "board-PTH-drl.gbr", "board-NPTH-drl.gbr"}) args.push_back(f);
+  RunResult r = dir.run(args);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_FALSE(dir.exists("panel_board-NPTH.drl"));  // the board set has its non-plated layer
+  args = options;
+  for (const char* f : {"board.gm1", "board.gtl", "board-PTH-drl.gbr", "board-NPTH.drl"}) args.push_back(f);
+  RunResult ref = reference.run(args);
+  ASSERT_EQ(ref.exit_code, 0) << ref.err;
+
+  // Pitch 52 x 32 mm.
+  const std::vector<std::pair<int64_t, int64_t>> offsets = {
+      {0, 0}, {52000000, 0}, {0, 32000000}, {52000000, 32000000}};
+  EXPECT_EQ(sorted(plot_gerber(dir.read("panel_board-PTH-drl.gbr"))), repeated(plot_gerber(plated), offsets));
+
+  const std::string panel = dir.read("panel_board-NPTH-drl.gbr");
+  std::vector<PlotObject> rest = sorted(plot_gerber(panel));
+  for (const PlotObject& copy : repeated(plot_gerber(non_plated), offsets)) {
+    auto at = std::find(rest.begin(), rest.end(), copy);
+    if (at == rest.end()) {
+      ADD_FAILURE() << "board hole missing: " << describe(copy);
+    } else {
+      rest.erase(at);
+    }
+  }
+  const std::map<int, long> apertures = circle_apertures(panel);
+  std::vector<Hole> flashed;
+  for (const PlotObject& o : rest) {
+    EXPECT_EQ(o.kind, 'F') << describe(o);
+    flashed.emplace_back(apertures.count(o.aperture) ? apertures.at(o.aperture) : -1, std::lround(o.x1 / 1000.0),
+                         std::lround(o.y1 / 1000.0));
+  }
+  const std::string excellon = reference.read("panel_board-NPTH.drl");
+  const std::map<int, long> tools = {{1, 500}, {2, 3000}};  // as the reference's header defines them
+  ASSERT_TRUE(excellon.find("T1C0.5000\r\nT2C3.0000\r\n") != std::string::npos) << excellon;
+  std::vector<Hole> drilled;
+  for (const DrillHole& h : read_drill_holes(excellon)) {
+    drilled.emplace_back(tools.at(h.tool), std::lround(h.x * 1000), std::lround(h.y * 1000));
+  }
+  std::sort(flashed.begin(), flashed.end());
+  std::sort(drilled.begin(), drilled.end());
+  EXPECT_EQ(drilled.size(), 4u * 4 * 5 + 4 * 6 + 4 + 2);  // bites at the tabs and rails, tooling, eC
+  EXPECT_EQ(flashed, drilled);
+  // The bites' aperture is marked as a mechanical drill.
+  EXPECT_TRUE(panel.find("%TA.AperFunction,MechanicalDrill*%\r\n%ADD12C,0.5000*%\r\n%TD*%\r\n") !=
+              std::string::npos)
+      << panel;
 }
 
 }  // namespace
