@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gerber/gerber_file.h"
+#include "support/crlf_lines.h"
 
 namespace kestrow {
 namespace {
@@ -19,13 +20,8 @@ std::unique_ptr<LayerFile> layer_from(const std::string& text) {
 }
 
 std::vector<std::string> statements_of(const std::string& bytes) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  for (size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2) {
-    out.push_back(bytes.substr(start, end - start));
-  }
-  EXPECT_EQ(start, bytes.size()) << "every statement ends with CR LF";
-  return out;
+  EXPECT_TRUE(bytes.empty() || bytes.ends_with("\r\n")) << "every statement ends with CR LF";
+  return crlf_lines(bytes);
 }
 
 // A vertical line at x = 40 mm and a horizontal one at y = 30 mm, both across a panel from -5 to 125 / 65 mm.

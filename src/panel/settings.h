@@ -85,8 +85,7 @@ struct PanelGeometry {
   PointMM board_origin;  // lower-left corner of the profile's bounding box
   PointMM board_size;
   PointMM pitch;         // board size plus spacing: the step from one board to the next
-  PointMM panel_size;
-  PointMM frame_origin;  // lower-left corner of the panel
+  PointMM panel_size;  // the panel's lower-left corner is the layout's frame_origin
 };
 
 /// A length counts as present when it is above this many millimetres.

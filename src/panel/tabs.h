@@ -1,7 +1,6 @@
 #pragma once
 // The breakaway tab table: the tabs in the order the options and defaults gave them, sorted by the set-up.
 
-#include <cstdint>
 #include <vector>
 
 namespace kestrow {
@@ -11,14 +10,8 @@ namespace kestrow {
 struct TabSpec {
   char axis = 0;
   double position = 0.0;      // centre along the edge: an offset as given, absolute after set-up (mm)
-  double lower_offset = 0.0;  // where the tab meets the lower board edge, relative to board_origin (mm)
-  double upper_offset = 0.0;  // the same for the upper edge (mm)
   double span = 0.0;          // tab_width + 2 * tab_radius (mm)
   double radius = 0.0;        // mill radius (mm)
-  int32_t lower_edge = 0;     // lower edge crossing, absolute file coordinate of the profile
-  int32_t upper_edge = 0;     // upper edge crossing, absolute file coordinate of the profile
-  int32_t lower_bridge = 0;   // bridge length on the lower side, profile file units
-  int32_t upper_bridge = 0;   // bridge length on the upper side, profile file units
   bool by_default = false;    // placed by the program (the middle of the edge), not by the user
 };
 
