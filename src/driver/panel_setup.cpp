@@ -10,6 +10,7 @@
 #include "excellon/drill_start.h"
 #include "excellon/drill_tools.h"
 #include "excellon/excellon_file.h"
+#include "gerber/board_envelope.h"
 #include "gerber/flash_points.h"
 #include "gerber/gerber_file.h"
 #include "gerber/profile.h"

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "gerber/board_envelope.h"
 #include "layers/report.h"
 #include "gerber/copper_clearance.h"
 #include "gerber/gerber_file.h"

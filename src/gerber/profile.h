@@ -1,6 +1,6 @@
 #pragma once
 // Profile (board outline) geometry: the straight edges of the outline, snapping its coordinates to the
-// tolerance grid, merging collinear edges, and the bounding box of everything it draws.
+// tolerance grid and merging collinear edges. The board's extent is in board_envelope.h.
 
 #include <cstdint>
 #include <string>
@@ -10,11 +10,6 @@
 #include "layers/layer_store.h"
 
 namespace kestrow {
-
-/// The bounding box of every draw of a profile, arcs included, in the profile's file units.
-struct BoardEnvelope {
-  int32_t xmin, ymin, xmax, ymax;
-};
 
 /// One straight axis-parallel draw of the profile body, its end points ordered (x1 <= x2, y1 <= y2).
 /// `mark` is 0 when made; the merge uses it for "merged away", the tab outline for "edge to be cut".
@@ -40,12 +35,6 @@ bool merge_profile_segments(LayerFile& profile);
 
 /// Deletes every move of the body that the next move makes pointless; returns how many were deleted.
 int drop_redundant_moves(LayerFile& layer);
-
-/// Fills the bounding box of the board outline: of the closed contours of the body when it has any (strokes
-/// whose every end meets another draw; a full-circle arc is one), else of every draw; arcs count with the
-/// extremes they pass. `outside_strokes`, when given, takes the number of open strokes that reach outside
-/// that box and are left out of it. False for a profile with regions or whose draws cover no area.
-bool trace_envelope(const LayerFile& profile, BoardEnvelope& envelope, size_t* outside_strokes = nullptr);
 
 /// Turns a draw statement into a move: the last "D01"/"D1" becomes "D02"/"D2"; a statement without any
 /// "D" gets "D02*" in place of its closing "*" (added after it when the statement has none).

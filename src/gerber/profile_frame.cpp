@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "gerber/board_envelope.h"
 #include "gerber/gerber_file.h"
 #include "gerber/profile.h"
 #include "gerber/statement_writer.h"

@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 
+#include "gerber/board_envelope.h"
 #include "layers/report.h"
 #include "gerber/gerber_file.h"
 #include "gerber/tab_gap.h"

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "gerber/board_envelope.h"
 #include "gerber/drawing_state.h"
 #include "gerber/gerber_file.h"
 #include "gerber/profile.h"
