@@ -9,6 +9,7 @@
 
 #include "preview/aperture_shape.h"
 #include "preview/gerber_blocks.h"
+#include "preview/gerber_words.h"
 #include "preview/polarity_layers.h"
 #include "preview/svg_text.h"
 
@@ -41,16 +42,6 @@ constexpr double max_coordinate = 1e5;
 constexpr long max_repeat_copies = 10000;
 constexpr size_t max_repeated_items = 2000000;
 
-/// How the file writes its coordinates.
-struct CoordinateFormat {
-  bool trailing_zeros_omitted = false;  // 'T'; 'L' (leading omitted) or 'D' is the usual
-  bool incremental = false;
-  int x_integer = 3;
-  int x_decimals = 6;
-  int y_integer = 3;
-  int y_decimals = 6;
-};
-
 /// One aperture as defined: its shape and the id of its SVG element.
 struct Aperture {
   ApertureShape shape;
@@ -61,67 +52,6 @@ struct Point {
   double x = 0;
   double y = 0;
 };
-
-/// A Gerber word: a letter and the text of its number.
-struct Word {
-  char letter;
-  std::string_view number;
-};
-
-std::vector<Word> split_words(std::string_view block, std::string& cleaned) {
-  cleaned.clear();
-  for (char c : block)
-    if (static_cast<unsigned char>(c) > 0x20) cleaned += c;
-  std::vector<Word> words;
-  size_t i = 0;
-  while (i < cleaned.size()) {
-    char letter = cleaned[i++];
-    size_t start = i;
-    while (i < cleaned.size() && (cleaned[i] == '+' || cleaned[i] == '-' || cleaned[i] == '.' ||
-                                  (cleaned[i] >= '0' && cleaned[i] <= '9')))
-      ++i;
-    words.push_back({letter, std::string_view(cleaned).substr(start, i - start)});
-  }
-  return words;
-}
-
-std::optional<double> decimal_value(std::string_view text) {
-  if (!text.empty() && text[0] == '+') text.remove_prefix(1);
-  double value = 0;
-  auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (result.ec != std::errc{} || result.ptr != text.data() + text.size() || !std::isfinite(value))
-    return std::nullopt;
-  return value;
-}
-
-std::optional<long> integer_value(std::string_view text) {
-  if (!text.empty() && text[0] == '+') text.remove_prefix(1);
-  long value = 0;
-  auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (result.ec != std::errc{} || result.ptr != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
-/// A coordinate number in file units: with a point it is read as it stands, without one by the format.
-std::optional<double> coordinate_value(std::string_view text, const CoordinateFormat& format, bool y) {
-  if (text.find('.') != std::string_view::npos) return decimal_value(text);
-  bool negative = false;
-  if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
-    negative = text[0] == '-';
-    text.remove_prefix(1);
-  }
-  if (text.empty() || text.size() > 20) return std::nullopt;
-  double value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  int decimals = y ? format.y_decimals : format.x_decimals;
-  int digits = decimals + (y ? format.y_integer : format.x_integer);
-  if (format.trailing_zeros_omitted) value *= std::pow(10.0, std::max(0, digits - static_cast<int>(text.size())));
-  value /= std::pow(10.0, decimals);
-  return negative ? -value : value;
-}
 
 /// The state of the Gerber interpreter while it walks the blocks.
 class Renderer {
