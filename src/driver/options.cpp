@@ -217,10 +217,25 @@ void read_designator(PanelSettings& s, const OptionUse& use) {
   s.designator_pattern = use.value;
 }
 
+// "-preview <file>": the picture lands in the working directory beside the panel files, so the value is a
+// file name; a folder in it (or a name that is one) is refused rather than quietly dropped.
+void read_preview(PanelSettings& s, const OptionUse& use) {
+  const std::string& v = use.value;
+  s.preview.clear();
+  if (v.empty()) {
+    report(Error, "Missing value for option '-%s'.", use.option_text.c_str());
+  } else if (v == "." || v == ".." || v.find_first_of("/\\") != std::string::npos) {
+    report(Error, "Option '-preview' takes a file name without a folder (the picture lands in the working "
+                  "directory), not '%s'.", v.c_str());
+  } else {
+    s.preview = v;
+  }
+}
+
 // Options that take a value, and how each is read.
 enum class Kind {
   Grid, Spacing, Rails, Tab, Drill, TabWidth, TabRadius, Fiducial, Tooling, Fix, Label, Tolerance, Layer, Vcut,
-  Designator
+  Designator, Preview
 };
 
 struct OptionName {
@@ -234,6 +249,7 @@ constexpr OptionName kOptions[] = {
     {"tabradius", Kind::TabRadius}, {"fiducial", Kind::Fiducial}, {"tooling", Kind::Tooling},
     {"fix", Kind::Fix},           {"label", Kind::Label},         {"tolerance", Kind::Tolerance},
     {"layer", Kind::Layer},       {"vcut", Kind::Vcut},           {"designator", Kind::Designator},
+    {"preview", Kind::Preview},
 };
 
 void apply(PanelSettings& s, Kind kind, const OptionUse& use) {
@@ -253,6 +269,7 @@ void apply(PanelSettings& s, Kind kind, const OptionUse& use) {
     case Kind::Layer: read_layer(s, use); break;
     case Kind::Vcut: read_vcut(s, use); break;
     case Kind::Designator: read_designator(s, use); break;
+    case Kind::Preview: read_preview(s, use); break;
   }
 }
 

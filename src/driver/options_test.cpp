@@ -237,6 +237,32 @@ TEST(Options, DesignatorPattern) {
   }
 }
 
+TEST(Options, PreviewTakesAFileNameOfTheWorkingDirectory) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string preview;
+    std::string messages;
+  };
+  const std::string folder = "ERROR: Option '-preview' takes a file name without a folder (the picture lands in the "
+                             "working directory), not '";
+  const Case cases[] = {
+      {{"-preview", "panel.svg"}, "panel.svg", ""},
+      {{"-preview=my panel.svg"}, "my panel.svg", ""},
+      {{"-preview", "out/panel.svg"}, "", folder + "out/panel.svg'.\n"},
+      {{"-preview", "c:\\panel.svg"}, "", folder + "c:\\panel.svg'.\n"},
+      {{"-preview", ".."}, "", folder + "..'.\n"},
+      {{"-preview="}, "", "ERROR: Missing value for option '-preview='.\n"},
+      {{"-preview"}, "", "ERROR: Missing value for option '-preview'.\n"},
+      // A refused name also drops the one given before it: no picture lands where it was not asked for.
+      {{"-preview", "a.svg", "-preview", "/tmp/b.svg"}, "", folder + "/tmp/b.svg'.\n"},
+  };
+  for (const auto& c : cases) {
+    Parsed p = parse(c.args);
+    EXPECT_EQ(p.settings.preview, c.preview) << c.args.back();
+    EXPECT_EQ(p.messages, c.messages) << c.args.back();
+  }
+}
+
 TEST(Options, HelpUnknownAndMissingValue) {
   for (const char* help : {"-?", "-h", "-help"}) EXPECT_EQ(parse({help}).last, OptionResult::ShowUsage);
   Parsed p = parse({"-help=1"});

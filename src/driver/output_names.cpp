@@ -112,4 +112,39 @@ bool check_output_names(const LayerStore& store, const std::string& job_path,
   return true;
 }
 
+bool check_preview_name(const LayerStore& store, const std::string& preview, const std::string& job_path,
+                        const std::vector<std::string>& other_inputs, const std::vector<std::string>& other_outputs) {
+  std::filesystem::path picture = resolved(preview);
+  const char* clash = nullptr;
+  std::string other;
+  std::vector<std::string> inputs = other_inputs;
+  std::vector<std::string> outputs = other_outputs;
+  for (size_t i = 0; LayerFile* file = store.at(i); ++i) {
+    inputs.push_back(file->name);
+    outputs.push_back(output_name_of(file->name));
+  }
+  for (const std::string& input : inputs) {
+    if (picture == resolved(input)) {
+      clash = "the input file";
+      other = input;
+      break;
+    }
+  }
+  for (size_t i = 0; i < outputs.size() && clash == nullptr; ++i) {
+    if (equals_ignore_case(preview, outputs[i])) {
+      clash = "the output file";
+      other = outputs[i];
+    }
+  }
+  if (clash == nullptr && !job_path.empty() &&
+      (picture == resolved(job_path) || equals_ignore_case(preview, job_path))) {
+    clash = "the panel job file";
+    other = job_path;
+  }
+  if (clash == nullptr) return true;
+  report(Error, "The picture '%s' would overwrite %s '%s'; it is not written.", preview.c_str(), clash,
+         other.c_str());
+  return false;
+}
+
 }  // namespace kestrow

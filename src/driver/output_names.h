@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "layers/layer_store.h"
 
@@ -23,5 +24,13 @@ std::string non_plated_drill_name(const LayerStore& store);
 /// when not empty, is one more output of the run (the V-cut file).
 bool check_output_names(const LayerStore& store, const std::string& job_path,
                         const std::string& extra_output = "");
+
+/// Whether the picture `preview` (a file name in the working directory) can be written beside the outputs:
+/// false, reported as an error, when it would overwrite an input (of `store`, or one of `other_inputs`), a
+/// panel output (of a file of `store`, or one of `other_outputs`) or the panel job file `job_path` (when not
+/// empty). The panel is written all the same, without the picture.
+bool check_preview_name(const LayerStore& store, const std::string& preview, const std::string& job_path,
+                        const std::vector<std::string>& other_inputs = {},
+                        const std::vector<std::string>& other_outputs = {});
 
 }  // namespace kestrow

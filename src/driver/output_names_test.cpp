@@ -72,5 +72,32 @@ TEST(OutputNames, ClashesAreRefused) {
             "ERROR: Output file 'panel_board.gbrjob' would overwrite the panel job file './panel_board.gbrjob'.\n");
 }
 
+TEST(OutputNames, APictureThatWouldOverwriteAnInputOrAnOutputIsRefused) {
+  LayerStore store;
+  std::string messages;
+  ReportCapture capture(messages);
+  store.create("board.gtl", FileGerber);
+  store.create("gerbers/board.gbl", FileGerber);
+  const std::vector<std::string> placements = {"board-pos.csv"};
+  const std::vector<std::string> outputs = {"panel_board-Vcut.gbr", "panel_board-pos.csv"};
+  EXPECT_TRUE(check_preview_name(store, "panel.svg", "", placements, outputs));
+  EXPECT_TRUE(check_preview_name(store, "board.gbl", ""));  // the input is in another folder
+  EXPECT_FALSE(check_preview_name(store, "board.gtl", ""));
+  EXPECT_FALSE(check_preview_name(store, "PANEL_board.gbl", ""));
+  EXPECT_FALSE(check_preview_name(store, "panel_board.gbrjob", "panel_board.gbrjob"));
+  EXPECT_FALSE(check_preview_name(store, "board-pos.csv", "", placements, outputs));
+  EXPECT_FALSE(check_preview_name(store, "panel_board-vcut.gbr", "", placements, outputs));
+  EXPECT_EQ(messages,
+            "ERROR: The picture 'board.gtl' would overwrite the input file 'board.gtl'; it is not written.\n"
+            "ERROR: The picture 'PANEL_board.gbl' would overwrite the output file 'panel_board.gbl'; it is not "
+            "written.\n"
+            "ERROR: The picture 'panel_board.gbrjob' would overwrite the panel job file 'panel_board.gbrjob'; it is "
+            "not written.\n"
+            "ERROR: The picture 'board-pos.csv' would overwrite the input file 'board-pos.csv'; it is not "
+            "written.\n"
+            "ERROR: The picture 'panel_board-vcut.gbr' would overwrite the output file 'panel_board-Vcut.gbr'; it "
+            "is not written.\n");
+}
+
 }  // namespace
 }  // namespace kestrow

@@ -8,6 +8,7 @@
 #include "driver/arguments.h"
 #include "driver/options.h"
 #include "driver/output_names.h"
+#include "driver/panel_preview.h"
 #include "driver/panel_setup.h"
 #include "driver/placement_files.h"
 #include "driver/usage.h"
@@ -175,7 +176,6 @@ bool write_profile_layer(OutputFile& out, const LayerFile& profile, const PanelL
     if (!write_layer_copy(out, outline, copy.offset.x, copy.offset.y, context)) return false;
   }
   write_profile_frame(out, profile, layout);
-  write_profile_cut_lines(out, profile, layout.cut_lines);
   return true;
 }
 
@@ -193,20 +193,28 @@ void write_rail_features(OutputFile& out, const LayerFile& layer, int kind, cons
 }
 
 // One Gerber output file: false when a coordinate could not be written (already reported). The label's
-// missing characters are named with the first legend file only, not once per legend file.
+// missing characters are named with the first legend file only, not once per legend file. `panel_part`,
+// when given, receives the header and what the panel adds beyond the board copies (the profile: all of it
+// but the V-cut lines), as the picture draws the copies from the board itself.
 bool write_gerber_layer(OutputFile& out, const LayerFile& layer, int kind, const RunState& run,
-                        bool name_missing_characters) {
+                        bool name_missing_characters, std::string* panel_part) {
   const PanelSettings& s = run.settings;
   const PanelLayout& g = run.layout;
+  out.copy_to(panel_part);
   write_header(out, layer);
+  if (kind != Profile) out.copy_to(nullptr);
   if (kind == Profile) {
     if (!write_profile_layer(out, layer, g)) return false;
+    // The picture draws the V-cut lines from the layout: they bound no routed area of the substrate.
+    out.copy_to(nullptr);
+    write_profile_cut_lines(out, layer, g.cut_lines);
   } else {
     CopyContext context;
     for (const BoardCopy& copy : g.copies) {
       if (!write_layer_copy(out, layer, copy.offset.x, copy.offset.y, context)) return false;
     }
   }
+  out.copy_to(panel_part);
   write_rail_features(out, layer, kind, run);
   if (kind == NonPlatedDrill) write_hole_flashes(out, layer, g);
   if (kind == LegendTop && s.label.edge != EdgeNone && run.font) {
@@ -224,14 +232,20 @@ bool write_gerber_layer(OutputFile& out, const LayerFile& layer, int kind, const
     write_vcut_notes(out, layer, run.layout.cut_lines, notes, *run.font);
   }
   write_end_of_file(out);
+  out.copy_to(nullptr);
   return true;
 }
 
-void write_drill_layer(OutputFile& out, const LayerFile& drill, int kind, const RunState& run) {
+// `panel_part`, when given, receives the header and the holes the panel adds.
+void write_drill_layer(OutputFile& out, const LayerFile& drill, int kind, const RunState& run,
+                       std::string* panel_part) {
   const PanelLayout& g = run.layout;
+  out.copy_to(panel_part);
   write_header(out, drill);
   for (const BoardCopy& copy : g.copies) {
+    out.copy_to(nullptr);
     drill_write_board(out, drill, copy);
+    out.copy_to(panel_part);
     if (kind == NonPlatedDrill) drill_write_tab_bites(out, drill, g, copy);
   }
   if (kind == NonPlatedDrill) {
@@ -240,6 +254,7 @@ void write_drill_layer(OutputFile& out, const LayerFile& drill, int kind, const 
     drill_write_rail_bites(out, drill, g);
   }
   drill_write_end(out);
+  out.copy_to(nullptr);
 }
 
 // Whether the whole panel, rails included, can be written in every Gerber file's coordinate format: a
@@ -308,6 +323,8 @@ std::vector<PlacementFiducial> panel_fiducials(const RunState& run) {
 std::optional<int> output_pass(RunState& run) {
   OutputSet outputs;
   std::vector<OutputStep> files(run.layers.size());
+  const bool picture = !run.settings.preview.empty();
+  std::vector<std::string> panel_parts(picture ? files.size() : 0);  // for the picture, in store order
   const size_t legend = first_legend_file(run.layers);
   std::optional<size_t> unopened;  // the first file that could not be opened
   std::optional<size_t> failed;    // the file that ended the pass after being written
@@ -325,10 +342,11 @@ std::optional<int> output_pass(RunState& run) {
     int kind = layer_kind_of(file.file_function);
     OutputStep& step = files[i];
     step.written = true;
+    std::string* panel_part = picture ? &panel_parts[i] : nullptr;
     if (file.type == FileGerber) {
-      step.written = write_gerber_layer(*step.out, file, kind, run, i == legend);
+      step.written = write_gerber_layer(*step.out, file, kind, run, i == legend, panel_part);
     } else {
-      write_drill_layer(*step.out, file, kind, run);
+      write_drill_layer(*step.out, file, kind, run, panel_part);
     }
     step.closed = step.out->close();
     step.out.reset();
@@ -364,6 +382,12 @@ std::optional<int> output_pass(RunState& run) {
     std::optional<std::string> text = jobfile_text(run.job);
     if (!text || !outputs.write(run.job.name, *text)) {
       report(Fatal, "Failure writing file '%s'.", run.job.name.c_str());
+    }
+  }
+  if (picture) {
+    std::string svg = panel_preview(run.layers, run.layout, panel_parts);
+    if (!outputs.write(run.settings.preview, svg)) {
+      report(Fatal, "Failure writing file '%s'.", run.settings.preview.c_str());
     }
   }
   std::string failed_name;
@@ -408,6 +432,16 @@ int run(int argc, char** argv) {
       !panel_fits_every_layer(run.layers, run.geometry)) {
     report_processing_aborted();
     return 1;
+  }
+  if (!s.preview.empty()) {
+    std::vector<std::string> other_inputs;
+    std::vector<std::string> other_outputs;
+    if (!run.vcut_name.empty()) other_outputs.push_back(run.vcut_name);
+    for (const PlacementInput& placement : run.placements) {
+      other_inputs.push_back(placement.path);
+      other_outputs.push_back(output_name_of(placement.path));
+    }
+    if (!check_preview_name(run.layers, s.preview, run.job.name, other_inputs, other_outputs)) s.preview.clear();
   }
   if (run.job.document) jobfile_set_panel_size(run.job, s.columns, s.rows, run.geometry.panel_size);
   if (!settle_panel_layout(run.layers, s, run.geometry, run.layout, run.font.get())) {

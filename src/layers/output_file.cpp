@@ -65,6 +65,7 @@ void OutputFile::attach(std::FILE* file) {
 
 bool OutputFile::close() {
   flush();
+  copy_ = nullptr;
   release_buffer();
   if (file_ != nullptr) {
     if (std::fclose(file_) != 0) ok_ = false;
@@ -79,6 +80,7 @@ void OutputFile::flush() {
 }
 
 void OutputFile::write_out(const char* data, size_t size) {
+  if (copy_ != nullptr) copy_->append(data, size);
   if (sink_ != nullptr) {
     sink_->append(data, size);
   } else if (file_ == nullptr || std::fwrite(data, 1, size, file_) != size) {

@@ -69,6 +69,13 @@ class OutputFile {
   void put_fixed(double value, int decimals);
   /// Hands the buffered bytes to the file or sink.
   void flush();
+  /// From now on every byte written also goes to `copy` as well (nullptr: no longer); the bytes written
+  /// before are handed on first, so `copy` receives exactly the bytes written while it is set.
+  void copy_to(std::string* copy) {
+    if (copy == copy_) return;
+    flush();
+    copy_ = copy;
+  }
 
  private:
   void write_out(const char* data, size_t size);
@@ -82,6 +89,7 @@ class OutputFile {
   size_t used_ = 0;
   std::FILE* file_ = nullptr;
   std::string* sink_ = nullptr;
+  std::string* copy_ = nullptr;
   bool ok_ = true;
 };
 

@@ -72,6 +72,7 @@ struct PanelSettings {
   // How a part's designator is made unique per copy in the panel placement files: "{ref}" is the part's
   // designator, "{n}" the copy's number.
   std::string designator_pattern = "{ref}_{n}";
+  std::string preview;  // the picture's file name in the working directory; empty: no picture
 };
 
 /// An x, y pair in millimetres.

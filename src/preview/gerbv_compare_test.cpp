@@ -54,48 +54,6 @@ std::string page(const RenderedLayer& layer, const Window& w) {
          ")\">" + layer.svg + "</g></svg>";
 }
 
-/// Dark pixels: luminance below half, with transparency taken as white.
-std::vector<uint8_t> dark_pixels(const PngImage& image) {
-  std::vector<uint8_t> dark(static_cast<size_t>(image.width) * image.height);
-  for (size_t i = 0; i < dark.size(); ++i) {
-    const uint8_t* p = &image.rgba[i * 4];
-    double alpha = p[3] / 255.0;
-    double luminance = (0.3 * p[0] + 0.59 * p[1] + 0.11 * p[2]) * alpha + 255 * (1 - alpha);
-    dark[i] = luminance < 128;
-  }
-  return dark;
-}
-
-/// Each picture's dark pixels that have a dark pixel of the other within two pixels (5 µm short of a
-/// twentieth of a millimetre at 1000 dpi), as a share of its dark pixels; the smaller of the two shares
-/// (1 when neither has any). The two programs round edges and the window to whole pixels differently,
-/// and thin lines would otherwise be judged by that rounding alone.
-double overlap(const PngImage& a, const PngImage& b) {
-  std::vector<uint8_t> da = dark_pixels(a);
-  std::vector<uint8_t> db = dark_pixels(b);
-  auto matched_share = [](const PngImage& pa, const std::vector<uint8_t>& from, const PngImage& pb,
-                          const std::vector<uint8_t>& to) {
-    size_t dark = 0;
-    size_t matched = 0;
-    for (int y = 0; y < pa.height; ++y) {
-      for (int x = 0; x < pa.width; ++x) {
-        if (!from[static_cast<size_t>(y) * pa.width + x]) continue;
-        ++dark;
-        bool found = false;
-        for (int dy = -2; dy <= 2 && !found; ++dy)
-          for (int dx = -2; dx <= 2 && !found; ++dx) {
-            int u = x + dx;
-            int v = y + dy;
-            found = u >= 0 && v >= 0 && u < pb.width && v < pb.height && to[static_cast<size_t>(v) * pb.width + u];
-          }
-        matched += found;
-      }
-    }
-    return dark == 0 ? 1.0 : static_cast<double>(matched) / dark;
-  };
-  return std::min(matched_share(a, da, b, db), matched_share(b, db, a, da));
-}
-
 TEST(GerbvComparison, ExampleBoardLayersLookAsGerbvDrawsThem) {
   if (!installed("gerbv") || !installed("rsvg-convert")) GTEST_SKIP() << "gerbv or rsvg-convert is not installed";
   const char* source = std::getenv("KESTROW_SOURCE_DIR");
@@ -127,7 +85,7 @@ TEST(GerbvComparison, ExampleBoardLayersLookAsGerbvDrawsThem) {
     ASSERT_TRUE(a && b);
     EXPECT_LE(std::abs(a->width - b->width), 2);
     EXPECT_LE(std::abs(a->height - b->height), 2);
-    double agreement = overlap(*a, *b);
+    double agreement = dark_pixel_agreement(*a, *b, 2);
     EXPECT_GE(agreement, 0.95);
     std::printf("%-16s %.4f\n", name, agreement);
   }

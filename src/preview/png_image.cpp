@@ -1,5 +1,6 @@
 #include "preview/png_image.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <string>
@@ -257,6 +258,49 @@ std::optional<PngImage> decode_png(std::string_view bytes) {
     }
   }
   return image;
+}
+
+namespace {
+
+std::vector<uint8_t> dark_pixels(const PngImage& image) {
+  std::vector<uint8_t> dark(static_cast<size_t>(image.width) * image.height);
+  for (size_t i = 0; i < dark.size(); ++i) {
+    const uint8_t* p = &image.rgba[i * 4];
+    double alpha = p[3] / 255.0;
+    double luminance = (0.3 * p[0] + 0.59 * p[1] + 0.11 * p[2]) * alpha + 255 * (1 - alpha);
+    dark[i] = luminance < 128;
+  }
+  return dark;
+}
+
+double matched_share(const PngImage& pa, const std::vector<uint8_t>& from, const PngImage& pb,
+                     const std::vector<uint8_t>& to, int radius) {
+  size_t dark = 0;
+  size_t matched = 0;
+  for (int y = 0; y < pa.height; ++y) {
+    for (int x = 0; x < pa.width; ++x) {
+      if (!from[static_cast<size_t>(y) * pa.width + x]) continue;
+      ++dark;
+      bool found = false;
+      for (int dy = -radius; dy <= radius && !found; ++dy) {
+        for (int dx = -radius; dx <= radius && !found; ++dx) {
+          int u = x + dx;
+          int v = y + dy;
+          found = u >= 0 && v >= 0 && u < pb.width && v < pb.height && to[static_cast<size_t>(v) * pb.width + u];
+        }
+      }
+      matched += found;
+    }
+  }
+  return dark == 0 ? 1.0 : static_cast<double>(matched) / dark;
+}
+
+}  // namespace
+
+double dark_pixel_agreement(const PngImage& a, const PngImage& b, int radius) {
+  std::vector<uint8_t> da = dark_pixels(a);
+  std::vector<uint8_t> db = dark_pixels(b);
+  return std::min(matched_share(a, da, b, db, radius), matched_share(b, db, a, da, radius));
 }
 
 }  // namespace kestrow::preview

@@ -19,6 +19,13 @@ struct PngImage {
 /// picture exporters write. None for anything else or a damaged file.
 std::optional<PngImage> decode_png(std::string_view bytes);
 
+/// How well the dark pixels of two pictures of the same window agree: each picture's dark pixels (luminance
+/// below half, transparency taken as white) that have a dark pixel of the other within `radius` pixels, as a
+/// share of its dark pixels; the smaller of the two shares (1 when neither has any). Two renderers round
+/// edges and the window to whole pixels differently, and thin lines would otherwise be judged by that
+/// rounding alone.
+double dark_pixel_agreement(const PngImage& a, const PngImage& b, int radius);
+
 /// The zlib stream `bytes` inflated; none when it is damaged.
 std::optional<std::vector<uint8_t>> inflate_zlib(std::string_view bytes);
 

@@ -49,5 +49,22 @@ TEST(PngImage, DamagedFilesAreRefused) {
   EXPECT_FALSE(inflate_zlib(std::string("\x78\x9c\xff\xff\xff", 5)));
 }
 
+TEST(PngImage, DarkPixelsAgreeWithinTheRadius) {
+  auto picture = [](std::initializer_list<std::pair<int, int>> dark) {
+    PngImage image{8, 1, std::vector<uint8_t>(8 * 4, 255)};
+    for (auto [x, alpha] : dark) {
+      image.rgba[x * 4] = image.rgba[x * 4 + 1] = image.rgba[x * 4 + 2] = 0;
+      image.rgba[x * 4 + 3] = static_cast<uint8_t>(alpha);
+    }
+    return image;
+  };
+  PngImage a = picture({{1, 255}, {2, 255}});
+  EXPECT_EQ(dark_pixel_agreement(a, picture({{3, 255}, {4, 255}}), 2), 1.0);
+  EXPECT_EQ(dark_pixel_agreement(a, picture({{4, 255}}), 2), 0.5);   // pixel 1 is three away
+  EXPECT_EQ(dark_pixel_agreement(a, picture({{4, 255}}), 1), 0.0);
+  EXPECT_EQ(dark_pixel_agreement(a, picture({{1, 0}, {2, 0}}), 2), 0.0);  // transparent black is white
+  EXPECT_EQ(dark_pixel_agreement(picture({}), picture({}), 2), 1.0);
+}
+
 }  // namespace
 }  // namespace kestrow::preview

@@ -53,31 +53,50 @@ std::vector<fs::path> case_dirs() {
   return dirs;
 }
 
+// Runs one golden case with `extra` arguments in front of its own and compares every panel output with its
+// golden copy; the scratch directory is left to the caller.
+void check_case(const fs::path& dir, const std::vector<std::string>& extra, const ScratchDir& scratch) {
+  const GoldenCase c = read_case(dir);
+  SCOPED_TRACE(c.name);
+  for (const auto& entry : fs::directory_iterator(c.board)) {
+    scratch.write(entry.path().filename().string(), read_file(entry.path()));
+  }
+  std::vector<std::string> args = extra;
+  args.insert(args.end(), c.args.begin(), c.args.end());
+  const RunResult r = scratch.run(args);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+
+  std::set<std::string> expected;
+  for (const auto& entry : fs::directory_iterator(dir / "expected")) {
+    const std::string name = entry.path().filename().string();
+    expected.insert(name);
+    EXPECT_TRUE(scratch.read(name) == read_file(entry.path())) << name << " differs from its golden copy";
+  }
+  for (const auto& entry : fs::directory_iterator(scratch.path())) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("panel_", 0) == 0) {
+      EXPECT_TRUE(expected.count(name)) << "unexpected output " << name;
+    }
+  }
+}
+
 TEST(Golden, EveryOutputKeepsItsBytes) {
   const std::vector<fs::path> dirs = case_dirs();
   ASSERT_FALSE(dirs.empty());
   for (const fs::path& dir : dirs) {
-    const GoldenCase c = read_case(dir);
-    SCOPED_TRACE(c.name);
     ScratchDir scratch;
-    for (const auto& entry : fs::directory_iterator(c.board)) {
-      scratch.write(entry.path().filename().string(), read_file(entry.path()));
-    }
-    const RunResult r = scratch.run(c.args);
-    ASSERT_EQ(r.exit_code, 0) << r.err;
+    check_case(dir, {}, scratch);
+  }
+}
 
-    std::set<std::string> expected;
-    for (const auto& entry : fs::directory_iterator(dir / "expected")) {
-      const std::string name = entry.path().filename().string();
-      expected.insert(name);
-      EXPECT_TRUE(scratch.read(name) == read_file(entry.path())) << name << " differs from its golden copy";
-    }
-    for (const auto& entry : fs::directory_iterator(scratch.path())) {
-      const std::string name = entry.path().filename().string();
-      if (name.rfind("panel_", 0) == 0) {
-        EXPECT_TRUE(expected.count(name)) << "unexpected output " << name;
-      }
-    }
+// The picture only reads the panel: with it, every other output keeps its golden bytes.
+TEST(Golden, ThePanelPictureChangesNoByteOfTheOtherOutputs) {
+  for (const fs::path& dir : case_dirs()) {
+    ScratchDir scratch;
+    check_case(dir, {"-preview", "picture.svg"}, scratch);
+    const std::string svg = scratch.read("picture.svg");
+    EXPECT_EQ(svg.rfind("<?xml", 0), 0u) << dir.filename();
+    EXPECT_NE(svg.find("</svg>"), std::string::npos) << dir.filename();
   }
 }
 

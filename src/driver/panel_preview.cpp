@@ -1,0 +1,133 @@
+#include "driver/panel_preview.h"
+
+#include <optional>
+
+#include "excellon/drill_writer.h"
+#include "gerber/layer_copy.h"
+#include "layers/layer_kind.h"
+#include "layers/layer_name.h"
+#include "layers/layer_store.h"
+#include "layers/output_file.h"
+#include "layers/report.h"
+#include "preview/drill_holes.h"
+#include "preview/outline_substrate.h"
+#include "preview/preview_document.h"
+
+namespace kestrow {
+
+namespace {
+
+using preview::LayerRole;
+using preview::PreviewLayer;
+using preview::RenderedLayer;
+using preview::Side;
+
+/// What a layer of the given kind is in the picture; nothing for the layers it does not show (inner
+/// copper, the profile as a board layer, files of unknown function).
+std::optional<PreviewLayer> role_of(int kind) {
+  switch (kind) {
+    case CopperTop: return PreviewLayer{LayerRole::copper, Side::top, {}};
+    case CopperBottom: return PreviewLayer{LayerRole::copper, Side::bottom, {}};
+    case SoldermaskTop: return PreviewLayer{LayerRole::mask, Side::top, {}};
+    case SoldermaskBottom: return PreviewLayer{LayerRole::mask, Side::bottom, {}};
+    case LegendTop: return PreviewLayer{LayerRole::legend, Side::top, {}};
+    case LegendBottom: return PreviewLayer{LayerRole::legend, Side::bottom, {}};
+    case PasteTop: return PreviewLayer{LayerRole::paste, Side::top, {}};
+    case PasteBottom: return PreviewLayer{LayerRole::paste, Side::bottom, {}};
+    case PlatedDrill:
+    case NonPlatedDrill: return PreviewLayer{LayerRole::drills, Side::both, {}};
+    default: return std::nullopt;
+  }
+}
+
+/// The board's layer as the panel file holds its first copy (which is not shifted): header, body, end.
+std::string board_part(const LayerFile& file) {
+  std::string bytes;
+  OutputFile out(&bytes);
+  write_header(out, file);
+  if (file.type == FileGerber) {
+    write_layer_copy(out, file, 0.0, 0.0);
+    write_end_of_file(out);
+  } else {
+    drill_write_board(out, file, BoardCopy{});
+    drill_write_end(out);
+  }
+  out.close();
+  return bytes;
+}
+
+RenderedLayer rendered(const LayerFile& file, const std::string& bytes, const std::string& id) {
+  if (file.type == FileGerber) return preview::render_gerber(bytes, id);
+  preview::DrillHoles holes = preview::read_drill_holes(bytes);
+  RenderedLayer layer = preview::render_holes(holes.holes, id);
+  layer.warnings.insert(layer.warnings.end(), holes.warnings.begin(), holes.warnings.end());
+  return layer;
+}
+
+void report_warnings(const LayerFile& file, const RenderedLayer& layer) {
+  for (const std::string& warning : layer.warnings) {
+    report(Warning, "The picture of file '%s' leaves something out: %s.", file.name.c_str(), warning.c_str());
+  }
+}
+
+/// The board's name for the title: the profile's file name without folder and extension.
+std::string board_name(const LayerStore& store) {
+  const LayerFile* named = store.at(0);
+  for (size_t i = 0; const LayerFile* file = store.at(i); ++i) {
+    if (layer_kind_of(file->file_function) == Profile) {
+      named = file;
+      break;
+    }
+  }
+  if (named == nullptr) return {};
+  std::string name(base_name_of(named->name));
+  size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.erase(dot);
+  return name;
+}
+
+}  // namespace
+
+std::string panel_preview(const LayerStore& store, const PanelLayout& geometry,
+                          const std::vector<std::string>& panel_parts) {
+  preview::PreviewScene scene;
+  scene.board_name = board_name(store);
+  scene.columns = geometry.columns;
+  scene.rows = geometry.rows;
+  if (geometry.panel_size.x > kPresent && geometry.panel_size.y > kPresent) {
+    scene.panel.add(geometry.frame_origin.x, geometry.frame_origin.y);
+    scene.panel.add(geometry.frame_origin.x + geometry.panel_size.x, geometry.frame_origin.y + geometry.panel_size.y);
+  }
+  for (const BoardCopy& copy : geometry.copies) scene.copies.push_back({copy.offset.x, copy.offset.y});
+  for (const CutLine& cut : geometry.cut_lines) {
+    if (cut.vertical) {
+      scene.vcuts.push_back({cut.at, cut.from, cut.at, cut.to});
+    } else {
+      scene.vcuts.push_back({cut.from, cut.at, cut.to, cut.at});
+    }
+  }
+  for (size_t i = 0; const LayerFile* file = store.at(i); ++i) {
+    const std::string& panel_part = i < panel_parts.size() ? panel_parts[i] : std::string();
+    int kind = layer_kind_of(file->file_function);
+    if (kind == Profile && file->type == FileGerber) {
+      // The written outline already holds the frame, the rails and the tab gaps: it is the substrate.
+      RenderedLayer outline = preview::render_gerber(panel_part, "o" + std::to_string(i));
+      RenderedLayer substrate = preview::substrate_from_outline(outline.draws, "p" + std::to_string(i));
+      report_warnings(*file, substrate);
+      if (!substrate.bounds.empty) scene.panel_layers.push_back({LayerRole::outline, Side::both, substrate});
+      continue;
+    }
+    std::optional<PreviewLayer> role = role_of(kind);
+    if (!role) continue;
+    PreviewLayer board = *role;
+    board.layer = rendered(*file, board_part(*file), "b" + std::to_string(i));
+    report_warnings(*file, board.layer);
+    scene.board_layers.push_back(std::move(board));
+    PreviewLayer panel = *role;
+    panel.layer = rendered(*file, panel_part, "p" + std::to_string(i));
+    if (!panel.layer.bounds.empty) scene.panel_layers.push_back(std::move(panel));
+  }
+  return preview::preview_document(scene);
+}
+
+}  // namespace kestrow

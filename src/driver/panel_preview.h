@@ -1,0 +1,21 @@
+#pragma once
+// The panel picture of "-preview": each layer of the board drawn once and placed at every copy, and what the
+// panel adds drawn from the very statements written into the panel files.
+
+#include <string>
+#include <vector>
+
+#include "layers/layer_store.h"
+#include "panel/panel_layout.h"
+
+namespace kestrow {
+
+/// The SVG picture of the written panel. `panel_parts` holds, for every file of `store` in store order, its
+/// header and the statements the panel added to its output beyond the board copies (for the profile, the
+/// written file but its V-cut lines: the boards with their tab gaps and the frame), each a complete file of
+/// its format. The V-cut lines come from the layout. What the picture cannot draw is reported as a warning
+/// naming the file.
+std::string panel_preview(const LayerStore& store, const PanelLayout& layout,
+                          const std::vector<std::string>& panel_parts);
+
+}  // namespace kestrow
