@@ -113,7 +113,9 @@ std::string panel_preview(const LayerStore& store, const PanelLayout& geometry,
       // The written outline already holds the frame, the rails and the tab gaps: it is the substrate.
       RenderedLayer outline = preview::render_gerber(panel_part, "o" + std::to_string(i));
       RenderedLayer substrate = preview::substrate_from_outline(outline.draws, "p" + std::to_string(i));
-      report_warnings(*file, substrate);
+      // On a V-cut panel the routed corners end on the cut lines, which are not part of the outline here:
+      // their chains are open by design and only the closed ones make the substrate.
+      if (geometry.cut_lines.empty()) report_warnings(*file, substrate);
       if (!substrate.bounds.empty) scene.panel_layers.push_back({LayerRole::outline, Side::both, substrate});
       continue;
     }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "e2e/kestrow_runner.h"
@@ -77,6 +78,32 @@ TEST(Preview, RefusedNamesLeaveThePanelWithoutAPicture) {
     EXPECT_FALSE(dir.exists("out/panel.svg"));
     EXPECT_NE(dir.read("panel_board.gbl").find("M02*"), std::string::npos);
   }
+}
+
+// A V-cut panel: every cut line is drawn on both sides from outer edge to outer edge, and the board corners
+// routed up to the cut lines are no reason for a warning about the picture.
+TEST(Preview, VcutLinesAreDrawnOnBothSides) {
+  ScratchDir dir;
+  add_example(dir);
+  RunResult r = dir.run({"-grid", "3:2", "-vcut", "xy", "-preview", "panel.svg", "board.gbrjob"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err.find("picture"), std::string::npos) << r.err;
+  const std::string svg = dir.read("panel.svg");
+  std::multiset<std::string> drawn;
+  const std::string dashed = "stroke-dasharray=\"2 1\" d=\"";
+  for (size_t at = svg.find(dashed); at != std::string::npos; at = svg.find(dashed, at + 1)) {
+    size_t begin = at + dashed.size();
+    drawn.insert(svg.substr(begin, svg.find('"', begin) - begin));
+  }
+  // The same seven lines as in the V-cut file: four between and beside the columns, three between and beside
+  // the rows, each across the whole 130 x 70 mm panel; once per side.
+  std::multiset<std::string> expected;
+  for (const char* line : {"M0 -5L0 65", "M40 -5L40 65", "M80 -5L80 65", "M120 -5L120 65", "M-5 0L125 0",
+                           "M-5 30L125 30", "M-5 60L125 60"}) {
+    expected.insert(line);
+    expected.insert(line);
+  }
+  EXPECT_EQ(drawn, expected);
 }
 
 // The picture is one of the outputs: a run that fails while writing them leaves the older picture as it was.
