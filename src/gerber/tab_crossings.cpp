@@ -8,6 +8,7 @@
 
 #include "gerber/board_envelope.h"
 #include "layers/report.h"
+#include "gerber/arc_crossings.h"
 #include "gerber/gerber_file.h"
 #include "gerber/tab_gap.h"
 #include "layers/units.h"
@@ -71,13 +72,29 @@ std::optional<double> nearest_fitting_position(const std::vector<ProfileSegment>
 }
 
 /// Records the edges and bridge lengths of one tab; false (after a message) when it crosses no two
-/// distinct straight edges. A tab the program placed itself (the middle of the edge) that does not fit
-/// there first moves to the nearest position where it does: the user did not ask for that spot.
+/// distinct straight edges and no arcs on both sides. A tab the program placed itself (the middle of the
+/// edge) that does not fit there first moves to the nearest position where it does: the user did not ask
+/// for that spot.
 bool settle_tab(LayoutTab& tab, bool by_default, const std::vector<ProfileSegment>& segments,
-                const BoardEnvelope& envelope, int64_t spacing_x, int64_t spacing_y, PointMM board_origin, int unit,
-                int decimals) {
+                const std::vector<ProfileArc>& arcs, const BoardEnvelope& envelope, int64_t spacing_x,
+                int64_t spacing_y, PointMM board_origin, int unit, int decimals) {
   const bool horizontal = tab.axis == 'x';
   SpanningEdges edges = find_spanning_edges(segments, tab, unit, decimals);
+  // A round edge takes the tab only where no straight stretch does: straight edges are cut as they always
+  // were, so the outlines that had tabs keep them where they were.
+  const bool straight_nearby =
+      crosses_two_edges(edges) || (by_default && nearest_fitting_position(segments, tab, unit, decimals));
+  if (!straight_nearby) {
+    const ArcTabCrossings on_arcs = find_arc_crossings(arcs, tab, unit, decimals);
+    if (on_arcs.found) {
+      // The edge is taken where the chord between the two crossings lies: the mouse-bites stand there.
+      auto chord = [&](const ArcGapSide& side) {
+        return static_cast<int32_t>((int64_t{across(tab, side.at_lo.point)} + across(tab, side.at_hi.point)) / 2);
+      };
+      set_bridges(tab, chord(on_arcs.lower), chord(on_arcs.upper), envelope, spacing_x, spacing_y);
+      return true;
+    }
+  }
   if (!crosses_two_edges(edges) && by_default) {
     if (std::optional<double> moved = nearest_fitting_position(segments, tab, unit, decimals)) {
       tab.position = *moved;
@@ -95,8 +112,18 @@ bool settle_tab(LayoutTab& tab, bool by_default, const std::vector<ProfileSegmen
   }
   const ProfileSegment& lowest = segments[static_cast<size_t>(edges.lowest)];
   const ProfileSegment& highest = segments[static_cast<size_t>(edges.highest)];
-  tab.lower_edge = horizontal ? lowest.y1 : lowest.x1;
-  tab.upper_edge = horizontal ? highest.y1 : highest.x1;
+  set_bridges(tab, horizontal ? lowest.y1 : lowest.x1, horizontal ? highest.y1 : highest.x1, envelope, spacing_x,
+              spacing_y);
+  return true;
+}
+
+}  // namespace
+
+void set_bridges(LayoutTab& tab, int32_t lower_edge, int32_t upper_edge, const BoardEnvelope& envelope,
+                 int64_t spacing_x, int64_t spacing_y) {
+  const bool horizontal = tab.axis == 'x';
+  tab.lower_edge = lower_edge;
+  tab.upper_edge = upper_edge;
   const int64_t d_low = int64_t{tab.lower_edge} - (horizontal ? envelope.ymin : envelope.xmin);
   const int64_t d_up = int64_t{horizontal ? envelope.ymax : envelope.xmax} - tab.upper_edge;
   const int64_t s = horizontal ? spacing_y : spacing_x;
@@ -106,10 +133,7 @@ bool settle_tab(LayoutTab& tab, bool by_default, const std::vector<ProfileSegmen
   tab.lower_bridge_to_board = clamp_to_int32(d_low + d_up + s);
   tab.upper_bridge_to_rail = clamp_to_int32(d_up + s);
   tab.upper_bridge_to_board = clamp_to_int32(d_low + d_up + s);
-  return true;
 }
-
-}  // namespace
 
 SpanningEdges find_spanning_edges(const std::vector<ProfileSegment>& segments, const LayoutTab& tab, int unit,
                                   int decimals) {
@@ -145,14 +169,15 @@ std::vector<LayoutTab> settle_tab_crossings(const LayerFile& profile, const TabT
   const int unit = gerber_unit(profile);
   const int decimals = gerber_decimals(profile);
   BoardEnvelope envelope{};
-  const std::vector<ProfileSegment> segments =
-      trace_envelope(profile, envelope) ? collect_segments(profile) : std::vector<ProfileSegment>{};
+  const bool traced = trace_envelope(profile, envelope);
+  const std::vector<ProfileSegment> segments = traced ? collect_segments(profile) : std::vector<ProfileSegment>{};
+  const std::vector<ProfileArc> arcs = traced ? collect_arcs(profile) : std::vector<ProfileArc>{};
   for (const TabSpec& spec : tabs) {
     LayoutTab tab = unsettled(spec);
     if (tab.axis == 'x' || tab.axis == 'y') {
       const int64_t sx = mm_to_file_coord(spacing_x, unit, decimals);
       const int64_t sy = mm_to_file_coord(spacing_y, unit, decimals);
-      if (!settle_tab(tab, spec.by_default, segments, envelope, sx, sy, board_origin, unit, decimals)) continue;
+      if (!settle_tab(tab, spec.by_default, segments, arcs, envelope, sx, sy, board_origin, unit, decimals)) continue;
     }
     // Where the tab meets the edges, measured from the board's origin: the mouse-bite rows stand there.
     const double origin = tab.axis == 'x' ? board_origin.y : board_origin.x;

@@ -1,9 +1,11 @@
 #include "gerber/tabbed_outline.h"
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <string_view>
 
+#include "gerber/arc_crossings.h"
 #include "gerber/board_envelope.h"
 #include "gerber/drawing_state.h"
 #include "gerber/gerber_file.h"
@@ -126,66 +128,67 @@ struct Bridge {
 };
 
 /// The two sides of a bridge below or above a horizontal edge: quarter-circle fillets of radius t at both
-/// ends of each side, with a straight part between them when the bridge is longer than 2t.
-void append_bridge_on_horizontal(OutlineBuilder& out, const TabGap& g, const Bridge& bridge) {
-  const int64_t t = g.t, lo = g.lo, hi = g.hi, length = bridge.length;
-  const int64_t b = bridge.upper ? bridge.edge + length : bridge.edge;
-  const bool straight = 2 * t < length;
-  if (bridge.upper) out.move(lo, b);
+/// ends of each side, with a straight part between them when the bridge is longer than 2t. On a straight
+/// edge both sides start at the same edge; on a round one each side starts where its line meets the arc.
+void append_bridge_on_horizontal(OutlineBuilder& out, const TabGap& g, const Bridge& lo_side, const Bridge& hi_side) {
+  const int64_t t = g.t, lo = g.lo, hi = g.hi;
+  const int64_t b_lo = lo_side.upper ? lo_side.edge + lo_side.length : lo_side.edge;
+  const int64_t b_hi = hi_side.upper ? hi_side.edge + hi_side.length : hi_side.edge;
+  if (lo_side.upper) out.move(lo, b_lo);
   out.fixed("G02*");
   out.fixed("G75*");
-  out.arc(lo + t, b - t, 0, -t);
-  if (straight) {
+  out.arc(lo + t, b_lo - t, 0, -t);
+  if (2 * t < lo_side.length) {
     out.fixed("G01*");
-    out.point(lo + t, b + t - length, "*");
+    out.point(lo + t, b_lo + t - lo_side.length, "*");
     out.fixed("G02*");
     out.fixed("G75*");
   }
-  out.arc(lo, b - length, -t, 0);
-  out.move(hi, b);
+  out.arc(lo, b_lo - lo_side.length, -t, 0);
+  out.move(hi, b_hi);
   out.fixed("G03*");
   out.fixed("G75*");
-  out.arc(hi - t, b - t, 0, -t);
-  if (straight) {
+  out.arc(hi - t, b_hi - t, 0, -t);
+  if (2 * t < hi_side.length) {
     out.fixed("G01*");
-    out.point(hi - t, b + t - length, "*");
+    out.point(hi - t, b_hi + t - hi_side.length, "*");
     out.fixed("G03*");
     out.fixed("G75*");
   }
-  out.arc(hi, b - length, t, 0);
+  out.arc(hi, b_hi - hi_side.length, t, 0);
   out.fixed("G01*");
-  out.move(hi, b);
+  out.move(hi, b_hi);
 }
 
 /// The same for a vertical edge: the bridge extends to the left of b.
-void append_bridge_on_vertical(OutlineBuilder& out, const TabGap& g, const Bridge& bridge) {
-  const int64_t t = g.t, lo = g.lo, hi = g.hi, length = bridge.length;
-  const int64_t b = bridge.upper ? bridge.edge + length : bridge.edge;
-  const bool straight = 2 * t < length;
-  if (bridge.upper) out.move(b, lo);
+void append_bridge_on_vertical(OutlineBuilder& out, const TabGap& g, const Bridge& lo_side, const Bridge& hi_side) {
+  const int64_t t = g.t, lo = g.lo, hi = g.hi;
+  const int64_t b_lo = lo_side.upper ? lo_side.edge + lo_side.length : lo_side.edge;
+  const int64_t b_hi = hi_side.upper ? hi_side.edge + hi_side.length : hi_side.edge;
+  if (lo_side.upper) out.move(b_lo, lo);
   out.fixed("G03*");
   out.fixed("G75*");
-  out.arc(b - t, lo + t, -t, 0);
-  if (straight) {
+  out.arc(b_lo - t, lo + t, -t, 0);
+  if (2 * t < lo_side.length) {
     out.fixed("G01*");
-    out.point(b + t - length, lo + t, "*");
+    out.point(b_lo + t - lo_side.length, lo + t, "*");
     out.fixed("G03*");
     out.fixed("G75*");
   }
-  out.arc(b - length, lo, 0, -t);
-  out.move(b, hi);
+  out.arc(b_lo - lo_side.length, lo, 0, -t);
+  out.move(b_hi, hi);
   out.fixed("G02*");
   out.fixed("G75*");
-  out.arc(b - t, hi - t, -t, 0);
-  if (straight) {
+  out.arc(b_hi - t, hi - t, -t, 0);
+  if (2 * t < hi_side.length) {
     out.fixed("G01*");
-    out.point(b + t - length, hi - t, "*");
+    out.point(b_hi + t - hi_side.length, hi - t, "*");
     out.fixed("G02*");
     out.fixed("G75*");
   }
-  out.arc(b - length, hi, 0, t);
+  out.arc(b_hi - hi_side.length, hi, 0, t);
   out.fixed("G01*");
-  out.move(b, hi);
+  out.move(b_hi, hi);
 }
 
 /// What the pieces of the cut edges need to know about the board and the drawing in force.
@@ -249,14 +252,146 @@ void append_cut_edge(OutlineBuilder& out, PieceContext& context, const ProfileSe
     if ((on_low && (context.flags & bridge_low)) || (on_up && (context.flags & bridge_up))) {
       Bridge bridge{e, bridge_length(tab, !on_low, context.flags), !on_low};
       if (horizontal) {
-        append_bridge_on_horizontal(out, gap, bridge);
+        append_bridge_on_horizontal(out, gap, bridge, bridge);
       } else {
-        append_bridge_on_vertical(out, gap, bridge);
+        append_bridge_on_vertical(out, gap, bridge, bridge);
       }
     }
     cur = gap.hi;
   }
   piece(cur, last);
+}
+
+/// A tab cut into the outline's arcs, with where its gap's lines cross them.
+struct ArcTab {
+  const LayoutTab* tab;
+  ArcTabCrossings crossings;
+};
+
+/// Sorts the settled tabs the way they were settled: those that cross two straight edges are cut there,
+/// the others that cross arcs on both sides are cut into the arcs.
+void split_tabs(const std::vector<ProfileSegment>& segments, const std::vector<ProfileArc>& arcs,
+                const std::vector<LayoutTab>& tabs, int unit, int decimals, std::vector<LayoutTab>& straight,
+                std::vector<ArcTab>& round) {
+  for (const LayoutTab& tab : tabs) {
+    const SpanningEdges edges = find_spanning_edges(segments, tab, unit, decimals);
+    if (edges.lowest < 0 || edges.lowest == edges.highest) {
+      ArcTabCrossings crossings = find_arc_crossings(arcs, tab, unit, decimals);
+      if (crossings.found) {
+        round.push_back(ArcTab{&tab, std::move(crossings)});
+        continue;
+      }
+    }
+    straight.push_back(tab);
+  }
+}
+
+/// The sides of a tab this board cuts (GAP_ bits) and bridges (BRIDGE_ bits), lower side first.
+struct SideFlags {
+  bool gap[2];
+  bool bridge[2];
+  bool rail[2];
+};
+
+SideFlags side_flags(char axis, BoardEdgeFlags flags) {
+  const bool horizontal = axis == 'x';
+  return SideFlags{{(flags & (horizontal ? GAP_BOTTOM : GAP_LEFT)) != 0, (flags & (horizontal ? GAP_TOP : GAP_RIGHT)) != 0},
+                   {(flags & (horizontal ? BRIDGE_BOTTOM : BRIDGE_LEFT)) != 0,
+                    (flags & (horizontal ? BRIDGE_TOP : BRIDGE_RIGHT)) != 0},
+                   {(flags & (horizontal ? RAIL_BOTTOM : RAIL_LEFT)) != 0,
+                    (flags & (horizontal ? RAIL_TOP : RAIL_RIGHT)) != 0}};
+}
+
+/// One side of a bridge from a round edge, along the gap's line at `at_lo` (else at its end). The tab's
+/// lengths run from the chords; each side starts where its own line meets the arcs, and between two boards
+/// ends where the same line meets the neighbour's.
+Bridge arc_bridge_side(const ArcTab& arc_tab, bool upper, bool at_lo, BoardEdgeFlags flags) {
+  const LayoutTab& tab = *arc_tab.tab;
+  const SideFlags sides = side_flags(tab.axis, flags);
+  const ArcTabCrossings& c = arc_tab.crossings;
+  const int64_t low = across(tab, (at_lo ? c.lower.at_lo : c.lower.at_hi).point);
+  const int64_t high = across(tab, (at_lo ? c.upper.at_lo : c.upper.at_hi).point);
+  const int64_t low_shift = low - tab.lower_edge;
+  const int64_t high_shift = int64_t{tab.upper_edge} - high;
+  const int64_t length = bridge_length(tab, upper, flags);
+  const bool rail = sides.rail[upper ? 1 : 0];
+  if (upper) return Bridge{high, length + high_shift + (rail ? 0 : low_shift), true};
+  return Bridge{low, length + low_shift + (rail ? 0 : high_shift), false};
+}
+
+/// Redraws one arc in pieces around the stretches the gaps take out, each piece an arc of its own from
+/// the same centre.
+void append_arc_pieces(OutlineBuilder& out, PieceContext& context, const ProfileArc& a,
+                       std::vector<ArcGapSide::Cut> cuts) {
+  std::sort(cuts.begin(), cuts.end(), [](const auto& l, const auto& r) { return l.from < r.from; });
+  if (a.aperture != 0 && a.aperture != context.aperture) {
+    out.select_aperture(a.aperture);
+    context.aperture = a.aperture;
+  }
+  auto piece = [&](FilePoint p, FilePoint q) {
+    // Ends that met after rounding would make the piece a whole circle.
+    if (p.x == q.x && p.y == q.y) return;
+    out.move(p.x, p.y);
+    out.fixed(a.clockwise ? "G02*" : "G03*");
+    out.fixed("G75*");
+    out.arc(q.x, q.y, a.cx - p.x, a.cy - p.y);
+    context.interpolation = a.clockwise ? 2 : 3;
+  };
+  if (a.full) {
+    for (size_t k = 0; k < cuts.size(); ++k) {
+      const auto& next = cuts[(k + 1) % cuts.size()];
+      const double next_from = k + 1 < cuts.size() ? next.from : next.from + 2 * 3.141592653589793;
+      if (next_from > cuts[k].to) piece(cuts[k].to_point, next.from_point);
+    }
+    return;
+  }
+  FilePoint at = a.start;
+  double param = 0.0;
+  for (const auto& cut : cuts) {
+    if (cut.from > param) piece(at, cut.from_point);
+    if (cut.to > param) {
+      at = cut.to_point;
+      param = cut.to;
+    }
+  }
+  if (param < arc_sweep(a)) piece(at, a.end);
+}
+
+/// Cuts the arc tabs into the arcs: the arcs that lose a stretch are redrawn in pieces, then the bridges
+/// this board is responsible for are drawn from where the gap's lines meet the arcs.
+void append_arc_tabs(OutlineBuilder& out, PieceContext& context, const std::vector<ProfileArc>& arcs,
+                     const std::vector<ArcTab>& round) {
+  std::vector<std::vector<ArcGapSide::Cut>> cuts(arcs.size());
+  for (const ArcTab& arc_tab : round) {
+    const SideFlags sides = side_flags(arc_tab.tab->axis, context.flags);
+    for (int side = 0; side < 2; ++side) {
+      if (!sides.gap[side]) continue;
+      const ArcGapSide& gap = side == 0 ? arc_tab.crossings.lower : arc_tab.crossings.upper;
+      for (const auto& cut : gap.cuts) cuts[static_cast<size_t>(cut.arc)].push_back(cut);
+    }
+  }
+  for (size_t k = 0; k < arcs.size(); ++k) {
+    if (!cuts[k].empty()) append_arc_pieces(out, context, arcs[k], cuts[k]);
+  }
+  for (const ArcTab& arc_tab : round) {
+    const LayoutTab& tab = *arc_tab.tab;
+    const SideFlags sides = side_flags(tab.axis, context.flags);
+    const TabGap gap = tab_gap(tab, context.unit, context.decimals);
+    for (int side = 0; side < 2; ++side) {
+      if (!sides.gap[side] || !sides.bridge[side]) continue;
+      const bool upper = side == 1;
+      const Bridge lo_side = arc_bridge_side(arc_tab, upper, true, context.flags);
+      const Bridge hi_side = arc_bridge_side(arc_tab, upper, false, context.flags);
+      if (tab.axis == 'x') {
+        if (!upper) out.move(gap.lo, lo_side.edge);
+        append_bridge_on_horizontal(out, gap, lo_side, hi_side);
+      } else {
+        if (!upper) out.move(lo_side.edge, gap.lo);
+        append_bridge_on_vertical(out, gap, lo_side, hi_side);
+      }
+      context.interpolation = 1;
+    }
+  }
 }
 
 size_t first_body_statement(const std::vector<LayerLine>& lines) {
@@ -277,16 +412,34 @@ LayerFile build_tabbed_outline(const LayerFile& profile, const std::vector<Layou
   outline.header_count = profile.header_count;
   BoardEnvelope envelope{};
   std::vector<ProfileSegment> segments;
-  if (trace_envelope(profile, envelope)) segments = collect_segments(profile);
-  if (segments.empty()) {
+  std::vector<ProfileArc> arcs;
+  if (trace_envelope(profile, envelope)) {
+    segments = collect_segments(profile);
+    arcs = collect_arcs(profile);
+  }
+  if (segments.empty() && arcs.empty()) {
     outline.lines = profile.lines;
     return outline;
   }
 
   const int unit = gerber_unit(profile);
   const int decimals = gerber_decimals(profile);
-  mark_cut_edges(segments, tabs, unit, decimals);
+  std::vector<LayoutTab> straight_tabs;
+  std::vector<ArcTab> arc_tabs;
+  split_tabs(segments, arcs, tabs, unit, decimals, straight_tabs, arc_tabs);
+  mark_cut_edges(segments, straight_tabs, unit, decimals);
   const std::vector<ProfileSegment> cut = cut_edges_of(segments);
+  // The arc statements a gap on this board cuts into: drawn again in pieces at the end.
+  std::set<size_t> cut_arcs;
+  for (const ArcTab& arc_tab : arc_tabs) {
+    const SideFlags sides = side_flags(arc_tab.tab->axis, flags);
+    for (int side = 0; side < 2; ++side) {
+      if (!sides.gap[side]) continue;
+      for (const auto& c : (side == 0 ? arc_tab.crossings.lower : arc_tab.crossings.upper).cuts) {
+        cut_arcs.insert(arcs[static_cast<size_t>(c.arc)].statement);
+      }
+    }
+  }
 
   // The copy: header as it is, then the body up to "M02*" with every cut edge turned into a move.
   const std::vector<LayerLine>& saved = profile.lines;
@@ -305,7 +458,13 @@ LayerFile build_tabbed_outline(const LayerFile& profile, const std::vector<Layou
     const bool coordinates = interpret_statement(state, text, next);
     const bool has_d = coordinates && text.find('D') != std::string_view::npos;
     if (has_d) restore_draw = false;
-    if (coordinates && is_axis_parallel_draw(state, next) &&
+    if (coordinates && cut_arcs.count(i) != 0) {
+      // The arc becomes a move; a G code in front of it still sets the mode later statements rely on.
+      const size_t at = coordinate_start(text);
+      if (at != std::string_view::npos && at > 0) out.keep(std::string(text.substr(0, at)) + "*");
+      out.move(next.x, next.y);
+      restore_draw = true;
+    } else if (coordinates && is_axis_parallel_draw(state, next) &&
         (is_cut_edge(cut, state.point, next, state.aperture) || is_scored_edge(envelope, scored, state.point, next))) {
       out.keep(draw_to_move(text));
       restore_draw = true;
@@ -320,8 +479,9 @@ LayerFile build_tabbed_outline(const LayerFile& profile, const std::vector<Layou
     if (coordinates) state.point = next;
   }
 
-  PieceContext context{tabs, flags, unit, decimals, state.aperture, state.interpolation};
+  PieceContext context{straight_tabs, flags, unit, decimals, state.aperture, state.interpolation};
   for (const ProfileSegment& s : cut) append_cut_edge(out, context, s);
+  if (!arc_tabs.empty()) append_arc_tabs(out, context, arcs, arc_tabs);
   out.fixed("M02*");
   outline.lines = std::move(lines);
   drop_redundant_moves(outline);

@@ -374,18 +374,69 @@ TEST_F(TabbedOutline, ADefaultTabThatDoesNotFitMovesToTheNearestStraightStretch)
 
 // Without straight axis-parallel draws no tab can be cut, the default one included: each is reported and
 // left out, and the layer is left as it is.
-TEST_F(TabbedOutline, ProfileWithoutStraightEdgesIsLeftAlone) {
+// A round board (a 20 mm circle round (10, 10) in four quarter arcs) alone between rails 2 mm away: no
+// straight stretch takes either tab, so both are cut into the arcs. The circle is drawn on in pieces
+// that end exactly on the gaps' lines (or where two quarters join), every piece end meets a bridge side or
+// the next piece, and every bridge side reaches the rail's inner edge whatever the arc's height at its own
+// line.
+TEST_F(TabbedOutline, TabsOnARoundEdgeAreCutIntoItsArcs) {
   auto profile = profile_from(std::string(kHeader) +
-                              "D10*\nX0Y-10000000D02*\nG75*\nG03*\nX10000000Y0I0J10000000D01*\n"
-                              "X0Y10000000I-10000000J0D01*\nX-10000000Y0I0J-10000000D01*\n"
-                              "X0Y-10000000I10000000J0D01*\nM02*\n");
-  TabTable tabs = make_tabs({{'x', 0.0}, {'y', 0.0}});
-  tabs[1].by_default = true;
-  EXPECT_EQ(outline_of(*profile, tabs, 0xFFF), texts(*profile));
-  EXPECT_TRUE(settled.empty());
-  EXPECT_EQ(messages,
-            "ERROR: Horizontal tab at 0.00 mm does not fall on an edge (top & bottom).\n"
-            "ERROR: Vertical tab at 0.00 mm does not fall on an edge (left & right).\n");
+                              "D10*\nX10000000Y0D02*\nG75*\nG03*\nX20000000Y10000000I0J10000000D01*\n"
+                              "X10000000Y20000000I-10000000J0D01*\nX0Y10000000I0J-10000000D01*\n"
+                              "X10000000Y0I10000000J0D01*\nM02*\n");
+  TabTable tabs = make_tabs({{'x', 10.0}, {'y', 13.0}});
+  tabs[1].by_default = true;  // nowhere straight to move to: stays where it is
+  const auto strokes = strokes_of(outline_of(*profile, tabs, 0xFFF));
+  EXPECT_EQ(messages, "");
+  ASSERT_EQ(settled.size(), 2u);
+  EXPECT_EQ(settled[0].lower_edge, 202041);  // 10 - sqrt(100 - 2 * 2) mm at both gap lines
+  EXPECT_EQ(settled[1].position, 13.0);
+
+  const double kPi = 3.141592653589793;
+  const double gap_angles = 2 * 2 * std::asin(2.0 / 10.0) +                           // x tab, both sides
+                            2 * (std::asin(5.0 / 10.0) - std::asin(1.0 / 10.0));  // y tab, lines at 11 and 15 mm
+  double sweep = 0;
+  auto on_gap_line_or_joint = [](long x, long y) {
+    return x == 8000000 || x == 12000000 || y == 11000000 || y == 15000000 || y == 10000000;
+  };
+  auto on_rail = [](long x, long y) { return x == -2000000 || x == 22000000 || y == -2000000 || y == 22000000; };
+  std::vector<Stroke> fillets;
+  int circle_pieces = 0;
+  for (const Stroke& k : strokes) {
+    if (k.arc && k.cx == 10000000 && k.cy == 10000000) {
+      ++circle_pieces;
+      EXPECT_FALSE(k.clockwise);
+      for (auto [x, y] : {std::pair{k.x1, k.y1}, std::pair{k.x2, k.y2}}) {
+        EXPECT_NEAR(std::hypot(x - 10000000.0, y - 10000000.0), 10000000.0, 1.0) << x << "," << y;
+        EXPECT_TRUE(on_gap_line_or_joint(x, y)) << "piece ends off the gaps at " << x << "," << y;
+      }
+      double a = std::atan2(k.y2 - 10000000.0, k.x2 - 10000000.0) - std::atan2(k.y1 - 10000000.0, k.x1 - 10000000.0);
+      sweep += a < 0 ? a + 2 * kPi : a;
+    } else {
+      fillets.push_back(k);
+    }
+  }
+  EXPECT_EQ(circle_pieces, 6);
+  EXPECT_NEAR(sweep, 2 * kPi - gap_angles, 1e-6);
+  expect_quarter_circles(fillets, 1000000);
+  // Every piece end is met by a bridge side or another piece; every bridge side runs from the circle to
+  // the rail.
+  for (size_t n = 0; n < strokes.size(); ++n) {
+    const Stroke& k = strokes[n];
+    if (!(k.arc && k.cx == 10000000 && k.cy == 10000000)) continue;
+    for (auto [x, y] : {std::pair{k.x1, k.y1}, std::pair{k.x2, k.y2}}) {
+      size_t meeting = 0;
+      for (size_t m = 0; m < strokes.size(); ++m) {
+        const Stroke& f = strokes[m];
+        if (m != n && ((f.x1 == x && f.y1 == y) || (f.x2 == x && f.y2 == y))) ++meeting;
+      }
+      const bool met = meeting > 0;
+      EXPECT_TRUE(met) << "outline open at " << x << "," << y;
+    }
+  }
+  int at_rail = 0;
+  for (const Stroke& f : fillets) at_rail += on_rail(f.x1, f.y1) + on_rail(f.x2, f.y2);
+  EXPECT_EQ(at_rail, 8);  // two sides on each of the four edges
 }
 
 // A board with 2 mm rounded corners in the middle of a row V-cut at X positions, rows routed apart: its
