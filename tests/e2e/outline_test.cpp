@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -79,23 +80,49 @@ TEST(Outline, AnEdgeAHairOffTheAxisTakesItsTab) {
   EXPECT_EQ(runs_at_y(panel, 30000000), (Runs{{0, 23000000}, {27000000, 50000000}}));
 }
 
-TEST(Outline, ARoundBoardMeasuresItsCircleAndNothingCanHoldIt) {
+// A round board (one full-circle arc, 30 mm across) has no straight stretch for a tab: its default tabs are
+// cut into the circle. Every copy keeps the circle but for the four gaps, every piece end is met by a
+// bridge side or the next piece (the outline is closed), and the copper is copied whole at every offset.
+TEST(Outline, ARoundBoardIsHeldByTabsCutIntoItsCircle) {
   ScratchDir dir;
   add_layers(dir);
-  dir.write("round.gm1", kProfileHeader + "X30000000Y15000000D02*\nG75*\nG03X30000000Y15000000I-15000000J0D01*\nM02*\n");
-  RunResult r = dir.run({"round.gm1", "board.gtl", "board-NPTH.drl"});
-  EXPECT_EQ(r.exit_code, 1);
+  const std::string round = kProfileHeader + "X30000000Y15000000D02*\nG75*\nG03X30000000Y15000000I-15000000J0D01*\nM02*\n";
+  dir.write("round.gm1", round);
+  RunResult r = dir.run({"-grid", "2:2", "round.gm1", "board.gtl", "board-NPTH.drl"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_TRUE(contains(r.out, "Detected PCB size (envelope): 30.00 x 30.00 mm.\n")) << r.out;
-  EXPECT_EQ(r.err,
-            "ERROR: Horizontal tab at 15.00 mm does not fall on an edge (top & bottom).\n"
-            "ERROR: Vertical tab at 15.00 mm does not fall on an edge (left & right).\n"
-            "ERROR: No tab holds the boards at their bottom and top edges (no straight stretch of those edges takes "
-            "one); place one with -tab x:<offset>.\n"
-            "ERROR: No tab holds the boards at their left and right edges (no straight stretch of those edges takes "
-            "one); place one with -tab y:<offset>.\n"
-            "Processing aborted\n");
-  EXPECT_FALSE(dir.exists("panel_round.gm1"));
-  EXPECT_FALSE(dir.exists("panel_board.gtl"));
+  EXPECT_EQ(r.err, "");
+
+  const int64_t pitch = 32000000;  // 30 mm board, 2 mm spacing
+  const std::vector<std::pair<int64_t, int64_t>> offsets = {{0, 0}, {pitch, 0}, {0, pitch}, {pitch, pitch}};
+  const std::vector<PlotObject> copper = plot_gerber(dir.read("panel_board.gtl"));
+  for (const PlotObject& o : plot_gerber(dir.read("board.gtl"))) {
+    for (auto [dx, dy] : offsets) {
+      EXPECT_NE(std::find(copper.begin(), copper.end(), o.shifted(dx, dy)), copper.end()) << describe(o);
+    }
+  }
+
+  const std::vector<PlotObject> outline = plot_gerber(dir.read("panel_round.gm1"));
+  const double kPi = 3.141592653589793;
+  const double gaps = 4 * 2 * std::asin(2.0 / 15.0);  // 4 mm gaps through the middle of each side
+  for (auto [dx, dy] : offsets) {
+    const int64_t cx = 15000000 + dx, cy = 15000000 + dy;
+    double sweep = 0;
+    for (const PlotObject& o : outline) {
+      if (o.kind != 'A' || o.x1 + o.i != cx || o.y1 + o.j != cy) continue;
+      EXPECT_EQ(o.quadrant, 75);
+      for (auto [x, y] : {std::pair{o.x1, o.y1}, std::pair{o.x2, o.y2}}) {
+        EXPECT_NEAR(std::hypot(double(x - cx), double(y - cy)), 15000000.0, 1.0);
+        const auto meets = std::count_if(outline.begin(), outline.end(), [&](const PlotObject& p) {
+          return (p.x1 == x && p.y1 == y) || (p.x2 == x && p.y2 == y);
+        });
+        EXPECT_GE(meets, 2) << "outline open at " << x << "," << y;
+      }
+      double a = std::atan2(double(o.y2 - cy), double(o.x2 - cx)) - std::atan2(double(o.y1 - cy), double(o.x1 - cx));
+      sweep += a <= 0 ? a + 2 * kPi : a;
+    }
+    EXPECT_NEAR(sweep, 2 * kPi - gaps, 1e-6) << "copy at " << dx << "," << dy;
+  }
 }
 
 TEST(Outline, ATitleOnTheOutlineLayerIsCopiedButIsNoPartOfTheBoard) {
