@@ -21,9 +21,7 @@ void select_aperture(OutputFile& out, int dcode) {
 
 /// The clockwise half circle that closes a slot, from the current point to (x, y) about the centre
 /// (current x + i, current y), with linear interpolation restored on the same line.
-void put_half_circle(OutputFile& out, int64_t x, int64_t y, int64_t i) {
-  put_arc(out, "G02*", x, y, i, 0, true);
-}
+void put_half_circle(OutputFile& out, int64_t x, int64_t y, int64_t i) { put_arc(out, "G02*", x, y, i, 0, true); }
 
 /// The stencil outline's corners in file units.
 struct Outline {

@@ -253,8 +253,7 @@ int json_object_put_string(JsonObject* object, const char* name, const char* tex
 }
 
 int json_object_put_string_n(JsonObject* object, const char* name, const char* text, size_t length) {
-  return insert_new(json_new_string_n(text, length),
-                    [&](JsonValue* v) { return json_object_put(object, name, v); });
+  return insert_new(json_new_string_n(text, length), [&](JsonValue* v) { return json_object_put(object, name, v); });
 }
 
 int json_object_put_number(JsonObject* object, const char* name, double number) {
@@ -316,8 +315,7 @@ int json_object_put_path(JsonObject* object, const char* path, JsonValue* value)
 }
 
 int json_object_put_path_string(JsonObject* object, const char* path, const char* text) {
-  return insert_new(json_new_string(text),
-                    [&](JsonValue* v) { return json_object_put_path(object, path, v); });
+  return insert_new(json_new_string(text), [&](JsonValue* v) { return json_object_put_path(object, path, v); });
 }
 
 int json_object_put_path_string_n(JsonObject* object, const char* path, const char* text, size_t length) {
@@ -326,13 +324,11 @@ int json_object_put_path_string_n(JsonObject* object, const char* path, const ch
 }
 
 int json_object_put_path_number(JsonObject* object, const char* path, double number) {
-  return insert_new(json_new_number(number),
-                    [&](JsonValue* v) { return json_object_put_path(object, path, v); });
+  return insert_new(json_new_number(number), [&](JsonValue* v) { return json_object_put_path(object, path, v); });
 }
 
 int json_object_put_path_boolean(JsonObject* object, const char* path, int flag) {
-  return insert_new(json_new_boolean(flag),
-                    [&](JsonValue* v) { return json_object_put_path(object, path, v); });
+  return insert_new(json_new_boolean(flag), [&](JsonValue* v) { return json_object_put_path(object, path, v); });
 }
 
 int json_object_put_path_null(JsonObject* object, const char* path) {
@@ -393,9 +389,7 @@ JsonArray* json_array_at_array(const JsonArray* array, size_t index) {
   return json_as_array(json_array_at(array, index));
 }
 
-int json_array_at_boolean(const JsonArray* array, size_t index) {
-  return json_as_boolean(json_array_at(array, index));
-}
+int json_array_at_boolean(const JsonArray* array, size_t index) { return json_as_boolean(json_array_at(array, index)); }
 
 size_t json_array_count(const JsonArray* array) { return array == nullptr ? 0 : array->items.size(); }
 
@@ -448,13 +442,11 @@ int json_array_assign_string(JsonArray* array, size_t index, const char* text) {
 }
 
 int json_array_assign_string_n(JsonArray* array, size_t index, const char* text, size_t length) {
-  return insert_new(json_new_string_n(text, length),
-                    [&](JsonValue* v) { return json_array_assign(array, index, v); });
+  return insert_new(json_new_string_n(text, length), [&](JsonValue* v) { return json_array_assign(array, index, v); });
 }
 
 int json_array_assign_number(JsonArray* array, size_t index, double number) {
-  return insert_new(json_new_number(number),
-                    [&](JsonValue* v) { return json_array_assign(array, index, v); });
+  return insert_new(json_new_number(number), [&](JsonValue* v) { return json_array_assign(array, index, v); });
 }
 
 int json_array_assign_boolean(JsonArray* array, size_t index, int flag) {

@@ -37,11 +37,11 @@ struct HoleRow {
 /// The mouse-bite holes. The rows at the tabs belong to each board copy (BoardCopy::tab_bites); a row that
 /// cannot hold one hole of the drill is not placed, and the drill writer names it in its place.
 struct MouseBites {
-  double diameter = 0.0;       // the mouse-bite drill (mm)
-  bool at_tabs = false;        // there are tabs and a drill: every copy's drill output selects the tool
-  bool tab_too_narrow = false;  // the tabs are narrower than one hole and its edge allowance
-  bool at_rails = false;       // both rail pairs and a drill: the side rails get rows
-  bool rail_too_narrow = false;  // the side rails are narrower than one hole
+  double diameter = 0.0;           // the mouse-bite drill (mm)
+  bool at_tabs = false;            // there are tabs and a drill: every copy's drill output selects the tool
+  bool tab_too_narrow = false;     // the tabs are narrower than one hole and its edge allowance
+  bool at_rails = false;           // both rail pairs and a drill: the side rails get rows
+  bool rail_too_narrow = false;    // the side rails are narrower than one hole
   std::vector<HoleRow> rail_rows;  // across the left and right rails, level with the outer board edges
 };
 

@@ -41,8 +41,7 @@ LabelPlace place_label(const LabelSpec& label, PointMM origin, PointMM size, dou
       place.baseline = origin.x + size.x - (rail_x / 2 + baseline_offset);
       place.pen = origin.y + (size.y - length) / 2;
       break;
-    default:
-      return place;
+    default: return place;
   }
   place.edge = label.edge;
   place.text = label.text.substr(skip_blanks(label.text));

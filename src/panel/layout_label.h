@@ -25,7 +25,7 @@ struct LabelPlace {
 /// leading blanks, `em_middle` where the baseline lies from the rail's centre line, in em, inward positive
 /// (the font's descent minus its ascent, halved, puts the em box's middle on the centre line). No label
 /// (edge EdgeNone) without an edge or when the text has no width.
-LabelPlace place_label(const LabelSpec& label, PointMM frame_origin, PointMM panel_size, double rail_x,
-                       double rail_y, double text_em, double em_middle);
+LabelPlace place_label(const LabelSpec& label, PointMM frame_origin, PointMM panel_size, double rail_x, double rail_y,
+                       double text_em, double em_middle);
 
 }  // namespace kestrow

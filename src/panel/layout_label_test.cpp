@@ -30,8 +30,7 @@ TEST(LayoutLabel, CentredOnItsRailAndTurnedToReadFromOutside) {
     EXPECT_EQ(place.stroke, 0.375);
   }
   // No label without an edge, or for a text without width.
-  EXPECT_EQ(place_label(LabelSpec{EdgeNone, "AB", 3.0, 0.375}, {}, {100.0, 80.0}, 5.0, 5.0, 2.0, -0.4).edge,
-            EdgeNone);
+  EXPECT_EQ(place_label(LabelSpec{EdgeNone, "AB", 3.0, 0.375}, {}, {100.0, 80.0}, 5.0, 5.0, 2.0, -0.4).edge, EdgeNone);
   EXPECT_EQ(place_label(LabelSpec{EdgeBottom, "  ", 3.0, 0.375}, {}, {100.0, 80.0}, 5.0, 5.0, 0.0, -0.4).edge,
             EdgeNone);
 }

@@ -19,15 +19,15 @@ struct StencilLayout {
   bool holes_along_x = true;  // the holes lie on a bottom or top rail, side by side along x
   GridLength hole_low;        // the centre lines the holes are centred between, along their direction
   GridLength hole_high;
-  GridLength hole_line;       // the holes' coordinate across: the rail's centre line, moved outward
+  GridLength hole_line;  // the holes' coordinate across: the rail's centre line, moved outward
   double hole_half_distance = 0.0;
   double hole_diameter = 0.0;
 
   // placeAll: the slots.
   double slots_wanted = 0.0;  // how many slots the outline's width asks for at the pitch (at least 1 is cut)
   double slot_pitch = 0.0;
-  double slot_radius = 0.0;   // half the slot's width: its round end's radius
-  double slot_depth = 0.0;    // round end included
+  double slot_radius = 0.0;  // half the slot's width: its round end's radius
+  double slot_depth = 0.0;   // round end included
 };
 
 /// The stencil frame of the settings' frame option for the panel whose lower-left corner is `frame_origin`:

@@ -15,8 +15,8 @@ std::vector<Word> split_words(std::string_view block, std::string& cleaned) {
   while (i < cleaned.size()) {
     char letter = cleaned[i++];
     size_t start = i;
-    while (i < cleaned.size() && (cleaned[i] == '+' || cleaned[i] == '-' || cleaned[i] == '.' ||
-                                  (cleaned[i] >= '0' && cleaned[i] <= '9')))
+    while (i < cleaned.size() &&
+           (cleaned[i] == '+' || cleaned[i] == '-' || cleaned[i] == '.' || (cleaned[i] >= '0' && cleaned[i] <= '9')))
       ++i;
     words.push_back({letter, std::string_view(cleaned).substr(start, i - start)});
   }
@@ -27,8 +27,7 @@ std::optional<double> decimal_value(std::string_view text) {
   if (!text.empty() && text[0] == '+') text.remove_prefix(1);
   double value = 0;
   auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (result.ec != std::errc{} || result.ptr != text.data() + text.size() || !std::isfinite(value))
-    return std::nullopt;
+  if (result.ec != std::errc{} || result.ptr != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
   return value;
 }
 

@@ -30,8 +30,8 @@ TEST(GerberWords, CoordinatesByTheFormatOrAsWritten) {
   } cases[] = {
       {"1500000", leading, false, 1.5},
       {"-25", leading, true, -0.000025},
-      {"15", trailing, false, 150.0},  // 15 of 9 digits: 150000000 millionths
-      {"15", trailing, true, 15.0},   // 15 of 6 digits: 150000 ten-thousandths
+      {"15", trailing, false, 150.0},    // 15 of 9 digits: 150000000 millionths
+      {"15", trailing, true, 15.0},      // 15 of 6 digits: 150000 ten-thousandths
       {"+2.25", trailing, false, 2.25},  // a point means the number stands as written
       {"", leading, false, std::nullopt},
       {"1a", leading, false, std::nullopt},
