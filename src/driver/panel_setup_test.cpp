@@ -284,6 +284,51 @@ TEST(CloseAnalysis, EveryAxisWithNeighboursOrRailsNeedsATab) {
   }
 }
 
+// Scoring holds the boards across a V-cut axis: no tab is needed there, but the routed axis still needs one.
+TEST(CloseAnalysis, AnAxisScoredApartNeedsNoTab) {
+  struct Case {
+    int columns, rows;
+    bool cut_x, cut_y;
+    std::string tab_axes;  // the set-up tabs
+    bool goes_on;
+    std::string messages;
+  };
+  const std::string no_x = "ERROR: No tab holds the boards at their bottom and top edges (no straight stretch of "
+                           "those edges takes one); place one with -tab x:<offset>.\n";
+  const std::string no_y = "ERROR: No tab holds the boards at their left and right edges (no straight stretch of "
+                           "those edges takes one); place one with -tab y:<offset>.\n";
+  const Case cases[] = {
+      {3, 2, true, true, "", true, ""},
+      {3, 2, true, false, "x", true, ""},
+      {3, 2, true, false, "", false, no_x},  // the row gaps are routed and every tab there was deleted
+      {3, 2, false, true, "", false, no_y},
+      {3, 1, false, true, "", false, no_y},  // nothing to score across: the columns still need tabs
+      {1, 1, true, true, "", false,
+       "ERROR: One board and no rails: there is nothing to panelize (set a grid with -grid, or rails with "
+       "-rails).\n"},
+  };
+  for (const Case& c : cases) {
+    PanelSettings s;
+    s.columns = c.columns;
+    s.rows = c.rows;
+    s.rail_x = s.rail_y = 0;
+    s.vcut.x = c.cut_x;
+    s.vcut.y = c.cut_y;
+    for (char axis : c.tab_axes) s.tabs[static_cast<size_t>(add_tab(s.tabs, axis, 10))].span = 4;
+    PanelGeometry g;
+    g.board_size = {40, 30};
+    LayerCounts counts{};
+    counts[Profile] = counts[NonPlatedDrill] = 1;
+    std::string messages;
+    ReportCapture capture(messages);
+    const bool goes_on = close_analysis(s, g, counts);
+    const std::string name = std::to_string(c.columns) + ":" + std::to_string(c.rows) + (c.cut_x ? " x" : "") +
+                             (c.cut_y ? " y" : "") + " tabs '" + c.tab_axes + "'";
+    EXPECT_EQ(goes_on, c.goes_on) << name;
+    EXPECT_EQ(messages, c.messages) << name;
+  }
+}
+
 TEST(CloseAnalysis, ECHolesBeyondTheFrameAreReportedAndKept) {
   PanelSettings s;
   PanelGeometry g;
