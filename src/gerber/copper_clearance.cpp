@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "gerber/drawing_state.h"
+#include "gerber/flash_points.h"
 #include "gerber/gerber_file.h"
 #include "layers/units.h"
 
@@ -46,16 +47,6 @@ std::map<int32_t, HalfExtent> aperture_extents(const LayerFile& layer, int unit)
     }
   }
   return extents;
-}
-
-// Whether a coordinate statement ends with the flash operation D03 (or D3).
-bool is_flash(std::string_view s) {
-  size_t d = s.rfind('D');
-  if (d == std::string_view::npos) return false;
-  size_t pos = d + 1;
-  int32_t code = 0;
-  read_int32(s, pos, code);
-  return code == 3 && (pos == s.size() || s[pos] == '*');
 }
 
 /// The distance from the interval [lo, hi] to `at`; 0 when it holds it.

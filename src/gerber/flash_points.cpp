@@ -4,8 +4,6 @@
 
 namespace kestrow {
 
-namespace {
-// Whether a coordinate statement ends with the flash operation D03 (or D3).
 bool is_flash(std::string_view s) {
   size_t d = s.rfind('D');
   if (d == std::string_view::npos) return false;
@@ -14,7 +12,6 @@ bool is_flash(std::string_view s) {
   read_int32(s, pos, code);
   return code == 3 && (pos == s.size() || s[pos] == '*');
 }
-}  // namespace
 
 std::vector<FilePoint> flash_points(const LayerFile& layer) {
   std::vector<FilePoint> points;
