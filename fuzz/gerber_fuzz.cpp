@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "gerber/board_envelope.h"
 #include "gerber/gerber_file.h"
 #include "gerber/gerber_format.h"
 #include "gerber/layer_copy.h"
