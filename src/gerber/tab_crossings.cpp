@@ -25,12 +25,13 @@ int32_t clamp_to_int32(int64_t value) {
 bool is_horizontal(const ProfileSegment& s) { return s.y1 == s.y2; }
 bool is_vertical(const ProfileSegment& s) { return s.x1 == s.x2; }
 
-LayoutTab unsettled(const TabSpec& spec) {
+// The tab as the options place it, before any edge is found for it.
+LayoutTab as_placed(const TabSpec& placed) {
   LayoutTab tab;
-  tab.axis = spec.axis;
-  tab.position = spec.position;
-  tab.span = spec.span;
-  tab.radius = spec.radius;
+  tab.axis = placed.axis;
+  tab.position = placed.position;
+  tab.span = placed.span;
+  tab.radius = placed.radius;
   return tab;
 }
 
@@ -173,7 +174,7 @@ std::vector<LayoutTab> settle_tab_crossings(const LayerFile& profile, const TabT
   const std::vector<ProfileSegment> segments = traced ? collect_segments(profile) : std::vector<ProfileSegment>{};
   const std::vector<ProfileArc> arcs = traced ? collect_arcs(profile) : std::vector<ProfileArc>{};
   for (const TabSpec& spec : tabs) {
-    LayoutTab tab = unsettled(spec);
+    LayoutTab tab = as_placed(spec);
     if (tab.axis == 'x' || tab.axis == 'y') {
       const int64_t sx = mm_to_file_coord(spacing_x, unit, decimals);
       const int64_t sy = mm_to_file_coord(spacing_y, unit, decimals);
