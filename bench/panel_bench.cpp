@@ -107,10 +107,10 @@ int panel(const std::string& input, const std::string& output) {
 
 /// How one child process went.
 struct Measured {
-  bool ok = false;      // it ran and exited with status 0
-  double seconds = 0;   // wall time from start to exit
-  double cpu = 0;       // user plus system time
-  long max_rss_kib = 0; // its peak resident memory
+  bool ok = false;       // it ran and exited with status 0
+  double seconds = 0;    // wall time from start to exit
+  double cpu = 0;        // user plus system time
+  long max_rss_kib = 0;  // its peak resident memory
 };
 
 // Runs `args` in `directory` with standard output going to `output` (and standard error to `log`), and
@@ -158,11 +158,11 @@ uintmax_t total_size(const std::vector<fs::path>& files) {
 
 /// The figures of a benchmark, printed by `report_figures`.
 struct Figures {
-  std::vector<double> panel;  // seconds of each run of the panel step
-  std::vector<double> cat;    // seconds of each cat
+  std::vector<double> panel;      // seconds of each run of the panel step
+  std::vector<double> cat;        // seconds of each cat
   std::vector<double> panel_cpu;  // the same in processor time (user plus system), steadier on a busy machine
   std::vector<double> cat_cpu;
-  long max_rss_kib = 0;       // the largest peak of all panel runs
+  long max_rss_kib = 0;  // the largest peak of all panel runs
   uintmax_t input_bytes = 0;
   uintmax_t output_bytes = 0;
 };
@@ -212,7 +212,8 @@ int synthetic(const std::string& self, long statements, const fs::path& dir, int
   Figures f;
   f.input_bytes = fs::file_size(input);
   for (int run = 0; run < runs; ++run) {
-    Measured m = run_process({self, "--panel", input.string(), output.string()}, dir, dir / "load.txt", dir / "panel.log");
+    Measured m =
+        run_process({self, "--panel", input.string(), output.string()}, dir, dir / "load.txt", dir / "panel.log");
     if (!m.ok) {
       std::fprintf(stderr, "the panel step failed (see %s)\n", (dir / "panel.log").c_str());
       return 1;

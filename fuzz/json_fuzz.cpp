@@ -39,8 +39,7 @@ void erase_members(const JsonValue* value, const uint8_t* data, size_t size) {
     std::string name = json_object_name_at(object, size == 0 ? 0 : data[step % size] % count);
     if (json_object_erase(object, name.c_str()) != 0 || json_object_has(object, name.c_str())) std::abort();
     for (size_t i = 0; i < json_object_count(object); ++i) {
-      if (json_object_find(object, json_object_name_at(object, i)) != json_object_value_at(object, i))
-        std::abort();
+      if (json_object_find(object, json_object_name_at(object, i)) != json_object_value_at(object, i)) std::abort();
     }
   }
 }

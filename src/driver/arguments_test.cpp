@@ -20,12 +20,12 @@ TEST(ResponseFile, Tokens) {
       {"-grid 2:2 \"my board.gtl\"\n", {"-grid", "2:2", "my board.gtl"}},
       {"   \t# a comment -grid 2:2\n\n-rails 0\n", {"-rails", "0"}},
       {"a#b c\r\n", {"a#b", "c"}},
-      {"\"x\"y\n", {"x", "y"}},                               // a character right after a quote starts a token
-      {"\"a\\\"b\" \"c\\\\\"\n", {"a\\\"b", "c\\\\"}},        // escapes stay in the token
-      {"\"open quote\n", {"open quote\n"}},                   // runs to the end of the line, line end included
+      {"\"x\"y\n", {"x", "y"}},                         // a character right after a quote starts a token
+      {"\"a\\\"b\" \"c\\\\\"\n", {"a\\\"b", "c\\\\"}},  // escapes stay in the token
+      {"\"open quote\n", {"open quote\n"}},             // runs to the end of the line, line end included
       {"last", {"last"}},
       {std::string(511, 'a') + "b\n", {std::string(511, 'a'), "b"}},  // a 511-character chunk
-      {std::string("a\0b c\nd", 7), {"a", "d"}},              // the rest of a line after a NUL is lost
+      {std::string("a\0b c\nd", 7), {"a", "d"}},                      // the rest of a line after a NUL is lost
       {"caf\xc3\xa9.gtl\n", {"caf\xc3\xa9.gtl"}},
   };
   for (const auto& c : cases) EXPECT_EQ(response_file_tokens(c.text), c.expected) << c.text;

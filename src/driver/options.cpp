@@ -107,7 +107,8 @@ bool word_then_colon_or_end(std::string_view text, size_t pos, std::string_view 
 void check_ec_distance(FrameSpec& frame, const OptionUse& use) {
   double n = std::floor(frame.distance + 1e-6);
   bool conforming = n >= 30 && std::fmod(n, 10.0) == 0 && std::fabs(frame.distance - n) <= 1e-6;
-  if (!conforming) report(Warning, "Non-conforming spacing for eC-tooling holes, option '-%s'.", use.option_text.c_str());
+  if (!conforming)
+    report(Warning, "Non-conforming spacing for eC-tooling holes, option '-%s'.", use.option_text.c_str());
   if (n <= 5) frame.kind = FrameNone;
 }
 
@@ -225,8 +226,10 @@ void read_preview(PanelSettings& s, const OptionUse& use) {
   if (v.empty()) {
     report(Error, "Missing value for option '-%s'.", use.option_text.c_str());
   } else if (v == "." || v == ".." || v.find_first_of("/\\") != std::string::npos) {
-    report(Error, "Option '-preview' takes a file name without a folder (the picture lands in the working "
-                  "directory), not '%s'.", v.c_str());
+    report(Error,
+           "Option '-preview' takes a file name without a folder (the picture lands in the working "
+           "directory), not '%s'.",
+           v.c_str());
   } else {
     s.preview = v;
   }
@@ -234,8 +237,22 @@ void read_preview(PanelSettings& s, const OptionUse& use) {
 
 // Options that take a value, and how each is read.
 enum class Kind {
-  Grid, Spacing, Rails, Tab, Drill, TabWidth, TabRadius, Fiducial, Tooling, Fix, Label, Tolerance, Layer, Vcut,
-  Designator, Preview
+  Grid,
+  Spacing,
+  Rails,
+  Tab,
+  Drill,
+  TabWidth,
+  TabRadius,
+  Fiducial,
+  Tooling,
+  Fix,
+  Label,
+  Tolerance,
+  Layer,
+  Vcut,
+  Designator,
+  Preview
 };
 
 struct OptionName {
@@ -244,11 +261,21 @@ struct OptionName {
 };
 
 constexpr OptionName kOptions[] = {
-    {"grid", Kind::Grid},         {"spacing", Kind::Spacing},     {"rails", Kind::Rails},
-    {"tab", Kind::Tab},           {"drill", Kind::Drill},         {"tabwidth", Kind::TabWidth},
-    {"tabradius", Kind::TabRadius}, {"fiducial", Kind::Fiducial}, {"tooling", Kind::Tooling},
-    {"fix", Kind::Fix},           {"label", Kind::Label},         {"tolerance", Kind::Tolerance},
-    {"layer", Kind::Layer},       {"vcut", Kind::Vcut},           {"designator", Kind::Designator},
+    {"grid", Kind::Grid},
+    {"spacing", Kind::Spacing},
+    {"rails", Kind::Rails},
+    {"tab", Kind::Tab},
+    {"drill", Kind::Drill},
+    {"tabwidth", Kind::TabWidth},
+    {"tabradius", Kind::TabRadius},
+    {"fiducial", Kind::Fiducial},
+    {"tooling", Kind::Tooling},
+    {"fix", Kind::Fix},
+    {"label", Kind::Label},
+    {"tolerance", Kind::Tolerance},
+    {"layer", Kind::Layer},
+    {"vcut", Kind::Vcut},
+    {"designator", Kind::Designator},
     {"preview", Kind::Preview},
 };
 
@@ -280,12 +307,18 @@ struct LayerKeyword {
   bool drill;
 };
 constexpr LayerKeyword kLayerKeywords[] = {
-    {"profile", "Profile,NP", false},         {"top", "Copper,L*,Top,Signal", false},
-    {"bottom", "Copper,L*,Bot,Signal", false}, {"inner", "Copper,L*,Inr", false},
-    {"topmask", "Soldermask,Top", false},      {"bottommask", "Soldermask,Bot", false},
-    {"topsilk", "Legend,Top", false},          {"bottomsilk", "Legend,Bot", false},
-    {"toppaste", "Paste,Top", false},          {"bottompaste", "Paste,Bot", false},
-    {"other", "Other", false},                 {"pth", "Plated,*,PTH", true},
+    {"profile", "Profile,NP", false},
+    {"top", "Copper,L*,Top,Signal", false},
+    {"bottom", "Copper,L*,Bot,Signal", false},
+    {"inner", "Copper,L*,Inr", false},
+    {"topmask", "Soldermask,Top", false},
+    {"bottommask", "Soldermask,Bot", false},
+    {"topsilk", "Legend,Top", false},
+    {"bottomsilk", "Legend,Bot", false},
+    {"toppaste", "Paste,Top", false},
+    {"bottompaste", "Paste,Bot", false},
+    {"other", "Other", false},
+    {"pth", "Plated,*,PTH", true},
     {"npth", "NonPlated,*,NPTH", true},
 };
 

@@ -113,9 +113,15 @@ TEST(Options, Fix) {
   const Case cases[] = {
       {{"-fix", "eC"}, FrameEC, EdgeBottom, 0, ""},
       {{"-fix", "ec:top:40"}, FrameEC, EdgeTop, 40, ""},
-      {{"-fix", "eC:top:45"}, FrameEC, EdgeTop, 45,
+      {{"-fix", "eC:top:45"},
+       FrameEC,
+       EdgeTop,
+       45,
        "WARNING: Non-conforming spacing for eC-tooling holes, option '-fix'.\n"},
-      {{"-fix", "eC:top:5"}, FrameNone, EdgeTop, 5,
+      {{"-fix", "eC:top:5"},
+       FrameNone,
+       EdgeTop,
+       5,
        "WARNING: Non-conforming spacing for eC-tooling holes, option '-fix'.\n"},
       {{"-fix", "eC::40"}, FrameEC, EdgeBottom, 40, ""},
       {{"-fix=EC:left"}, FrameEC, EdgeLeft, 0, ""},
@@ -123,7 +129,10 @@ TEST(Options, Fix) {
       {{"-fix", "placeAll"}, FramePlaceAll, EdgeNone, 50, ""},
       {{"-fix", "placeall:x:60"}, FramePlaceAll, EdgeNone, 60, ""},
       {{"-fix", "placeAll:8"}, FrameNone, EdgeNone, 8, ""},
-      {{"-fix", "eCx"}, FrameNone, EdgeNone, 0,
+      {{"-fix", "eCx"},
+       FrameNone,
+       EdgeNone,
+       0,
        "ERROR: Unknown frame type (must be 'eC' or 'placeAll') for option '-fix'.\n"},
   };
   for (const auto& c : cases) {
@@ -233,7 +242,8 @@ TEST(Options, DesignatorPattern) {
     p = parse({"-designator=A{ref}{n}", "-designator", c.pattern});
     EXPECT_EQ(p.settings.designator_pattern, "A{ref}{n}") << c.pattern;
     EXPECT_EQ(p.messages, std::string("ERROR: Wrong designator pattern for option '-designator': the designator "
-                                      "pattern '") + c.pattern + "' " + c.problem + ".\n");
+                                      "pattern '") +
+                              c.pattern + "' " + c.problem + ".\n");
   }
 }
 
@@ -243,8 +253,9 @@ TEST(Options, PreviewTakesAFileNameOfTheWorkingDirectory) {
     std::string preview;
     std::string messages;
   };
-  const std::string folder = "ERROR: Option '-preview' takes a file name without a folder (the picture lands in the "
-                             "working directory), not '";
+  const std::string folder =
+      "ERROR: Option '-preview' takes a file name without a folder (the picture lands in the "
+      "working directory), not '";
   const Case cases[] = {
       {{"-preview", "panel.svg"}, "panel.svg", ""},
       {{"-preview=my panel.svg"}, "my panel.svg", ""},

@@ -41,7 +41,8 @@ std::string non_plated_drill_name(const LayerStore& store) {
   }
   constexpr std::string_view kSeparators = "-_. ";
   auto is_separator = [&](char c) { return kSeparators.find(c) != std::string_view::npos; };
-  const bool whole = std::any_of(names.begin(), names.end(), [&](std::string_view n) { return n.size() == common.size(); });
+  const bool whole =
+      std::any_of(names.begin(), names.end(), [&](std::string_view n) { return n.size() == common.size(); });
   const bool ends_a_word = std::all_of(names.begin(), names.end(), [&](std::string_view n) {
     return n.size() > common.size() && is_separator(n[common.size()]);
   });
@@ -57,8 +58,7 @@ std::string non_plated_drill_name(const LayerStore& store) {
   return common + "-NPTH.drl";
 }
 
-bool check_output_names(const LayerStore& store, const std::string& job_path,
-                        const std::string& extra_output) {
+bool check_output_names(const LayerStore& store, const std::string& job_path, const std::string& extra_output) {
   std::vector<std::string> outputs;
   std::vector<std::filesystem::path> inputs;
   for (size_t i = 0; LayerFile* file = store.at(i); ++i) {
@@ -75,8 +75,7 @@ bool check_output_names(const LayerStore& store, const std::string& job_path,
     }
     std::filesystem::path output = resolved(outputs[i]);
     if (!job_path.empty() && output == resolved(job_path)) {
-      report(Error, "Output file '%s' would overwrite the panel job file '%s'.", outputs[i].c_str(),
-             job_path.c_str());
+      report(Error, "Output file '%s' would overwrite the panel job file '%s'.", outputs[i].c_str(), job_path.c_str());
       return false;
     }
     for (size_t j = 0; j < inputs.size(); ++j) {
@@ -142,8 +141,7 @@ bool check_preview_name(const LayerStore& store, const std::string& preview, con
     other = job_path;
   }
   if (clash == nullptr) return true;
-  report(Error, "The picture '%s' would overwrite %s '%s'; it is not written.", preview.c_str(), clash,
-         other.c_str());
+  report(Error, "The picture '%s' would overwrite %s '%s'; it is not written.", preview.c_str(), clash, other.c_str());
   return false;
 }
 

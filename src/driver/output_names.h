@@ -22,8 +22,7 @@ std::string non_plated_drill_name(const LayerStore& store);
 /// Refuses a run whose outputs (the panel job file `job_path` among them, when not empty) would overwrite
 /// each other or one of the inputs in `store`; reports the first clash and returns false. `extra_output`,
 /// when not empty, is one more output of the run (the V-cut file).
-bool check_output_names(const LayerStore& store, const std::string& job_path,
-                        const std::string& extra_output = "");
+bool check_output_names(const LayerStore& store, const std::string& job_path, const std::string& extra_output = "");
 
 /// Whether the picture `preview` (a file name in the working directory) can be written beside the outputs:
 /// false, reported as an error, when it would overwrite an input (of `store`, or one of `other_inputs`), a

@@ -105,13 +105,15 @@ void add_default_tabs(PanelSettings& s, const PanelGeometry& g) {
 bool tabs_hold_the_boards(const PanelSettings& s, int x_tabs, int y_tabs) {
   bool held = true;
   if (needs_x_tabs(s) && x_tabs == 0) {
-    report(Error, "No tab holds the boards at their bottom and top edges (no straight stretch of those edges "
-                  "takes one); place one with -tab x:<offset>.");
+    report(Error,
+           "No tab holds the boards at their bottom and top edges (no straight stretch of those edges "
+           "takes one); place one with -tab x:<offset>.");
     held = false;
   }
   if (needs_y_tabs(s) && y_tabs == 0) {
-    report(Error, "No tab holds the boards at their left and right edges (no straight stretch of those edges "
-                  "takes one); place one with -tab y:<offset>.");
+    report(Error,
+           "No tab holds the boards at their left and right edges (no straight stretch of those edges "
+           "takes one); place one with -tab y:<offset>.");
     held = false;
   }
   return held;
@@ -247,7 +249,8 @@ void add_feature_apertures(LayerFile& layer, int kind, PanelSettings& s, PanelGe
     case PasteBottom:
       if (s.fiducial > kPresent) ensure_aperture(layer, s.fiducial);
       if (s.frame.kind == FrameEC) ensure_aperture(layer, kEcStencilHole);
-      if (s.frame.kind == FrameEC || s.frame.kind == FramePlaceAll) add_circle_aperture(layer, kStencilOutlineWidth, "Profile");
+      if (s.frame.kind == FrameEC || s.frame.kind == FramePlaceAll)
+        add_circle_aperture(layer, kStencilOutlineWidth, "Profile");
       break;
     case LegendTop:
       if (s.label.edge != EdgeNone) set_up_label(layer, s);
@@ -458,8 +461,9 @@ bool close_analysis(PanelSettings& s, const PanelGeometry& g, const LayerCounts&
   if (set_up) return tabs_hold_the_boards(s, count_tabs(s.tabs, 'x'), count_tabs(s.tabs, 'y'));
   if (counts[Profile] == 0) return false;  // the reason is told above
   if (!joined_x(s) && !joined_y(s)) {
-    report(Error, "One board and no rails: there is nothing to panelize (set a grid with -grid, or rails with "
-                  "-rails).");
+    report(Error,
+           "One board and no rails: there is nothing to panelize (set a grid with -grid, or rails with "
+           "-rails).");
     return false;
   }
   // Boards scored apart on every joined axis need no tab; they still need a measured board.
@@ -469,8 +473,8 @@ bool close_analysis(PanelSettings& s, const PanelGeometry& g, const LayerCounts&
   return false;
 }
 
-bool settle_panel_layout(const LayerStore& store, const PanelSettings& s, const PanelGeometry& g,
-                         PanelLayout& layout, const StrokeFont* font) {
+bool settle_panel_layout(const LayerStore& store, const PanelSettings& s, const PanelGeometry& g, PanelLayout& layout,
+                         const StrokeFont* font) {
   layout = lay_out_panel(s, g);
   for (size_t i = 0; const LayerFile* file = store.at(i); ++i) {
     if (file->type == FileGerber && layer_kind_of(file->file_function) == Profile) {

@@ -151,13 +151,13 @@ TEST_F(BoardTest, EveryLayerGetsTheAperturesAndToolsOfItsPanelFeatures) {
   EXPECT_NE(find_circle_aperture(*mask, 3.0, tight), 0);    // fiducial opening
   EXPECT_EQ(find_circle_aperture(*mask, 1.0, tight), 0);
   EXPECT_NE(find_circle_aperture(*paste, 1.0, tight), 0);
-  EXPECT_NE(find_circle_aperture(*paste, 5.0, tight), 0);   // eC registration
-  EXPECT_NE(find_circle_aperture(*paste, 0.1, tight), 0);   // stencil outline
-  EXPECT_EQ(settings.label.height, 3.0);                    // 5 mm rail less 2 mm
+  EXPECT_NE(find_circle_aperture(*paste, 5.0, tight), 0);  // eC registration
+  EXPECT_NE(find_circle_aperture(*paste, 0.1, tight), 0);  // stencil outline
+  EXPECT_EQ(settings.label.height, 3.0);                   // 5 mm rail less 2 mm
   EXPECT_EQ(settings.label.stroke, 0.375);
   EXPECT_NE(find_circle_aperture(*legend, 0.375, tight), 0);
-  EXPECT_NE(drill_tool_find(*drill, 0.5, tight), 0);        // mouse-bites
-  EXPECT_NE(drill_tool_find(*drill, 3.0, tight), 0);        // tooling and eC holes share one tool
+  EXPECT_NE(drill_tool_find(*drill, 0.5, tight), 0);  // mouse-bites
+  EXPECT_NE(drill_tool_find(*drill, 3.0, tight), 0);  // tooling and eC holes share one tool
   EXPECT_EQ(drill_tool_find(*drill, 1.0, tight), 1);
 }
 
@@ -250,10 +250,12 @@ TEST(CloseAnalysis, EveryAxisWithNeighboursOrRailsNeedsATab) {
     bool goes_on;
     std::string messages;
   };
-  const std::string no_x = "ERROR: No tab holds the boards at their bottom and top edges (no straight stretch of "
-                           "those edges takes one); place one with -tab x:<offset>.\n";
-  const std::string no_y = "ERROR: No tab holds the boards at their left and right edges (no straight stretch of "
-                           "those edges takes one); place one with -tab y:<offset>.\n";
+  const std::string no_x =
+      "ERROR: No tab holds the boards at their bottom and top edges (no straight stretch of "
+      "those edges takes one); place one with -tab x:<offset>.\n";
+  const std::string no_y =
+      "ERROR: No tab holds the boards at their left and right edges (no straight stretch of "
+      "those edges takes one); place one with -tab y:<offset>.\n";
   const Case cases[] = {
       {1, 1, 0, 0, "", false,
        "ERROR: One board and no rails: there is nothing to panelize (set a grid with -grid, or rails with "
@@ -293,10 +295,12 @@ TEST(CloseAnalysis, AnAxisScoredApartNeedsNoTab) {
     bool goes_on;
     std::string messages;
   };
-  const std::string no_x = "ERROR: No tab holds the boards at their bottom and top edges (no straight stretch of "
-                           "those edges takes one); place one with -tab x:<offset>.\n";
-  const std::string no_y = "ERROR: No tab holds the boards at their left and right edges (no straight stretch of "
-                           "those edges takes one); place one with -tab y:<offset>.\n";
+  const std::string no_x =
+      "ERROR: No tab holds the boards at their bottom and top edges (no straight stretch of "
+      "those edges takes one); place one with -tab x:<offset>.\n";
+  const std::string no_y =
+      "ERROR: No tab holds the boards at their left and right edges (no straight stretch of "
+      "those edges takes one); place one with -tab y:<offset>.\n";
   const Case cases[] = {
       {3, 2, true, true, "", true, ""},
       {3, 2, true, false, "x", true, ""},

@@ -66,8 +66,8 @@ PlacementLoad load_placement(const std::string& path, std::vector<PlacementInput
       return PlacementLoad::Loaded;
     }
   }
-  report(Info, "Placement file '%s': %s, parts: %zu.", path.c_str(), std::string(placement_format_name(*read.format)).c_str(),
-         read.file->rows.size());
+  report(Info, "Placement file '%s': %s, parts: %zu.", path.c_str(),
+         std::string(placement_format_name(*read.format)).c_str(), read.file->rows.size());
   inputs.push_back({path, std::move(*read.file)});
   return PlacementLoad::Loaded;
 }
@@ -86,7 +86,7 @@ void check_placement_origins(const std::vector<PlacementInput>& inputs, PointMM 
 
 bool check_placement_output_names(const LayerStore& store, const std::vector<PlacementInput>& inputs,
                                   const std::string& job_path, const std::string& extra_output) {
-  std::vector<std::string> others;  // every other output's name
+  std::vector<std::string> others;           // every other output's name
   std::vector<std::filesystem::path> files;  // every input, and the job file
   if (!extra_output.empty()) others.push_back(extra_output);
   for (size_t i = 0; LayerFile* file = store.at(i); ++i) {
@@ -99,8 +99,7 @@ bool check_placement_output_names(const LayerStore& store, const std::vector<Pla
     std::string name = output_name_of(input.path);
     for (const std::string& other : others) {
       if (equals_ignore_case(name, other)) {
-        report(Error, "File '%s' and another input would both be written as '%s'.", input.path.c_str(),
-               name.c_str());
+        report(Error, "File '%s' and another input would both be written as '%s'.", input.path.c_str(), name.c_str());
         return false;
       }
     }

@@ -50,7 +50,7 @@ struct RunState {
   LayerCounts counts{};
   std::unique_ptr<StrokeFont> font;
   PanelJob job;
-  std::string vcut_name;           // the V-cut output, when there are cut lines
+  std::string vcut_name;                   // the V-cut output, when there are cut lines
   std::vector<PlacementInput> placements;  // not layers: written once per panel, in their own format
 };
 
@@ -268,8 +268,8 @@ bool panel_fits_every_layer(const LayerStore& store, const PanelGeometry& g) {
     int decimals = gerber_decimals_quiet(*file);
     for (double v : {far.x, far.y, near.x, near.y}) {
       if (!coord_fits(v, unit, decimals)) {
-        report(Error, "The panel of %.2f x %.2f mm does not fit the coordinate format of file '%s'.",
-               g.panel_size.x, g.panel_size.y, file->name.c_str());
+        report(Error, "The panel of %.2f x %.2f mm does not fit the coordinate format of file '%s'.", g.panel_size.x,
+               g.panel_size.y, file->name.c_str());
         return false;
       }
     }

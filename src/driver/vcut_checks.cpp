@@ -37,8 +37,8 @@ void check_copper(const LayerStore& store, const std::vector<AxisLine>& edges) {
     if (kind != CopperTop && kind != CopperBottom && kind != CopperInner) continue;
     const double nearest = copper_clearance(*file, edges);
     if (nearest >= 0.0 && nearest < kVcutCopperClearance - 1e-9) {
-      report(Warning, "Copper of file '%s' comes within %.2f mm of a V-cut line (%.2f mm needed).",
-             file->name.c_str(), nearest, kVcutCopperClearance);
+      report(Warning, "Copper of file '%s' comes within %.2f mm of a V-cut line (%.2f mm needed).", file->name.c_str(),
+             nearest, kVcutCopperClearance);
     }
   }
 }
@@ -71,10 +71,10 @@ void check_outline(const LayerStore& store, const PanelSettings& s) {
       const char* edges;
     };
     const Axis axes[] = {
-        {s.vcut.x && (s.columns > 1 || s.rail_x > kPresent), true, e.xmin, e.xmax,
-         static_cast<long>(e.ymax) - e.ymin, "left and right"},
-        {s.vcut.y && (s.rows > 1 || s.rail_y > kPresent), false, e.ymin, e.ymax,
-         static_cast<long>(e.xmax) - e.xmin, "bottom and top"},
+        {s.vcut.x && (s.columns > 1 || s.rail_x > kPresent), true, e.xmin, e.xmax, static_cast<long>(e.ymax) - e.ymin,
+         "left and right"},
+        {s.vcut.y && (s.rows > 1 || s.rail_y > kPresent), false, e.ymin, e.ymax, static_cast<long>(e.xmax) - e.xmin,
+         "bottom and top"},
     };
     for (const Axis& a : axes) {
       if (!a.cut) continue;

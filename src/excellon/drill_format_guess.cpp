@@ -13,9 +13,9 @@ namespace kestrow {
 
 namespace {
 
-constexpr size_t kMaxHoles = 5000;     // enough to tell the formats apart, however large the file
-constexpr double kPadTolerance = 0.1;  // mm between a hole and the centre of its pad
-constexpr double kOutlineMargin = 0.5; // mm around the envelope
+constexpr size_t kMaxHoles = 5000;      // enough to tell the formats apart, however large the file
+constexpr double kPadTolerance = 0.1;   // mm between a hole and the centre of its pad
+constexpr double kOutlineMargin = 0.5;  // mm around the envelope
 
 /// The usual digit counts of each unit, the most common first.
 constexpr std::pair<int, int> kInchFormats[] = {{2, 4}, {2, 3}, {2, 5}, {3, 4}, {3, 3}};
@@ -71,9 +71,8 @@ Score score_of(const LayerFile& drill, const DrillFormat& format, const DrillBoa
 }  // namespace
 
 void sort_pads(DrillBoard& board) {
-  std::sort(board.pads.begin(), board.pads.end(), [](const PointOnBoard& a, const PointOnBoard& b) {
-    return a.x < b.x;
-  });
+  std::sort(board.pads.begin(), board.pads.end(),
+            [](const PointOnBoard& a, const PointOnBoard& b) { return a.x < b.x; });
 }
 
 std::optional<DrillFormat> guess_drill_format(const LayerFile& drill, const DrillFormat& declared,

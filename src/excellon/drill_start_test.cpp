@@ -28,8 +28,7 @@ TEST(DrillStart, AHeaderThatTakesToolsInItsUnit) {
   };
   const Case cases[] = {
       {UnitMM, {"M48", "; #@! TF.FileFunction,NonPlated,1,4,NPTH", "FMAT,2", "METRIC", "T1C0.5000", "T2C3.0000", "%"}},
-      {UnitInch,
-       {"M48", "; #@! TF.FileFunction,NonPlated,1,4,NPTH", "FMAT,2", "INCH", "T1C0.0197", "T2C0.1181", "%"}},
+      {UnitInch, {"M48", "; #@! TF.FileFunction,NonPlated,1,4,NPTH", "FMAT,2", "INCH", "T1C0.0197", "T2C0.1181", "%"}},
   };
   for (const Case& c : cases) {
     LayerFile drill;

@@ -17,12 +17,9 @@ TEST_F(DrillToolsTest, FindsTheFirstToolWithinTheTolerance) {
     double diameter, tolerance;
     int tool;
   } cases[] = {
-      {0.5, 0.02, 1},    // 0.48 lies on the bound and comes first
-      {0.46, 0.02, 1},   // the lower bound of T1 is included too
-      {0.54, 0.02, 3},
-      {0.541, 0.02, 0},
-      {0.5, 0.0, 2},
-      {0.0, 0.02, 0},    // "T5" has no diameter and never matches
+      {0.5, 0.02, 1},                                                    // 0.48 lies on the bound and comes first
+      {0.46, 0.02, 1},                                                   // the lower bound of T1 is included too
+      {0.54, 0.02, 3}, {0.541, 0.02, 0}, {0.5, 0.0, 2}, {0.0, 0.02, 0},  // "T5" has no diameter and never matches
   };
   for (const Case& c : cases) EXPECT_EQ(drill_tool_find(metric, c.diameter, c.tolerance), c.tool) << c.diameter;
 
@@ -54,11 +51,11 @@ TEST_F(DrillToolsTest, AddedToolStaysInsideTheHeader) {
     size_t header_count;
     size_t at;  // where the new definition lands
   } cases[] = {
-      {{"M48", "METRIC", "%", "X1.0Y1.0"}, 3, 2},       // no tool: in front of the end of the header
-      {{"M48", "METRIC", "T1C0.3"}, 3, 3},              // the last tool ends a header without end statement
-      {{"M48"}, 1, 1},                                 // a lone "M48": after it, not in front
-      {{"M48", "METRIC", "X1.0Y1.0"}, 3, 3},            // no end statement: at the end of the header
-      {{}, 0, 0},                                      // nothing at all
+      {{"M48", "METRIC", "%", "X1.0Y1.0"}, 3, 2},  // no tool: in front of the end of the header
+      {{"M48", "METRIC", "T1C0.3"}, 3, 3},         // the last tool ends a header without end statement
+      {{"M48"}, 1, 1},                             // a lone "M48": after it, not in front
+      {{"M48", "METRIC", "X1.0Y1.0"}, 3, 3},       // no end statement: at the end of the header
+      {{}, 0, 0},                                  // nothing at all
   };
   for (const Case& c : cases) {
     LayerFile& drill = make_drill(store, c.lines, c.header_count);

@@ -84,23 +84,27 @@ std::string written(const std::function<void(OutputFile&)>& write) {
 }
 
 TEST_F(DrillWriterTest, BoardCopyShiftsCoordinatesAndStopsAtTheEnd) {
-  LayerFile& drill = make_drill(store, {"M48", "METRIC", "T1C0.5", "%", "T1", "G05", "; X1.0 comment", "X10.5Y2.0",
-                                 "Y-1.25", "G85X1.0Y2.0G85X3.0Y2.0", "G00X30.0Y10.0", "M15", "G01X32.0Y10.0",
-                                 "M16", "G90", "M00", "X99.0Y99.0"},
-                                4);
-  std::string copy = "T1\r\nG05\r\n; X1.0 comment\r\nX62.500Y34.000\r\nY30.750\r\n"
-                     "G85X53.000Y34.000G85X55.000Y34.000\r\nG00X82.000Y42.000\r\nM15\r\nG01X84.000Y42.000\r\n"
-                     "M16\r\nG90\r\n";
+  LayerFile& drill =
+      make_drill(store,
+                 {"M48", "METRIC", "T1C0.5", "%", "T1", "G05", "; X1.0 comment", "X10.5Y2.0", "Y-1.25",
+                  "G85X1.0Y2.0G85X3.0Y2.0", "G00X30.0Y10.0", "M15", "G01X32.0Y10.0", "M16", "G90", "M00", "X99.0Y99.0"},
+                 4);
+  std::string copy =
+      "T1\r\nG05\r\n; X1.0 comment\r\nX62.500Y34.000\r\nY30.750\r\n"
+      "G85X53.000Y34.000G85X55.000Y34.000\r\nG00X82.000Y42.000\r\nM15\r\nG01X84.000Y42.000\r\n"
+      "M16\r\nG90\r\n";
   EXPECT_EQ(written([&](OutputFile& out) { drill_write_board(out, drill, copy_at(1, 1)); }), copy);
-  EXPECT_EQ(written([&](OutputFile& out) { drill_write_board(out, drill, copy_at(0, 0)); })
-                .substr(25, 15),
+  EXPECT_EQ(written([&](OutputFile& out) { drill_write_board(out, drill, copy_at(0, 0)); }).substr(25, 15),
             "X10.500Y2.000\r\n");
 }
 
 TEST_F(DrillWriterTest, BoardCopyInInchAndOddNumbers) {
-  LayerFile& drill = make_drill(store, {"M48", "INCH", "%", "X1.Y-.5", "X+1.5Y0", "X--1.0Y", "XY1", "X", "M30", "X1.0"}, 3);
+  LayerFile& drill =
+      make_drill(store, {"M48", "INCH", "%", "X1.Y-.5", "X+1.5Y0", "X--1.0Y", "XY1", "X", "M30", "X1.0"}, 3);
   // 50.8 mm is 2 inches.
-  EXPECT_EQ(written([&](OutputFile& out) { drill_write_board(out, drill, copy_at(1, 2, 0, {50.8, 25.4})); }),
+  EXPECT_EQ(written([&](OutputFile& out) {
+              drill_write_board(out, drill, copy_at(1, 2, 0, {50.8, 25.4}));
+            }),
             "X3.0000Y1.5000\r\nX3.5000Y2.0000\r\nX--1.0Y\r\nXY3.0000\r\nX\r\n");
 }
 
@@ -108,22 +112,16 @@ TEST_F(DrillWriterTest, TabBitesOfTheWorkedExample) {
   LayerFile& drill = metric();
   add('x', 25.0, 0.0, 30.0);
   BoardEdgeFlags all = GAP_LEFT | GAP_RIGHT | GAP_BOTTOM | GAP_TOP;
-  std::string first = written([&](OutputFile& out) {
-    bites(out, drill, kOrigin, 0, 0, 0.5, all);
-  });
+  std::string first = written([&](OutputFile& out) { bites(out, drill, kOrigin, 0, 0, 0.5, all); });
   EXPECT_EQ(first,
             "G05\r\nT1\r\n"
             "X23.500Y0.125\r\nX24.250Y0.125\r\nX25.000Y0.125\r\nX25.750Y0.125\r\nX26.500Y0.125\r\n"
             "X23.500Y29.875\r\nX24.250Y29.875\r\nX25.000Y29.875\r\nX25.750Y29.875\r\nX26.500Y29.875\r\n");
-  std::string second = written([&](OutputFile& out) {
-    bites(out, drill, kOrigin, 1, 0, 0.5, GAP_BOTTOM);
-  });
+  std::string second = written([&](OutputFile& out) { bites(out, drill, kOrigin, 1, 0, 0.5, GAP_BOTTOM); });
   EXPECT_EQ(second.substr(0, 24), "G05\r\nT1\r\nX75.500Y0.125\r\n");
   EXPECT_EQ(second.size(), 9u + 5 * 15);  // only the bottom row
 
-  std::string in_inch = written([&](OutputFile& out) {
-    bites(out, inch(), kOrigin, 0, 0, 0.5, all);
-  });
+  std::string in_inch = written([&](OutputFile& out) { bites(out, inch(), kOrigin, 0, 0, 0.5, all); });
   EXPECT_EQ(in_inch.substr(0, 25), "G05\r\nT1\r\nX0.9252Y0.0049\r\n");
   EXPECT_EQ(in_inch.substr(25, 16), "X0.9547Y0.0049\r\n");  // 0.75 mm on
   EXPECT_EQ(messages, "");
@@ -138,25 +136,18 @@ TEST_F(DrillWriterTest, VerticalTabsUseLeftAndRightEdges) {
   EXPECT_EQ(right,
             "G05\r\nT1\r\n"
             "X59.875Y45.500\r\nX59.875Y46.250\r\nX59.875Y47.000\r\nX59.875Y47.750\r\nX59.875Y48.500\r\n");
-  std::string left = written([&](OutputFile& out) {
-    bites(out, drill, {10.0, 20.0}, 0, 0, 0.5, GAP_LEFT);
-  });
+  std::string left = written([&](OutputFile& out) { bites(out, drill, {10.0, 20.0}, 0, 0, 0.5, GAP_LEFT); });
   EXPECT_EQ(left,
             "G05\r\nT1\r\n"
             "X10.125Y13.500\r\nX10.125Y14.250\r\nX10.125Y15.000\r\nX10.125Y15.750\r\nX10.125Y16.500\r\n");
   // A lone board without rails keeps its tool selection but drills nothing.
-  EXPECT_EQ(written([&](OutputFile& out) {
-              bites(out, drill, kOrigin, 0, 0, 0.5, 0);
-            }),
-            "G05\r\nT1\r\n");
+  EXPECT_EQ(written([&](OutputFile& out) { bites(out, drill, kOrigin, 0, 0, 0.5, 0); }), "G05\r\nT1\r\n");
 }
 
 TEST_F(DrillWriterTest, TabBitesThatCannotBeWritten) {
   LayerFile& drill = metric();
   auto bites_of = [&](double drill_mm) {
-    return written([&](OutputFile& out) {
-      bites(out, drill, kOrigin, 0, 0, drill_mm, GAP_BOTTOM);
-    });
+    return written([&](OutputFile& out) { bites(out, drill, kOrigin, 0, 0, drill_mm, GAP_BOTTOM); });
   };
   EXPECT_EQ(bites_of(0.5), "");  // an empty table
   add('x', 25.0, 0.0, 30.0);
@@ -174,9 +165,8 @@ TEST_F(DrillWriterTest, TabBitesThatCannotBeWritten) {
 
 TEST_F(DrillWriterTest, RailBitesAcrossBothSideRails) {
   LayerFile& drill = metric();
-  std::string bytes = written([&](OutputFile& out) {
-    drill_write_rail_bites(out, drill, rail_bites_layout(5.0, 0.5));
-  });
+  std::string bytes =
+      written([&](OutputFile& out) { drill_write_rail_bites(out, drill, rail_bites_layout(5.0, 0.5)); });
   std::string expected = "G05\r\nT1\r\n";
   for (const char* y : {"Y0.125", "Y29.875"}) {
     for (const char* x : {"X-6.375", "X-5.625", "X-4.875", "X-4.125", "X-3.375", "X-2.625"}) {
@@ -189,16 +179,10 @@ TEST_F(DrillWriterTest, RailBitesAcrossBothSideRails) {
     }
   }
   EXPECT_EQ(bytes, expected);
-  EXPECT_EQ(written([&](OutputFile& out) {
-              drill_write_rail_bites(out, drill, rail_bites_layout(1.2, 0.5));
-            }),
-            "");
+  EXPECT_EQ(written([&](OutputFile& out) { drill_write_rail_bites(out, drill, rail_bites_layout(1.2, 0.5)); }), "");
   EXPECT_EQ(messages, "ERROR: Vertical rail width (1.20 mm) too small.\n");
   messages.clear();
-  EXPECT_EQ(written([&](OutputFile& out) {
-              drill_write_rail_bites(out, drill, rail_bites_layout(5.0, 0.0));
-            }),
-            "");
+  EXPECT_EQ(written([&](OutputFile& out) { drill_write_rail_bites(out, drill, rail_bites_layout(5.0, 0.0)); }), "");
   EXPECT_EQ(messages, "");
 }
 
@@ -216,10 +200,9 @@ TEST_F(DrillWriterTest, ToolingHolesOnTheRailCentreLines) {
       {5.0, 0.0, {116.0, 30.0}, "X-4.500Y2.500\r\nX106.500Y2.500\r\nX-4.500Y27.500\r\nX106.500Y27.500\r\n"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(written([&](OutputFile& out) {
-                drill_write_holes(out, drill, tooling_holes(c.panel, c.rail_x, c.rail_y));
-              }),
-              "G05\r\nT2\r\n" + c.holes);
+    EXPECT_EQ(
+        written([&](OutputFile& out) { drill_write_holes(out, drill, tooling_holes(c.panel, c.rail_x, c.rail_y)); }),
+        "G05\r\nT2\r\n" + c.holes);
   }
   EXPECT_EQ(written([&](OutputFile& out) {
               drill_write_holes(out, drill, tooling_holes({100.0, 30.0}, 0.0, 0.0));
@@ -243,10 +226,9 @@ TEST_F(DrillWriterTest, RegistrationHolesOnTheChosenRail) {
   for (const Case& c : cases) {
     PanelSettings s;
     s.frame = {FrameEC, c.edge, c.distance};
-    EXPECT_EQ(written([&](OutputFile& out) {
-                drill_write_holes(out, drill, place_registration_holes(s, kOrigin, kPanel));
-              }),
-              "G05\r\nT2\r\n" + c.holes);
+    EXPECT_EQ(
+        written([&](OutputFile& out) { drill_write_holes(out, drill, place_registration_holes(s, kOrigin, kPanel)); }),
+        "G05\r\nT2\r\n" + c.holes);
   }
   EXPECT_EQ(written([&](OutputFile& out) { drill_write_end(out); }), "M30\r\n");
 }

@@ -79,8 +79,7 @@ Conversion convert_coordinates(std::string_view line, const DrillFormat& format,
   size_t p = coordinate_prefix_length(line);
   out.append(line.substr(0, p));
   bool converted = false;
-  size_t wanted = static_cast<size_t>(std::max(format.integers, 0)) +
-                  static_cast<size_t>(std::max(format.decimals, 0));
+  size_t wanted = static_cast<size_t>(std::max(format.integers, 0)) + static_cast<size_t>(std::max(format.decimals, 0));
   for (;;) {
     if (converted && line.substr(p).starts_with("G85")) {
       // The end point of a slot: without it the slot would shrink to a hole at its start.

@@ -13,8 +13,7 @@ bool excellon_is_drill_file(const std::string& path);
 
 /// Reads a drill file into `store` (at the back); `file_function` is the job file's entry, or
 /// nothing. False after an error message.
-bool excellon_load(LayerStore& store, const std::string& path,
-                   const std::optional<std::string>& file_function);
+bool excellon_load(LayerStore& store, const std::string& path, const std::optional<std::string>& file_function);
 
 struct DrillBoard;
 

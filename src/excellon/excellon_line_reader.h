@@ -21,8 +21,7 @@ struct ExcellonLineReader {
 /// comes back as a line of its own. A NUL byte ends the text of the line (as it would in a C string) but
 /// still counts towards its length. Trailing blanks are left for the caller to trim. False at the end of
 /// the data.
-bool excellon_read_line(ExcellonLineReader& reader, std::string_view& line,
-                        size_t buffer_size = kExcellonLineBuffer);
+bool excellon_read_line(ExcellonLineReader& reader, std::string_view& line, size_t buffer_size = kExcellonLineBuffer);
 
 /// The line with its trailing blanks removed.
 std::string_view excellon_trim(std::string_view line);

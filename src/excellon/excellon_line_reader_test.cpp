@@ -22,10 +22,10 @@ TEST(ExcellonLineReader, SplitsLinesAndSkipsBlanksBeforeThem) {
     std::vector<std::string> lines;
   } cases[] = {
       {"M48\r\nMETRIC\r\n%\r\n", {"M48", "METRIC", "%"}},
-      {"M48\nT1C0.3\rX1Y2", {"M48", "T1C0.3", "X1Y2"}},  // LF, CR, and no line end at all
-      {"\r\n\r\n  \t M48  \r\n\n\n", {"M48  "}},          // trailing blanks are the caller's to trim
+      {"M48\nT1C0.3\rX1Y2", {"M48", "T1C0.3", "X1Y2"}},           // LF, CR, and no line end at all
+      {"\r\n\r\n  \t M48  \r\n\n\n", {"M48  "}},                  // trailing blanks are the caller's to trim
       {std::string("\x01\x1f M48\x80\xff", 8), {"M48\x80\xff"}},  // high bytes are ordinary characters
-      {std::string("X1\0Y2\nT1", 8), {"X1", "T1"}},          // a NUL ends the text of its line
+      {std::string("X1\0Y2\nT1", 8), {"X1", "T1"}},               // a NUL ends the text of its line
       {"", {}},
       {" \r\n\t", {}},
   };

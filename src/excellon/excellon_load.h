@@ -23,7 +23,8 @@ std::optional<std::string> drill_function_from_plating(int plating);
 std::optional<std::string_view> drill_function_attribute(std::string_view line);
 
 /// Cuts `file.source` into trimmed lines; the header runs to the last "%" or "M95" before the first tool
-/// selection or hole (to the first of those when there is no such statement, else to the end); takes the file function from a
+/// selection or hole (to the first of those when there is no such statement, else to the end); takes the file function
+/// from a
 /// '; #@! TF.FileFunction' attribute (the last one wins) and gathers the plating comments (";TYPE=...",
 /// '; #@! TA.AperFunction,...') into `plating_marks`. The lines are views into `source`.
 void excellon_read_lines(LayerFile& file);

@@ -22,9 +22,7 @@ struct ExcellonLoadTest : ::testing::Test {
   // Unique per process: test programs of other builds may run at the same time in the same folder.
   std::string scratch = ::testing::TempDir() + "kestrow_excellon_load_" + std::to_string(::getpid()) + ".drl";
   ReportCapture capture{messages};
-  void TearDown() override {
-    std::remove(scratch.c_str());
-  }
+  void TearDown() override { std::remove(scratch.c_str()); }
   const std::string& write(const std::string& bytes) {
     std::FILE* f = std::fopen(scratch.c_str(), "wb");
     std::fwrite(bytes.data(), 1, bytes.size(), f);
@@ -147,8 +145,7 @@ TEST_F(ExcellonLoadTest, FunctionComesFromAttributeCallerCommentsNameThenPlated)
       {"c-npth.drl", "M48\n;TYPE=PLATED\nINCH\n%\n", std::nullopt, "Plated,*,PTH", SourceFile},
       {"d.drl", "M48\n; TYPE=NON_PLATED\nINCH\n%\n", std::nullopt, "NonPlated,*,NPTH", SourceFile},
       // Both kinds in one file: it is the board's plated drill file.
-      {"e.txt", "M48\n;TYPE=PLATED\nT1C0.1\n;TYPE=NON_PLATED\nT2C0.2\n%\n", std::nullopt, "Plated,*,PTH",
-       SourceFile},
+      {"e.txt", "M48\n;TYPE=PLATED\nT1C0.1\n;TYPE=NON_PLATED\nT2C0.2\n%\n", std::nullopt, "Plated,*,PTH", SourceFile},
       {"f-NPTH.drl", plain, std::nullopt, "NonPlated,*,NPTH", SourceName},
       {"g.unplated-drill.cnc", plain, std::nullopt, "NonPlated,*,NPTH", SourceName},
       {"h.NPT", plain, std::nullopt, "NonPlated,*,NPTH", SourceName},

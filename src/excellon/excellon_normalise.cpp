@@ -35,13 +35,13 @@ bool settle_format(DrillFormat& format, const CoordinateScan& scan, const std::s
   if (format.integers == 0 || format.decimals == 0) {
     format.integers = format.unit == UnitMM ? 3 : 2;
     format.decimals = format.unit == UnitMM ? 3 : 4;
-    report(Warning, "Drill file coordinate format assumed to be %d:%d, file '%s'.", format.integers,
-           format.decimals, name.c_str());
+    report(Warning, "Drill file coordinate format assumed to be %d:%d, file '%s'.", format.integers, format.decimals,
+           name.c_str());
   }
   long long digits = static_cast<long long>(format.integers) + format.decimals;
   if (format.integers <= 0 || format.decimals <= 0 || digits > 12) {
-    report(Error, "Drill file coordinate format of %d:%d is invalid, file '%s'.", format.integers,
-           format.decimals, name.c_str());
+    report(Error, "Drill file coordinate format of %d:%d is invalid, file '%s'.", format.integers, format.decimals,
+           name.c_str());
     return false;
   }
   if (format.zero_mode == ZeroUnspecified && scan.width != digits) {

@@ -45,8 +45,8 @@ TEST_F(NormaliseTest, ConvertsCoordinatesByZeroModeAndFormat) {
       {"METRIC,LZ,000.000", "G00", "G00"},
       {"METRIC,LZ,000.000", "G850", "G850"},
       {"METRIC,LZ,000.000", "M15", "M15"},
-      {"METRIC,LZ,000.000", "X-", "X-"},          // no digits: nothing to convert
-      {"METRIC,LZ,000.000", "X--12Y5", "X--12Y5"},  // two signs
+      {"METRIC,LZ,000.000", "X-", "X-"},                        // no digits: nothing to convert
+      {"METRIC,LZ,000.000", "X--12Y5", "X--12Y5"},              // two signs
       {"METRIC,LZ,000.000", "X1234567Y1", "X123.457Y100.000"},  // too many digits: point after i
   };
   for (const Case& c : cases) {
@@ -57,13 +57,13 @@ TEST_F(NormaliseTest, ConvertsCoordinatesByZeroModeAndFormat) {
 }
 
 TEST_F(NormaliseTest, UnspecifiedZeroModeNeedsTheFullWidth) {
-  LayerFile& fits = make_drill(store, {"M48", "INCH", ";FILE_FORMAT=2:4", "T1C0.02", "%", "X012345Y001000", "X12Y5"},
-                               5, "fits.drl");
+  LayerFile& fits =
+      make_drill(store, {"M48", "INCH", ";FILE_FORMAT=2:4", "T1C0.02", "%", "X012345Y001000", "X12Y5"}, 5, "fits.drl");
   ASSERT_TRUE(excellon_normalise(fits));
   EXPECT_EQ(fits.lines[4].text, "X1.2345Y0.1000");
   EXPECT_EQ(fits.lines[5].text, "X12.0000Y5.0000");  // later words are not checked; short ones end at the point
-  LayerFile& varies = make_drill(store, {"M48", "INCH", ";FILE_FORMAT=2:4", "T1C0.02", "%", "X1234Y123456"}, 5,
-                                 "varies.drl");
+  LayerFile& varies =
+      make_drill(store, {"M48", "INCH", ";FILE_FORMAT=2:4", "T1C0.02", "%", "X1234Y123456"}, 5, "varies.drl");
   messages.clear();
   EXPECT_FALSE(excellon_normalise(varies));
   EXPECT_EQ(messages,
@@ -117,12 +117,11 @@ TEST_F(NormaliseTest, FormatSettlementMessages) {
 }
 
 TEST_F(NormaliseTest, HeaderRewriteKeepsOneUnitInFrontOfTheTools) {
-  LayerFile& drill = make_drill(store, {"M48", ";FILE_FORMAT=2:5", "INCH,LZ", "T1F00S00C0.0138", "T2C0.04", "%", "T1",
-                                 "X0150000Y0250000", "M30"},
-                                6);
+  LayerFile& drill = make_drill(
+      store, {"M48", ";FILE_FORMAT=2:5", "INCH,LZ", "T1F00S00C0.0138", "T2C0.04", "%", "T1", "X0150000Y0250000", "M30"},
+      6);
   ASSERT_TRUE(excellon_normalise(drill));
-  std::vector<std::string> expected = {"M48", "INCH", "T1C0.0138", "T2C0.04", "%", "T1", "X1.50000Y2.50000",
-                                       "M30"};
+  std::vector<std::string> expected = {"M48", "INCH", "T1C0.0138", "T2C0.04", "%", "T1", "X1.50000Y2.50000", "M30"};
   EXPECT_EQ(texts(drill), expected);
   EXPECT_EQ(drill.header_count, 5u);
   EXPECT_EQ(excellon_unit(drill), UnitInch);
@@ -141,11 +140,11 @@ TEST_F(NormaliseTest, HeaderWithoutToolsKeepsItsUnit) {
 
 TEST_F(NormaliseTest, ToolsDefinedInTheBodyMoveIntoTheHeader) {
   // M72 gives the unit of older files; the body keeps the selection its definitions made.
-  LayerFile& drill = make_drill(store, {"M48", "M72", "%", "T1C0.0320", "X1.0Y1.0", "T2F00S00C0.0400", "X2.0Y2.0", "M30"},
-                                3);
+  LayerFile& drill =
+      make_drill(store, {"M48", "M72", "%", "T1C0.0320", "X1.0Y1.0", "T2F00S00C0.0400", "X2.0Y2.0", "M30"}, 3);
   ASSERT_TRUE(excellon_normalise(drill));
-  std::vector<std::string> expected = {"M48", "M72", "T1C0.0320", "T2C0.0400", "%", "T1", "X1.0Y1.0", "T2",
-                                       "X2.0Y2.0", "M30"};
+  std::vector<std::string> expected = {"M48", "M72",      "T1C0.0320", "T2C0.0400", "%",
+                                       "T1",  "X1.0Y1.0", "T2",        "X2.0Y2.0",  "M30"};
   EXPECT_EQ(texts(drill), expected);
   EXPECT_EQ(drill.header_count, 5u);
   EXPECT_EQ(excellon_unit(drill), UnitInch);
@@ -195,12 +194,13 @@ TEST_F(NormaliseTest, UndeclaredFormatIsDecidedFromPadsAndOutline) {
 }
 
 TEST_F(NormaliseTest, DecimalFileOnlyLosesFeedAndSpeed) {
-  LayerFile& drill = make_drill(store, {"M48", "METRIC,TZ", ";FILE_FORMAT=3:3", "T1F200S3C0.8", "T2C1.0F300", "%",
-                                 "G05", "T1", "X1.5Y-2.25", "G85X1.Y2.", "M30"},
+  LayerFile& drill = make_drill(store,
+                                {"M48", "METRIC,TZ", ";FILE_FORMAT=3:3", "T1F200S3C0.8", "T2C1.0F300", "%", "G05", "T1",
+                                 "X1.5Y-2.25", "G85X1.Y2.", "M30"},
                                 6);
   ASSERT_TRUE(excellon_normalise(drill));
-  std::vector<std::string> expected = {"M48", "METRIC,TZ", ";FILE_FORMAT=3:3", "T1C0.8", "T2C1.0F300", "%",
-                                       "G05", "T1", "X1.5Y-2.25", "G85X1.Y2.", "M30"};
+  std::vector<std::string> expected = {"M48", "METRIC,TZ", ";FILE_FORMAT=3:3", "T1C0.8",    "T2C1.0F300", "%",
+                                       "G05", "T1",        "X1.5Y-2.25",       "G85X1.Y2.", "M30"};
   EXPECT_EQ(texts(drill), expected);
   EXPECT_EQ(drill.header_count, 6u);
   EXPECT_EQ(messages, "");
@@ -209,7 +209,8 @@ TEST_F(NormaliseTest, DecimalFileOnlyLosesFeedAndSpeed) {
 TEST_F(NormaliseTest, OverlongNumberStaysAsItIsWithAWarning) {
   std::string digits(40, '1');
   std::string line = "X" + digits + "Y0100";
-  LayerFile& drill = make_drill(store, {"M48", "METRIC,LZ,000.000", "%", line, "X" + digits, "X0100Y0200"}, 3, "long.drl");
+  LayerFile& drill =
+      make_drill(store, {"M48", "METRIC,LZ,000.000", "%", line, "X" + digits, "X0100Y0200"}, 3, "long.drl");
   ASSERT_TRUE(excellon_normalise(drill));
   EXPECT_EQ(drill.lines[3].text, line);
   EXPECT_EQ(drill.lines[4].text, "X" + digits);
@@ -226,9 +227,9 @@ TEST_F(NormaliseTest, FixtureFilesConvert) {
     size_t header_count;
     std::vector<std::string> body;
   } cases[] = {
-      {"inch_tz_plated.drl", 7,
-       {"G90", "T01", "X0.1234Y0.0056", "X-0.0005Y1.2340", "T02", "G01X0.1234Y0.0056", "M30"}},
-      {"lz_metric_npth.drl", 5,
+      {"inch_tz_plated.drl", 7, {"G90", "T01", "X0.1234Y0.0056", "X-0.0005Y1.2340", "T02", "G01X0.1234Y0.0056", "M30"}},
+      {"lz_metric_npth.drl",
+       5,
        {"T1", "X12.300Y-45.600", "X0100Y1.500", "T2", "X100.000Y200.000G85X300.000Y200.000", "M30"}},
   };
   for (const Case& c : cases) {
@@ -240,8 +241,8 @@ TEST_F(NormaliseTest, FixtureFilesConvert) {
     std::vector<std::string> body(all.begin() + static_cast<long>(drill.header_count), all.end());
     EXPECT_EQ(body, c.body) << c.name;
   }
-  std::vector<std::string> inch_header = {"M48", ";GenerationSoftware,boardmaker,CAM,9.6", ";TYPE=PLATED", "INCH",
-                                          "T01C0.0236", "T02C0.0400", "%"};
+  std::vector<std::string> inch_header = {
+      "M48", ";GenerationSoftware,boardmaker,CAM,9.6", ";TYPE=PLATED", "INCH", "T01C0.0236", "T02C0.0400", "%"};
   std::vector<std::string> all = texts(*store.at(0));
   EXPECT_EQ(std::vector<std::string>(all.begin(), all.begin() + 7), inch_header);
 }

@@ -43,8 +43,8 @@ struct PathState {
 // parametrisation with rotation 0. Radii too short to join the end points are scaled up until they do (the
 // centre then lies halfway between them). False when the arc is degenerate: a zero radius, or an end point
 // equal to the start.
-bool arc_centre(const PathState& pen, double rx, double ry, bool large, bool sweep, double x, double y,
-                double& i, double& j) {
+bool arc_centre(const PathState& pen, double rx, double ry, bool large, bool sweep, double x, double y, double& i,
+                double& j) {
   rx = std::fabs(rx);
   ry = std::fabs(ry);
   const double x1 = (pen.x - x) / 2;
@@ -95,7 +95,10 @@ void run_command(char command, std::string_view text, size_t& pos, PathState& pe
   const double base_x = relative ? pen.x : 0.0;
   const double base_y = relative ? pen.y : 0.0;
   switch (command) {
-    case 'M': case 'm': case 'L': case 'l': {
+    case 'M':
+    case 'm':
+    case 'L':
+    case 'l': {
       double x = read_svg_number(text, pos);
       double y = next_number(text, pos);
       pen.x = base_x + x;
@@ -103,17 +106,18 @@ void run_command(char command, std::string_view text, size_t& pos, PathState& pe
       pen.store(command == 'M' || command == 'm' ? 'M' : 'L');
       break;
     }
-    case 'H': case 'h':
+    case 'H':
+    case 'h':
       pen.x = base_x + read_svg_number(text, pos);
       pen.store('H');
       break;
-    case 'V': case 'v':
+    case 'V':
+    case 'v':
       pen.y = base_y + read_svg_number(text, pos);
       pen.store('V');
       break;
-    case 'A': case 'a':
-      draw_arc(text, pos, relative, pen);
-      break;
+    case 'A':
+    case 'a': draw_arc(text, pos, relative, pen); break;
     default:
       read_svg_number(text, pos);  // numbers of a command the font never uses: stepped over one by one
       break;

@@ -47,12 +47,12 @@ TEST_F(BuiltinFont, LoadsWithItsMetrics) {
 
 TEST_F(BuiltinFont, CoversExactlyTheAgreedCodePoints) {
   const std::pair<uint32_t, uint32_t> ranges[] = {
-      {0x20, 0x5D}, {0x5F, 0x5F}, {0x61, 0x7B}, {0x7D, 0x7E}, {0xA0, 0x17F}, {0x1CF, 0x1CF}, {0x228, 0x229},
-      {0x23E, 0x23E}, {0x391, 0x3A1}, {0x3A3, 0x3A9}, {0x3B1, 0x3C1}, {0x3C3, 0x3C9}, {0x2030, 0x2030},
-      {0x2032, 0x2033}, {0x20A7, 0x20A7}, {0x20AC, 0x20AC}, {0x2104, 0x2104}, {0x2190, 0x2193},
-      {0x21B7, 0x21B7}, {0x2205, 0x2205}, {0x2211, 0x2211}, {0x221A, 0x221A}, {0x221E, 0x221E},
-      {0x2221, 0x2221}, {0x222B, 0x222B}, {0x2248, 0x2248}, {0x2259, 0x2259}, {0x2260, 0x2261},
-      {0x2264, 0x2265}, {0x22B2, 0x22B3}, {0x22C2, 0x22C2}, {0x25A1, 0x25A1}, {0x2C66, 0x2C66}};
+      {0x20, 0x5D},     {0x5F, 0x5F},     {0x61, 0x7B},     {0x7D, 0x7E},     {0xA0, 0x17F},    {0x1CF, 0x1CF},
+      {0x228, 0x229},   {0x23E, 0x23E},   {0x391, 0x3A1},   {0x3A3, 0x3A9},   {0x3B1, 0x3C1},   {0x3C3, 0x3C9},
+      {0x2030, 0x2030}, {0x2032, 0x2033}, {0x20A7, 0x20A7}, {0x20AC, 0x20AC}, {0x2104, 0x2104}, {0x2190, 0x2193},
+      {0x21B7, 0x21B7}, {0x2205, 0x2205}, {0x2211, 0x2211}, {0x221A, 0x221A}, {0x221E, 0x221E}, {0x2221, 0x2221},
+      {0x222B, 0x222B}, {0x2248, 0x2248}, {0x2259, 0x2259}, {0x2260, 0x2261}, {0x2264, 0x2265}, {0x22B2, 0x22B3},
+      {0x22C2, 0x22C2}, {0x25A1, 0x25A1}, {0x2C66, 0x2C66}};
   std::set<uint32_t> expected;
   for (auto [first, last] : ranges) {
     for (uint32_t c = first; c <= last; ++c) expected.insert(c);
@@ -70,8 +70,8 @@ TEST_F(BuiltinFont, DrawsEveryLatinOneAndExtendedACharacterAndTheCommonSigns) {
   // is the one blank among them and advances like the space.
   std::vector<uint32_t> wanted;
   for (uint32_t c = 0xA1; c <= 0x17F; ++c) wanted.push_back(c);
-  for (uint32_t c : {0xB2u, 0xB3u, 0xB9u, 0xBDu, 0xBCu, 0xBEu, 0xB5u, 0xB0u, 0xB7u, 0xABu, 0xBBu, 0x20ACu,
-                     0x2030u, 0x2032u, 0x2033u, 0x2192u, 0x2190u, 0x2191u, 0x2193u}) {
+  for (uint32_t c : {0xB2u, 0xB3u, 0xB9u, 0xBDu, 0xBCu, 0xBEu, 0xB5u, 0xB0u, 0xB7u, 0xABu, 0xBBu, 0x20ACu, 0x2030u,
+                     0x2032u, 0x2033u, 0x2192u, 0x2190u, 0x2191u, 0x2193u}) {
     wanted.push_back(c);
   }
   for (uint32_t c : wanted) {
@@ -129,8 +129,8 @@ TEST_F(BuiltinFont, TellingGlyphs) {
     double advance;
     size_t segments;
   };
-  for (const Telling& t : {Telling{'A', 0.72, 5}, Telling{'H', 0.64, 6}, Telling{'O', 0.64, 5},
-                           Telling{'1', 0.40, 3}, Telling{'.', 0.24, 2}}) {
+  for (const Telling& t : {Telling{'A', 0.72, 5}, Telling{'H', 0.64, 6}, Telling{'O', 0.64, 5}, Telling{'1', 0.40, 3},
+                           Telling{'.', 0.24, 2}}) {
     const Glyph* g = find_glyph(*font_, t.code_point);
     ASSERT_NE(g, nullptr);
     EXPECT_DOUBLE_EQ(g->advance, t.advance) << t.code_point;
@@ -226,10 +226,10 @@ TEST(LoadStrokeFont, ReadsGlyphsInDocumentOrder) {
   const std::string glyphs =
       "<glyph unicode=\"&#x3A9;x\" horiz-adv-x=\"500\" d=\"M 0,0 L 100,0\"/>"  // only the first character
       "<missing-glyph horiz-adv-x=\"999\"/>"
-      "<glyph unicode=\"b\"/>"                                  // no advance: the font's default
-      "<glyph horiz-adv-x=\"250\" d=\"M 0,0\"/>"                // no unicode: code point 0
+      "<glyph unicode=\"b\"/>"                    // no advance: the font's default
+      "<glyph horiz-adv-x=\"250\" d=\"M 0,0\"/>"  // no unicode: code point 0
       "<glyph unicode=\"&lt;\" horiz-adv-x=\"100\"/>"
-      "<glyph unicode=\"b\" horiz-adv-x=\"700\"/>";             // a second b is never found
+      "<glyph unicode=\"b\" horiz-adv-x=\"700\"/>";  // a second b is never found
   auto font = load_stroke_font(font_document(kFace, glyphs));
   ASSERT_NE(font, nullptr);
   ASSERT_EQ(font->glyphs.size(), 5u);

@@ -46,8 +46,12 @@ TEST(DecodeUtf8, EveryLengthAndEveryRejectedForm) {
       {"\xFE", 0xFFFD, 1},
       {"\xFF", 0xFFFD, 1},
       // A continuation byte missing: the next character starts at the offending byte.
-      {"\xC3" "A", 0xFFFD, 1},
-      {"\xE2\x82" "A", 0xFFFD, 2},
+      {"\xC3"
+       "A",
+       0xFFFD, 1},
+      {"\xE2\x82"
+       "A",
+       0xFFFD, 2},
       {"\xF0\x9F\x98\xC3\xA9", 0xFFFD, 3},
   };
   for (const Utf8Case& c : cases) {
@@ -62,8 +66,7 @@ TEST(DecodeUtf8, EveryLengthAndEveryRejectedForm) {
 TEST(DecodeUtf8, NeverMovesPastTheTerminatingNul) {
   // Each text is cut off inside a multi-byte character; the buffer ends right after its NUL so that a
   // read past it is caught by the address sanitizer.
-  const std::vector<std::string> texts = {"", "\xC3", "\xE2\x82", "\xF0\x9F\x98", "\xFC\x80\x80\x80\x80",
-                                          "ab\xF8"};
+  const std::vector<std::string> texts = {"", "\xC3", "\xE2\x82", "\xF0\x9F\x98", "\xFC\x80\x80\x80\x80", "ab\xF8"};
   for (const std::string& text : texts) {
     SCOPED_TRACE(testing::PrintToString(text));
     std::vector<char> buffer(text.begin(), text.end());

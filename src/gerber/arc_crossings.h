@@ -19,9 +19,9 @@ struct ProfileArc {
   int64_t cx = 0, cy = 0;  // centre
   double radius = 0.0;
   bool clockwise = false;
-  bool full = false;       // ends where it starts: the whole circle
+  bool full = false;  // ends where it starts: the whole circle
   int32_t aperture = 0;
-  size_t statement = 0;    // index of its statement in the layer's lines
+  size_t statement = 0;  // index of its statement in the layer's lines
 };
 
 /// The arc draws of the body. Arcs drawn in single-quadrant mode are left out: their offsets carry no sign,
@@ -68,8 +68,7 @@ struct ArcTabCrossings {
 
 /// For an 'x' tab the arcs crossed by the vertical lines at its gap's ends (lowest and highest crossing),
 /// for a 'y' tab those crossed by the horizontal lines. The gap is taken in the profile's units.
-ArcTabCrossings find_arc_crossings(const std::vector<ProfileArc>& arcs, const LayoutTab& tab, int unit,
-                                   int decimals);
+ArcTabCrossings find_arc_crossings(const std::vector<ProfileArc>& arcs, const LayoutTab& tab, int unit, int decimals);
 
 /// The coordinate across the tab of a crossing: y for an 'x' tab, x for a 'y' tab.
 inline int32_t across(const LayoutTab& tab, FilePoint p) { return tab.axis == 'x' ? p.y : p.x; }

@@ -36,8 +36,7 @@ const std::string kQuarters =
     "X20000000Y10000000D02*\nG75*\nG02*\nX10000000Y20000000I0J10000000D01*\nX20000000Y30000000I10000000J0D01*\n"
     "X30000000Y20000000I0J-10000000D01*\nX20000000Y10000000I-10000000J0D01*\n";
 // A "D": straight bottom, half circle on top.
-const std::string kHalfRound =
-    "X0Y0D02*\nG01*\nX20000000Y0D01*\nG75*\nG03*\nX0Y0I-10000000J0D01*\n";
+const std::string kHalfRound = "X0Y0D02*\nG01*\nX20000000Y0D01*\nG75*\nG03*\nX0Y0I-10000000J0D01*\n";
 
 TEST(ArcCrossings, CollectsMultiQuadrantArcsOnly) {
   EXPECT_EQ(collect_arcs(*profile_from(kCircle)).size(), 1u);
@@ -59,7 +58,12 @@ TEST(ArcCrossings, GapLinesMeetTheArcsOnBothSides) {
   const Case cases[] = {
       {"circle, x tab in the middle", kCircle, tab_at('x', 15.0), true, {13000000, 133931}, {17000000, 29866069}, 1},
       {"circle, y tab off the middle", kCircle, tab_at('y', 20.0), true, {303062, 18000000}, {28266499, 22000000}, 1},
-      {"quarters, gap across the joint", kQuarters, tab_at('x', 20.0), true, {18000000, 10202041}, {22000000, 29797959},
+      {"quarters, gap across the joint",
+       kQuarters,
+       tab_at('x', 20.0),
+       true,
+       {18000000, 10202041},
+       {22000000, 29797959},
        2},
       {"gap line beyond the circle", kCircle, tab_at('x', 28.5), false, {}, {}, 0},
       {"straight bottom: no arc below", kHalfRound, tab_at('x', 10.0), false, {}, {}, 0},

@@ -33,12 +33,12 @@ TEST(CopperClearance, NearestCopperToTheLinesWithApertureExtents) {
     double nearest;
   };
   const Case cases[] = {
-      {{{true, 0.0}}, 0.9},                   // the trace's edge, 1 mm - 0.1 mm
-      {{{true, 40.0}}, 0.6},                  // the pad's edge at 38.9 + 0.5
-      {{{true, 0.0}, {true, 40.0}}, 0.6},     // the nearest of both
-      {{{false, 30.0}}, 0.5},                 // the region's corner, drawn without an aperture
-      {{{false, 0.0}}, 2.9},                  // the arc's start point with the trace's half width
-      {{{true, 39.0}}, 0.0},                  // a line through the pad
+      {{{true, 0.0}}, 0.9},                // the trace's edge, 1 mm - 0.1 mm
+      {{{true, 40.0}}, 0.6},               // the pad's edge at 38.9 + 0.5
+      {{{true, 0.0}, {true, 40.0}}, 0.6},  // the nearest of both
+      {{{false, 30.0}}, 0.5},              // the region's corner, drawn without an aperture
+      {{{false, 0.0}}, 2.9},               // the arc's start point with the trace's half width
+      {{{true, 39.0}}, 0.0},               // a line through the pad
       {{}, -1.0},
   };
   for (const Case& c : cases) {

@@ -123,7 +123,8 @@ CopyState body_start_state(const LayerFile& layer) {
 
 CopyPrelude plan_copy_prelude(const LayerFile& layer, const CopyState& start, const CopyState& output) {
   // Only what differs can need saying again; what is not set at the body's start cannot be restored.
-  Need aperture = start.drawing.aperture != 0 && start.drawing.aperture != output.drawing.aperture ? Need::Open : Need::Set;
+  Need aperture =
+      start.drawing.aperture != 0 && start.drawing.aperture != output.drawing.aperture ? Need::Open : Need::Set;
   Need interpolation = start.drawing.interpolation != output.drawing.interpolation ? Need::Open : Need::Set;
   Need quadrant = start.quadrant != 0 && start.quadrant != output.quadrant ? Need::Open : Need::Set;
   Need polarity = start.polarity != output.polarity ? Need::Open : Need::Set;
@@ -162,8 +163,8 @@ CopyPrelude plan_copy_prelude(const LayerFile& layer, const CopyState& start, co
         first_operation_before = operation_before;
       }
     }
-    const bool open = aperture == Need::Open || interpolation == Need::Open || quadrant == Need::Open ||
-                      polarity == Need::Open;
+    const bool open =
+        aperture == Need::Open || interpolation == Need::Open || quadrant == Need::Open || polarity == Need::Open;
     if (prelude.first_coordinate != layer.lines.size() && !open) break;
   }
 

@@ -42,9 +42,9 @@ CopyState body_start_state(const LayerFile& layer);
 /// starts from exactly the state the body starts from whatever an earlier copy left behind.
 struct CopyPrelude {
   std::vector<std::string> statements;  // the statements to write first, coordinates unshifted
-  size_t first_coordinate = 0;    // index of the body's first coordinate statement (lines.size() when none)
-  std::string first_rewritten;    // that statement with both coordinates (and its D code where needed);
-                                  // empty when it stays as it is
+  size_t first_coordinate = 0;          // index of the body's first coordinate statement (lines.size() when none)
+  std::string first_rewritten;          // that statement with both coordinates (and its D code where needed);
+                                        // empty when it stays as it is
 };
 
 /// The prelude for a copy of `layer` whose body starts from `start` while the output stands at `output`

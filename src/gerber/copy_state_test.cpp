@@ -25,8 +25,9 @@ CopyState end_state(const LayerFile& layer) {
 }
 
 TEST(CopyState, HeaderStateIncludesOldStyleSelectionsMovesAndModes) {
-  LayerFile layer = layer_of("%FSLAX46Y46*%\n%MOMM*%\n%ADD11C,1*%\nG75*\n%LPC*%\nG54D11*\nG03*\n"
-                             "G01X10Y20D02*\nX30D01*\nM02*\n");
+  LayerFile layer = layer_of(
+      "%FSLAX46Y46*%\n%MOMM*%\n%ADD11C,1*%\nG75*\n%LPC*%\nG54D11*\nG03*\n"
+      "G01X10Y20D02*\nX30D01*\nM02*\n");
   CopyState s = body_start_state(layer);
   EXPECT_EQ(s.drawing.aperture, 11);
   EXPECT_EQ(s.drawing.interpolation, 1);
@@ -46,9 +47,11 @@ TEST(CopyState, PreludeSaysAgainOnlyWhatTheBodyUsesBeforeSettingIt) {
     std::string first;  // the rewritten first coordinate statement, "" when unchanged
   };
   const Case cases[] = {
-      {"all relied on", "G75*\n%LPD*%\nG54D11*\nG01X10Y20D02*\n",
+      {"all relied on",
+       "G75*\n%LPD*%\nG54D11*\nG01X10Y20D02*\n",
        "X30D01*\nY40*\nD12*\nG03*\nX50Y40I0J5D01*\n%LPC*%\nG74*\nX1Y1D03*\n",
-       {"%LPD*%", "G75*", "G01*", "D11*", "X10Y20D02*"}, "X30Y20D01*"},
+       {"%LPD*%", "G75*", "G01*", "D11*", "X10Y20D02*"},
+       "X30Y20D01*"},
       {"sets all itself", "G01*\n", "D10*\nX1Y2D02*\nG01*\nX5Y2D01*\nG03*\nX6Y3I1J0D01*\nD11*\n", {}, ""},
       {"modal draw after the move", "G54D11*\nG01X0Y0D01*\n", "X5Y0*\nX5Y5*\nX9Y9D02*\n", {"X0Y0D02*"}, "X5Y0D01*"},
       {"flash needs no move", "", "D10*\nX1Y2D03*\nX7Y7D02*\n", {}, ""},

@@ -25,8 +25,8 @@ TEST(DrawingState, InterpretsStatementsInSequence) {
       {"G03X7I1J2D01*", true, 7, -50, true, 3, 11},
       {"G01X5Y5D02*", true, 5, 5, false, 1, 11},
       {"G04 X99Y99 comment*", false, 5, 5, false, 1, 11},  // a comment never moves the pen
-      {"D12X1Y1D01*", true, 1, 1, true, 1, 12},  // aperture first, then the D in the coordinates
-      {"X2Y2D03*", true, 2, 2, false, 1, 12},    // a flash is not a draw
+      {"D12X1Y1D01*", true, 1, 1, true, 1, 12},            // aperture first, then the D in the coordinates
+      {"X2Y2D03*", true, 2, 2, false, 1, 12},              // a flash is not a draw
       {"M02*", false, 2, 2, false, 1, 12},
       {"G54D13*", false, 2, 2, false, 1, 13},  // the old form of an aperture selection
       {"G54D14X3Y3D01*", true, 3, 3, true, 1, 14},

@@ -12,8 +12,9 @@ namespace {
 TEST(FlashPoints, OnlyFlashesOfTheBodyWithModalCoordinates) {
   LayerFile layer;
   layer.name = "pads.gtl";
-  read_gerber_statements(layer, "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.06*%\nD10*\nX100Y200D03*\nX300D03*\n"
-                                "X0Y0D02*\nX500Y500D01*\nG54D10*\nY700D3*\nG04 X9Y9D03*\nX1Y1D03Y2*\nM02*\n");
+  read_gerber_statements(layer,
+                         "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.06*%\nD10*\nX100Y200D03*\nX300D03*\n"
+                         "X0Y0D02*\nX500Y500D01*\nG54D10*\nY700D3*\nG04 X9Y9D03*\nX1Y1D03Y2*\nM02*\n");
   auto points = flash_points(layer);
   ASSERT_EQ(points.size(), 3u);
   EXPECT_EQ(points[0].x, 100);

@@ -94,8 +94,7 @@ bool is_gerber_content(const LayerFile& layer) {
   return false;
 }
 
-bool load_gerber_file(LayerStore& store, const std::string& path,
-                      const std::optional<std::string>& file_function) {
+bool load_gerber_file(LayerStore& store, const std::string& path, const std::optional<std::string>& file_function) {
   std::string bytes;
   if (!read_file_bytes(path, bytes)) {
     report(Error, "Failed to open file '%s'.", path.c_str());
@@ -109,13 +108,15 @@ bool load_gerber_file(LayerStore& store, const std::string& path,
   layer->file_function = file_function;
   if (!read_gerber_statements(*layer, std::move(bytes))) return false;
   if (!is_gerber_content(*layer)) {
-    report(Error, "File '%s' is neither a Gerber file nor a drill file; leave it out, or set its layer with -layer %s=<kind>.",
+    report(Error,
+           "File '%s' is neither a Gerber file nor a drill file; leave it out, or set its layer with -layer %s=<kind>.",
            path.c_str(), std::string(base_name_of(path)).c_str());
     return false;
   }
   int rewritten = normalise_gerber_format(*layer);
   if (rewritten < 0) return false;
-  if (rewritten > 0) report(Info, "Converted Gerber coordinates to absolute leading-zero form, file '%s'.", path.c_str());
+  if (rewritten > 0)
+    report(Info, "Converted Gerber coordinates to absolute leading-zero form, file '%s'.", path.c_str());
   if (layer->file_function) {
     layer->function_source = SourceFile;
   } else if (auto named = gerber_function_from_name(path)) {

@@ -10,8 +10,7 @@ namespace kestrow {
 
 /// Reads a Gerber file whole into `store`, counts its header and captures its file function
 /// (`file_function` is the job file's entry, or nothing). False after an error message.
-bool load_gerber_file(LayerStore& store, const std::string& path,
-                      const std::optional<std::string>& file_function);
+bool load_gerber_file(LayerStore& store, const std::string& path, const std::optional<std::string>& file_function);
 
 /// Takes `bytes` as the source of an empty layer and cuts it into statements: counts the header and
 /// captures the file function from the statements (not from the name). False, after an error message naming the layer

@@ -43,9 +43,7 @@ class GerberLoad : public testing::Test {
                                ("kestrow_gerber_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
   void SetUp() override { std::filesystem::create_directories(dir_); }
-  void TearDown() override {
-    std::filesystem::remove_all(dir_);
-  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
   std::string write(const std::string& name, const std::string& bytes) {
     std::string path = (dir_ / name).string();
     std::ofstream(path, std::ios::binary) << bytes;
@@ -64,8 +62,7 @@ TEST_F(GerberLoad, CountsTheHeaderAndKeepsStatementsWithoutLineEnds) {
   // A G code with coordinates does not end the header; the first D code does.
   EXPECT_EQ(layer->header_count, 5u);
   EXPECT_EQ(texts(*layer), (std::vector<std::string>{"G04 test*", "%FSLAX46Y46*%", "%MOMM*%", "G01X100Y200D01*",
-                                                     "%ADD10C,0.5*%", "D10*", "X0Y0D02*", "G01*", "X1Y1D01*",
-                                                     "M02*"}));
+                                                     "%ADD10C,0.5*%", "D10*", "X0Y0D02*", "G01*", "X1Y1D01*", "M02*"}));
   EXPECT_EQ(layer->file_function, "Copper,L*,Top,Signal");  // from the extension, in any letter case
 }
 
@@ -117,8 +114,11 @@ TEST_F(GerberLoad, FailuresAreReported) {
 // Files that hold no Gerber statement at all are refused, naming the file and the way out; a file whose
 // statements end at a NUL keeps what came before it.
 TEST_F(GerberLoad, FilesThatAreNoGerberAreRefused) {
-  const std::string refused[] = {"", std::string(4096, '\0'), "\r\n \t\r\n",
-                                 "G04 never terminated " + std::string(100000, 'x'), "name,x,y\nR1,1.0,2.0\n",
+  const std::string refused[] = {"",
+                                 std::string(4096, '\0'),
+                                 "\r\n \t\r\n",
+                                 "G04 never terminated " + std::string(100000, 'x'),
+                                 "name,x,y\nR1,1.0,2.0\n",
                                  "\x89PNG\r\n\x1a\n*"};
   int n = 0;
   for (const std::string& bytes : refused) {
@@ -182,8 +182,9 @@ TEST(GerberHeader, InitialInterpolation) {
 }
 
 TEST(GerberApertures, FindsCirclesOfTheHeaderWithinTolerance) {
-  TextLayer metric("%MOMM*%\n%ADD10R,1.0X1.0*%\n%ADD11O,1.0X2.0*%\n%ADD12C,1.015*%\n%ADD13C,2.0X0.5*%\nD10*\n"
-                   "%ADD20C,3.0*%\n");
+  TextLayer metric(
+      "%MOMM*%\n%ADD10R,1.0X1.0*%\n%ADD11O,1.0X2.0*%\n%ADD12C,1.015*%\n%ADD13C,2.0X0.5*%\nD10*\n"
+      "%ADD20C,3.0*%\n");
   EXPECT_EQ(find_circle_aperture(metric.layer, 1.0, 0.02), 12);
   EXPECT_EQ(find_circle_aperture(metric.layer, 0.995, 0.02), 12);  // both bounds inclusive
   EXPECT_EQ(find_circle_aperture(metric.layer, 2.0, 0.02), 13);
@@ -204,7 +205,7 @@ TEST(GerberApertures, AddsAfterTheLastDefinitionWithTheNextNumber) {
   // The definition closed the header, so the new one joins the header right after it.
   EXPECT_EQ(layer.layer.header_count, 4u);
   EXPECT_EQ(texts(layer.layer), (std::vector<std::string>{"%FSLAX46Y46*%", "%MOMM*%", "%ADD10R,1.0X2.0*%",
-                                                           "%ADD11C,0.1000*%", "D10*", "X0Y0D03*"}));
+                                                          "%ADD11C,0.1000*%", "D10*", "X0Y0D03*"}));
   EXPECT_EQ(find_circle_aperture(layer.layer, 0.1, 0.02), 11);
 
   EXPECT_EQ(add_circle_aperture(layer.layer, 5.0, "Profile"), 12);

@@ -12,8 +12,8 @@ namespace kestrow {
 
 /// What a "%FS" statement says.
 struct GerberFormat {
-  char zeros = 'L';        // 'L' leading zeros omitted (also when no letter is given), 'T' trailing zeros omitted
-  bool absolute = true;    // 'A'; false for incremental ('I')
+  char zeros = 'L';      // 'L' leading zeros omitted (also when no letter is given), 'T' trailing zeros omitted
+  bool absolute = true;  // 'A'; false for incremental ('I')
   int x_integers = 0;
   int x_decimals = 0;
   int y_integers = 0;

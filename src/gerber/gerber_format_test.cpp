@@ -23,7 +23,7 @@ TEST(GerberFormat, ParsesTheFormsRealFilesUse) {
   const Case cases[] = {
       {"%FSLAX24Y24*%", true, 'L', true, 2, 4, 2, 4, false},
       {"%FSTAX24Y24*%", true, 'T', true, 2, 4, 2, 4, false},
-      {"%FSAX34Y34*%", true, 'L', true, 3, 4, 3, 4, false},   // no zero letter: leading zeros omitted
+      {"%FSAX34Y34*%", true, 'L', true, 3, 4, 3, 4, false},  // no zero letter: leading zeros omitted
       {"%FSLIX24Y24*%", true, 'L', false, 2, 4, 2, 4, false},
       {"%FSLAN2X24Y24*%", true, 'L', true, 2, 4, 2, 4, true},  // "N" sequence number field
       {"%FSLAX25Y34D2M2*%", true, 'L', true, 2, 5, 3, 4, true},
@@ -70,15 +70,18 @@ TEST(GerberFormat, RewritesCoordinatesIntoThePlainForm) {
       // Already plain: nothing changes.
       {"%FSLAX24Y24*%\nD10*\nX100Y200D02*\n", 0, {"%FSLAX24Y24*%", "D10*", "X100Y200D02*"}},
       // Trailing zeros omitted: the digits stand left-aligned in a 2.4 field, leading zeros counting.
-      {"%FSTAX24Y24*%\nD10*\nX15Y0015D02*\nX-1Y0D01*\nG02X12345I01J-2D01*\n", 1,
+      {"%FSTAX24Y24*%\nD10*\nX15Y0015D02*\nX-1Y0D01*\nG02X12345I01J-2D01*\n",
+       1,
        {"%FSLAX24Y24*%", "D10*", "X150000Y1500D02*", "X-100000Y0D01*", "G02X123450I10000J-200000D01*"}},
       // Incremental: X and Y add up from the origin, missing ones stay; arc offsets are never incremental.
-      {"%FSLIX24Y24*%\nD10*\nX100Y100D02*\nX50D01*\nY-30I5J5D01*\n", 1,
+      {"%FSLIX24Y24*%\nD10*\nX100Y100D02*\nX50D01*\nY-30I5J5D01*\n",
+       1,
        {"%FSLAX24Y24*%", "D10*", "X100Y100D02*", "X150D01*", "Y70I5J5D01*"}},
       // No zero letter; Y written with one more decimal than X: both get the larger counts.
       {"%FSAX24Y25*%\nD10*\nX1Y1D03*\n", 1, {"%FSLAX25Y25*%", "D10*", "X10Y1D03*"}},
       // Sequence numbers go; one that stands alone stays; comments keep their letters.
-      {"%FSLAN2X24Y24*%\nG04 X1 Y1*\nN1D10*\nN2X1Y2D03*\nN3*\n", 1,
+      {"%FSLAN2X24Y24*%\nG04 X1 Y1*\nN1D10*\nN2X1Y2D03*\nN3*\n",
+       1,
        {"%FSLAX24Y24*%", "G04 X1 Y1*", "D10*", "X1Y2D03*", "N3*"}},
   };
   for (const Case& c : cases) {

@@ -12,8 +12,8 @@ namespace kestrow {
 
 /// Where the output of one layer stands between its copies.
 struct CopyContext {
-  bool started = false;  // false right after the header: the output is then in the body's own start state
-  CopyState state;       // after the last copy, its point in output coordinates
+  bool started = false;          // false right after the header: the output is then in the body's own start state
+  CopyState state;               // after the last copy, its point in output coordinates
   std::optional<CopyPlan> plan;  // the layer's body as read for the first copy
 };
 

@@ -45,9 +45,7 @@ int32_t operation_of(std::string_view s) {
   return code;
 }
 
-bool is_dropped_attribute(std::string_view s) {
-  return s.starts_with("%TO.") || s.starts_with("%TD.") || s == "%TD*%";
-}
+bool is_dropped_attribute(std::string_view s) { return s.starts_with("%TO.") || s.starts_with("%TD.") || s == "%TD*%"; }
 
 namespace {
 int32_t clamp_to_int32(int64_t v) {
@@ -76,8 +74,7 @@ size_t add_shifted(CopyPlan& plan, std::string_view s, FilePoint& reached) {
     // The loader lets no coordinate beyond 32 bits through; the plan relies on that and on its text
     // staying below 2 GiB, and otherwise leaves the copy to the statement-by-statement writer.
     if (value != clamp_to_int32(value) || plan.text.size() >= kYValue - kPlanPadding) plan.usable = false;
-    plan.values.push_back({static_cast<uint32_t>(plan.text.size()) | (axis == 1 ? kYValue : 0),
-                           clamp_to_int32(value)});
+    plan.values.push_back({static_cast<uint32_t>(plan.text.size()) | (axis == 1 ? kYValue : 0), clamp_to_int32(value)});
     if (!plan.any[axis] || value < plan.least[axis]) plan.least[axis] = value;
     if (!plan.any[axis] || value > plan.most[axis]) plan.most[axis] = value;
     plan.any[axis] = true;
@@ -194,8 +191,8 @@ namespace {
 // to `text_stop`. This is where a panel's bytes are made, so it writes straight into the output buffer: a
 // piece of text of up to kPlanPadding bytes (most are "Y" or "D01*\r\nX") goes as one block of that size,
 // the bytes past its end overwritten by what follows.
-void write_span(OutputFile& out, const CopyPlan& plan, const int32_t offset[2], size_t text_begin,
-                size_t value_begin, size_t value_end, size_t text_stop) {
+void write_span(OutputFile& out, const CopyPlan& plan, const int32_t offset[2], size_t text_begin, size_t value_begin,
+                size_t value_end, size_t text_stop) {
   // The most one value needs past its text: a block copy's overhang, or a sign, ten digits and the
   // integer writer's overhang.
   constexpr size_t kSlack = kPlanPadding + 11 + kIntOverhang;

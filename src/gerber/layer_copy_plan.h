@@ -41,8 +41,8 @@ struct CopyPlan {
   size_t first_coordinate = 0;  // statement index of the first coordinate statement; lines.size() when none
   size_t first_text_begin = 0, first_text_end = 0;    // its bytes in `text`
   size_t first_value_begin = 0, first_value_end = 0;  // its values
-  CopyState start;  // the state the body starts in
-  CopyState end;    // the state the body leaves, its point unshifted
+  CopyState start;                                    // the state the body starts in
+  CopyState end;                                      // the state the body leaves, its point unshifted
 };
 
 /// Reads the layer's body into a plan.

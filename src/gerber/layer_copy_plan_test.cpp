@@ -32,8 +32,8 @@ TEST(LayerCopyPlan, PartsAroundTheFirstCoordinateStatement) {
     std::string before, first, after;
   };
   const Case cases[] = {
-      {"D10*\nX1Y2D02*\nG01X3Y4D01*\n%TO.N,GND*%\nG04 X9*\nY-5D01*\nM02*\nX7Y7D03*\n", "D10*\r\n",
-       "X1001Y2002D02*\r\n", "G01X1003Y2004D01*\r\nG04 X9*\r\nY1995D01*\r\n"},
+      {"D10*\nX1Y2D02*\nG01X3Y4D01*\n%TO.N,GND*%\nG04 X9*\nY-5D01*\nM02*\nX7Y7D03*\n", "D10*\r\n", "X1001Y2002D02*\r\n",
+       "G01X1003Y2004D01*\r\nG04 X9*\r\nY1995D01*\r\n"},
       // A coordinate statement behind a G code can be the first one.
       {"D10*\nG01X3Y4D01*\nX5D01*\n", "D10*\r\n", "G01X1003Y2004D01*\r\n", "X1005D01*\r\n"},
       // Without any coordinate statement, everything comes before it.
@@ -84,7 +84,7 @@ TEST(LayerCopyPlan, ReadsAxisValuesWithoutWrapping) {
   const int64_t far = int64_t{1} << 40;
   const Case cases[] = {
       {"X-2147483648D01*", -2147483648LL, -2147483648LL},
-      {"X+999999999999D01*", 999999999999LL, 999999999999LL},  // twelve digits
+      {"X+999999999999D01*", 999999999999LL, 999999999999LL},    // twelve digits
       {"X1000000000000D01*", 1000000000000LL, 1000000000000LL},  // thirteen, still below the cap
       {"X-" + std::string(40, '9') + "D01*", -INT64_MAX, -far},
       {"X" + std::string(40, '7') + "D01*", far, INT64_MAX},

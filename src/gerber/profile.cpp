@@ -174,7 +174,7 @@ class SegmentLines {
     size_t index;  // only while sorting; 0 in keys_
     auto operator<=>(const Key&) const = default;
   };
-  std::vector<Key> keys_;       // sorted, the index cleared
+  std::vector<Key> keys_;        // sorted, the index cleared
   std::vector<size_t> indices_;  // the list index of each key
 };
 

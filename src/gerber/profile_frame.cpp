@@ -26,14 +26,14 @@ int64_t times(int64_t k, int64_t p) {
 
 /// The frame's numbers, all in file units of the profile, in the frame of the board at column 0, row 0.
 struct Frame {
-  int64_t rx, ry;            // rail widths: left/right, bottom/top
-  int64_t px, py;            // board pitch
-  int64_t l, b, r, t;        // the rails' inner edges
-  int64_t c;                 // corner radius of a full frame
+  int64_t rx, ry;      // rail widths: left/right, bottom/top
+  int64_t px, py;      // board pitch
+  int64_t l, b, r, t;  // the rails' inner edges
+  int64_t c;           // corner radius of a full frame
   BoardEnvelope envelope;
   int columns, rows;
   int unit, decimals;
-  bool cut_x, cut_y;         // V-cut axes: the inner edges across them are cut lines
+  bool cut_x, cut_y;  // V-cut axes: the inner edges across them are cut lines
 };
 
 void move(OutputFile& out, int64_t x, int64_t y) { put_point(out, x, y, "D02*"); }
@@ -47,8 +47,8 @@ void corner(OutputFile& out, const char* direction, int64_t x, int64_t y, int64_
 /// An inner edge of a rail from `start` to `end` along one axis, at `across` on the other, interrupted at
 /// every tab of that axis of every outer board: 'x' tabs repeat per column along a horizontal edge, 'y'
 /// tabs per row along a vertical one.
-void inner_edge_run(OutputFile& out, const Frame& f, const std::vector<LayoutTab>& tabs, bool horizontal, int64_t across,
-                    int64_t start, int64_t end) {
+void inner_edge_run(OutputFile& out, const Frame& f, const std::vector<LayoutTab>& tabs, bool horizontal,
+                    int64_t across, int64_t start, int64_t end) {
   const char axis = horizontal ? 'x' : 'y';
   const int count = horizontal ? f.columns : f.rows;
   const int64_t pitch = horizontal ? f.px : f.py;

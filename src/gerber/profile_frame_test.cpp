@@ -117,17 +117,16 @@ class ProfileFrame : public ::testing::Test {
 TEST_F(ProfileFrame, FullFrameAroundOneBoard) {
   Tabs tabs = make_tabs({{'x', 25.0}, {'y', 15.0}});
   const std::vector<std::string> expected = {
-      "G01*",
-      "X-7000000Y-7000000D02*", "X-7000000Y37000000D01*", "X57000000Y37000000D01*", "X57000000Y-7000000D01*",
+      "G01*", "X-7000000Y-7000000D02*", "X-7000000Y37000000D01*", "X57000000Y37000000D01*", "X57000000Y-7000000D01*",
       "X-7000000Y-7000000D01*",
       // bottom inner edge between its two fillets
-      "X-2000000Y-1000000D02*", "G03*", "G75*", "X-1000000Y-2000000I1000000J0D01*", "G01*",
-      "X-1000000Y-2000000D02*", "X23000000Y-2000000D01*", "X27000000Y-2000000D02*", "X51000000Y-2000000D01*",
-      "G03*", "G75*", "X52000000Y-1000000I0J1000000D01*", "G01*",
+      "X-2000000Y-1000000D02*", "G03*", "G75*", "X-1000000Y-2000000I1000000J0D01*", "G01*", "X-1000000Y-2000000D02*",
+      "X23000000Y-2000000D01*", "X27000000Y-2000000D02*", "X51000000Y-2000000D01*", "G03*", "G75*",
+      "X52000000Y-1000000I0J1000000D01*", "G01*",
       // top inner edge
-      "X-2000000Y31000000D02*", "G02*", "G75*", "X-1000000Y32000000I1000000J0D01*", "G01*",
-      "X-1000000Y32000000D02*", "X23000000Y32000000D01*", "X27000000Y32000000D02*", "X51000000Y32000000D01*",
-      "G02*", "G75*", "X52000000Y31000000I0J-1000000D01*", "G01*",
+      "X-2000000Y31000000D02*", "G02*", "G75*", "X-1000000Y32000000I1000000J0D01*", "G01*", "X-1000000Y32000000D02*",
+      "X23000000Y32000000D01*", "X27000000Y32000000D02*", "X51000000Y32000000D01*", "G02*", "G75*",
+      "X52000000Y31000000I0J-1000000D01*", "G01*",
       // left and right inner edges
       "X-2000000Y-1000000D02*", "X-2000000Y13000000D01*", "X-2000000Y17000000D02*", "X-2000000Y31000000D01*",
       "X52000000Y-1000000D02*", "X52000000Y13000000D01*", "X52000000Y17000000D02*", "X52000000Y31000000D01*"};
@@ -156,14 +155,27 @@ TEST_F(ProfileFrame, GapsRepeatPerColumnAndRow) {
 // Bottom and top rails only: two open outlines as long as the row of boards, no fillets.
 TEST_F(ProfileFrame, BottomAndTopRailsOnly) {
   Tabs tabs = make_tabs({{'x', 25.0}});
-  const std::vector<std::string> expected = {
-      "G01*",
-      "X0Y-2000000D02*", "X0Y-7000000D01*", "X102000000Y-7000000D01*", "X102000000Y-2000000D01*",
-      "X0Y32000000D02*", "X0Y37000000D01*", "X102000000Y37000000D01*", "X102000000Y32000000D01*",
-      "X0Y-2000000D02*", "X23000000Y-2000000D01*", "X27000000Y-2000000D02*", "X75000000Y-2000000D01*",
-      "X79000000Y-2000000D02*", "X102000000Y-2000000D01*",
-      "X0Y32000000D02*", "X23000000Y32000000D01*", "X27000000Y32000000D02*", "X75000000Y32000000D01*",
-      "X79000000Y32000000D02*", "X102000000Y32000000D01*"};
+  const std::vector<std::string> expected = {"G01*",
+                                             "X0Y-2000000D02*",
+                                             "X0Y-7000000D01*",
+                                             "X102000000Y-7000000D01*",
+                                             "X102000000Y-2000000D01*",
+                                             "X0Y32000000D02*",
+                                             "X0Y37000000D01*",
+                                             "X102000000Y37000000D01*",
+                                             "X102000000Y32000000D01*",
+                                             "X0Y-2000000D02*",
+                                             "X23000000Y-2000000D01*",
+                                             "X27000000Y-2000000D02*",
+                                             "X75000000Y-2000000D01*",
+                                             "X79000000Y-2000000D02*",
+                                             "X102000000Y-2000000D01*",
+                                             "X0Y32000000D02*",
+                                             "X23000000Y32000000D01*",
+                                             "X27000000Y32000000D02*",
+                                             "X75000000Y32000000D01*",
+                                             "X79000000Y32000000D02*",
+                                             "X102000000Y32000000D01*"};
   EXPECT_EQ(frame(tabs, 0.0, 5.0, 2, 1), expected);
   EXPECT_EQ(messages, "");
 }
@@ -171,14 +183,27 @@ TEST_F(ProfileFrame, BottomAndTopRailsOnly) {
 // Left and right rails only: as tall as the column of boards.
 TEST_F(ProfileFrame, LeftAndRightRailsOnly) {
   Tabs tabs = make_tabs({{'y', 15.0}});
-  const std::vector<std::string> expected = {
-      "G01*",
-      "X-2000000Y0D02*", "X-7000000Y0D01*", "X-7000000Y62000000D01*", "X-2000000Y62000000D01*",
-      "X52000000Y0D02*", "X57000000Y0D01*", "X57000000Y62000000D01*", "X52000000Y62000000D01*",
-      "X-2000000Y0D02*", "X-2000000Y13000000D01*", "X-2000000Y17000000D02*", "X-2000000Y45000000D01*",
-      "X-2000000Y49000000D02*", "X-2000000Y62000000D01*",
-      "X52000000Y0D02*", "X52000000Y13000000D01*", "X52000000Y17000000D02*", "X52000000Y45000000D01*",
-      "X52000000Y49000000D02*", "X52000000Y62000000D01*"};
+  const std::vector<std::string> expected = {"G01*",
+                                             "X-2000000Y0D02*",
+                                             "X-7000000Y0D01*",
+                                             "X-7000000Y62000000D01*",
+                                             "X-2000000Y62000000D01*",
+                                             "X52000000Y0D02*",
+                                             "X57000000Y0D01*",
+                                             "X57000000Y62000000D01*",
+                                             "X52000000Y62000000D01*",
+                                             "X-2000000Y0D02*",
+                                             "X-2000000Y13000000D01*",
+                                             "X-2000000Y17000000D02*",
+                                             "X-2000000Y45000000D01*",
+                                             "X-2000000Y49000000D02*",
+                                             "X-2000000Y62000000D01*",
+                                             "X52000000Y0D02*",
+                                             "X52000000Y13000000D01*",
+                                             "X52000000Y17000000D02*",
+                                             "X52000000Y45000000D01*",
+                                             "X52000000Y49000000D02*",
+                                             "X52000000Y62000000D01*"};
   EXPECT_EQ(frame(tabs, 5.0, 0.0, 1, 2), expected);
   EXPECT_EQ(messages, "");
 }
@@ -194,12 +219,23 @@ TEST_F(ProfileFrame, RailsWithoutTabsAreReported) {
     Runs bottom_inner_edge;
   };
   const Case cases[] = {
-      {"bottom/top rails, only a y tab", {{'y', 15.0}}, 0.0, 5.0,
-       "ERROR: PCBs are not connected to vertical rails.\n", {{0, 50000000}}},
-      {"side rails, only an x tab", {{'x', 25.0}}, 5.0, 0.0,
-       "ERROR: PCBs are not connected to horizontal rails.\n", {}},
+      {"bottom/top rails, only a y tab",
+       {{'y', 15.0}},
+       0.0,
+       5.0,
+       "ERROR: PCBs are not connected to vertical rails.\n",
+       {{0, 50000000}}},
+      {"side rails, only an x tab",
+       {{'x', 25.0}},
+       5.0,
+       0.0,
+       "ERROR: PCBs are not connected to horizontal rails.\n",
+       {}},
       // With no tab left the corner fillets shrink to one file unit.
-      {"full frame, no tab left", {}, 5.0, 5.0,
+      {"full frame, no tab left",
+       {},
+       5.0,
+       5.0,
        "ERROR: PCBs are not connected to vertical rails.\nERROR: PCBs are not connected to horizontal rails.\n",
        {{-1999999, 51999999}}},
   };
@@ -243,8 +279,11 @@ std::map<std::pair<long, long>, int> stroke_ends(const std::vector<std::string>&
 // On a V-cut axis the rails adjoin the boards (spacing 0): their inner edges across that axis are cut
 // lines, left to the cut-line writer; the routed inner edges run straight to them; no tab is missed.
 TEST_F(ProfileFrame, VcutAxesLeaveTheirInnerEdgesToTheCutLines) {
-  const std::vector<std::string> outer = {"G01*", "X-5000000Y-7000000D02*", "X-5000000Y37000000D01*",
-                                          "X55000000Y37000000D01*", "X55000000Y-7000000D01*",
+  const std::vector<std::string> outer = {"G01*",
+                                          "X-5000000Y-7000000D02*",
+                                          "X-5000000Y37000000D01*",
+                                          "X55000000Y37000000D01*",
+                                          "X55000000Y-7000000D01*",
                                           "X-5000000Y-7000000D01*"};
   auto frame_of = [&](const Tabs& tabs, double rail_x, double rail_y, double sy, bool cut_x, bool cut_y) {
     PanelLayout layout = layout_of(tabs, rail_x, rail_y, 1, 1);
@@ -262,9 +301,9 @@ TEST_F(ProfileFrame, VcutAxesLeaveTheirInnerEdgesToTheCutLines) {
   };
   // Cut at X positions, rows routed: the bottom and top inner edges from cut line to cut line, with gaps.
   std::vector<std::string> expected = outer;
-  for (const char* s : {"X0Y-2000000D02*", "X23000000Y-2000000D01*", "X27000000Y-2000000D02*", "X50000000Y-2000000D01*",
-                        "X0Y32000000D02*", "X23000000Y32000000D01*", "X27000000Y32000000D02*",
-                        "X50000000Y32000000D01*"}) {
+  for (const char* s :
+       {"X0Y-2000000D02*", "X23000000Y-2000000D01*", "X27000000Y-2000000D02*", "X50000000Y-2000000D01*",
+        "X0Y32000000D02*", "X23000000Y32000000D01*", "X27000000Y32000000D02*", "X50000000Y32000000D01*"}) {
     expected.push_back(s);
   }
   EXPECT_EQ(frame_of(make_tabs({{'x', 25.0}}), 5.0, 5.0, 2.0, true, false), expected);
@@ -274,9 +313,15 @@ TEST_F(ProfileFrame, VcutAxesLeaveTheirInnerEdgesToTheCutLines) {
   EXPECT_EQ(both[1], "X-5000000Y-5000000D02*");
   // Bottom and top rails on a cut axis: the open rail outlines only.
   auto rails = frame_of(Tabs{}, 0.0, 5.0, 0.0, false, true);
-  const std::vector<std::string> u = {"G01*", "X0Y0D02*", "X0Y-5000000D01*", "X50000000Y-5000000D01*",
-                                      "X50000000Y0D01*", "X0Y30000000D02*", "X0Y35000000D01*",
-                                      "X50000000Y35000000D01*", "X50000000Y30000000D01*"};
+  const std::vector<std::string> u = {"G01*",
+                                      "X0Y0D02*",
+                                      "X0Y-5000000D01*",
+                                      "X50000000Y-5000000D01*",
+                                      "X50000000Y0D01*",
+                                      "X0Y30000000D02*",
+                                      "X0Y35000000D01*",
+                                      "X50000000Y35000000D01*",
+                                      "X50000000Y30000000D01*"};
   EXPECT_EQ(rails, u);
   EXPECT_EQ(messages, "");
 }

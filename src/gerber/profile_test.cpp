@@ -45,8 +45,9 @@ std::vector<Row> rows(const std::vector<ProfileSegment>& segments) {
 }
 
 TEST(ProfileSegments, CollectsAxisParallelLinearDraws) {
-  Profile p("D10*\nX100Y0D02*\nX0Y0D01*\nX0Y50D01*\nX30Y80D01*\nD11*\nG02X40Y70I10J0D01*\nG01*\nX40Y70D01*\n"
-            "X90Y70D02*\nX90Y90*\nM02*\nX0Y0D02*\nX0Y5D01*\n");
+  Profile p(
+      "D10*\nX100Y0D02*\nX0Y0D01*\nX0Y50D01*\nX30Y80D01*\nD11*\nG02X40Y70I10J0D01*\nG01*\nX40Y70D01*\n"
+      "X90Y70D02*\nX90Y90*\nM02*\nX0Y0D02*\nX0Y5D01*\n");
   const std::vector<Row> expected = {
       {0, 0, 100, 0, 10, 0},    // ordered end points
       {0, 0, 0, 50, 10, 0},     // the diagonal and the arc give none
@@ -60,8 +61,8 @@ TEST(ProfileSegments, CollectsAxisParallelLinearDraws) {
 TEST(ProfileMerge, RectangleDrawnInPieces) {
   Profile p("D10*\nX0Y0D02*\nX50Y0D01*\nX100Y0D01*\nX100Y80D01*\nX0Y80D01*\nX0Y0D01*\nM02*\n");
   EXPECT_TRUE(merge_profile_segments(p.layer));
-  EXPECT_EQ(p.body(), (Lines{"D10*", "X0Y0D02*", "X100Y0D01*", "X100Y80D01*", "X0Y80D01*", "X0Y0D01*", "X0Y0D02*",
-                             "M02*"}));
+  EXPECT_EQ(p.body(),
+            (Lines{"D10*", "X0Y0D02*", "X100Y0D01*", "X100Y80D01*", "X0Y80D01*", "X0Y0D01*", "X0Y0D02*", "M02*"}));
   BoardEnvelope e{};
   ASSERT_TRUE(trace_envelope(p.layer, e));
   EXPECT_EQ((std::vector<int32_t>{e.xmin, e.ymin, e.xmax, e.ymax}), (std::vector<int32_t>{0, 0, 100, 80}));
@@ -75,20 +76,34 @@ TEST(ProfileMerge, WhatMergesAndWhatStays) {
     Lines expected;
   };
   const Case cases[] = {
-      {"edge drawn twice", "D10*\nX0Y0D02*\nX100Y0D01*\nX0Y0D02*\nX100Y0D01*\n", true,
+      {"edge drawn twice",
+       "D10*\nX0Y0D02*\nX100Y0D01*\nX0Y0D02*\nX100Y0D01*\n",
+       true,
        {"D10*", "X0Y0D02*", "X100Y0D01*", "X0Y0D02*", "X100Y0D01*"}},
-      {"draw inside a longer draw", "D10*\nX0Y0D02*\nX100Y0D01*\nX20Y0D02*\nX60Y0D01*\nX60Y10D02*\n", true,
+      {"draw inside a longer draw",
+       "D10*\nX0Y0D02*\nX100Y0D01*\nX20Y0D02*\nX60Y0D01*\nX60Y10D02*\n",
+       true,
        {"D10*", "X0Y0D02*", "X100Y0D01*", "X60Y10D02*"}},
-      {"different apertures", "D10*\nX0Y0D02*\nX50Y0D01*\nD11*\nX100Y0D01*\n", false,
+      {"different apertures",
+       "D10*\nX0Y0D02*\nX50Y0D01*\nD11*\nX100Y0D01*\n",
+       false,
        {"D10*", "X0Y0D02*", "X50Y0D01*", "D11*", "X100Y0D01*"}},
-      {"gap between", "D10*\nX0Y0D02*\nX40Y0D01*\nX60Y0D02*\nX100Y0D01*\n", false,
+      {"gap between",
+       "D10*\nX0Y0D02*\nX40Y0D01*\nX60Y0D02*\nX100Y0D01*\n",
+       false,
        {"D10*", "X0Y0D02*", "X40Y0D01*", "X60Y0D02*", "X100Y0D01*"}},
-      {"vertical pieces", "D10*\nX5Y0D02*\nX5Y30D01*\nX5Y70D01*\n", true,
+      {"vertical pieces",
+       "D10*\nX5Y0D02*\nX5Y30D01*\nX5Y70D01*\n",
+       true,
        {"D10*", "X5Y0D02*", "X5Y70D01*", "X5Y70D02*"}},
-      {"negative coordinates", "D10*\nX-100Y-50D02*\nX-40Y-50D01*\nX0Y-50D01*\n", true,
+      {"negative coordinates",
+       "D10*\nX-100Y-50D02*\nX-40Y-50D01*\nX0Y-50D01*\n",
+       true,
        {"D10*", "X-100Y-50D02*", "X0Y-50D01*", "X0Y-50D02*"}},
       // A stretched draw that leaves out the coordinate that changes gets it written in.
-      {"missing coordinate", "D10*\nX0Y0D02*\nX50D01*\nY0D01*\nX100Y0D01*\n", true,
+      {"missing coordinate",
+       "D10*\nX0Y0D02*\nX50D01*\nY0D01*\nX100Y0D01*\n",
+       true,
        {"D10*", "X0Y0D02*", "X100D01*", "X100Y0D02*"}},
   };
   for (const Case& c : cases) {
@@ -210,9 +225,8 @@ bool covers(const Coverage& drawn, const Coverage& wanted) {
   for (const auto& [key, runs] : wanted) {
     auto it = drawn.find(key);
     for (auto run : runs) {
-      if (it == drawn.end() || std::none_of(it->second.begin(), it->second.end(), [run](auto d) {
-            return d.first <= run.first && run.second <= d.second;
-          })) {
+      if (it == drawn.end() || std::none_of(it->second.begin(), it->second.end(),
+                                            [run](auto d) { return d.first <= run.first && run.second <= d.second; })) {
         return false;
       }
     }
@@ -283,8 +297,8 @@ TEST(ProfileMerge, AgreesWithTheLiteralReadingWhereThatDrawsEveryRunOnceAndDraws
     const bool has_dot = std::any_of(segments.begin(), segments.end(),
                                      [](const ProfileSegment& s) { return s.x1 == s.x2 && s.y1 == s.y2; });
     if (!has_dot) {
-      ASSERT_TRUE(covers(coverage(p.layer), coverage(before.layer)))
-          << body << "became\n" << ::testing::PrintToString(p.body());
+      ASSERT_TRUE(covers(coverage(p.layer), coverage(before.layer))) << body << "became\n"
+                                                                     << ::testing::PrintToString(p.body());
     }
     ASSERT_EQ(off_axis_draws(p.layer), off_axis_draws(before.layer)) << body;
     if (covers(coverage(literal.layer), coverage(before.layer)) &&
@@ -303,8 +317,8 @@ TEST(ProfileSnap, RoundsToTheToleranceGrid) {
   Profile p("D10*\nX14Y15D02*\nG01X-15Y-14I25J-5D01*\nG04 X14 stays*\nD10X16*\nM02*\nX14Y14D01*\n",
             "%FSLAX33Y33*%\n%MOMM*%\n%ADD10C,0.1*%\n");
   EXPECT_TRUE(snap_profile(p.layer, 0.01));
-  EXPECT_EQ(p.body(), (Lines{"D10*", "X10Y20D02*", "G01X-20Y-10I30J-10D01*", "G04 X14 stays*", "D10X20*", "M02*",
-                             "X14Y14D01*"}));
+  EXPECT_EQ(p.body(),
+            (Lines{"D10*", "X10Y20D02*", "G01X-20Y-10I30J-10D01*", "G04 X14 stays*", "D10X20*", "M02*", "X14Y14D01*"}));
 
   Profile negative("D10*\nX0Y-1500D01*\n");  // default tolerance at 6 decimals: t = 1000
   EXPECT_TRUE(snap_profile(negative.layer, 0.001));
@@ -321,13 +335,14 @@ TEST(ProfileSnap, RoundsToTheToleranceGrid) {
 
 TEST(ProfileStraighten, PutsDrawsWithinTheToleranceOfAnAxisOnIt) {
   // The default tolerance at 6 decimals: t = 1000.
-  Profile p("D10*\nX0Y0D02*\nX50000000Y1000D01*\n"  // climbs one tolerance over 50 mm: put on the axis
-            "Y30000000D01*\n"                         // modal X: leaves from the corrected point, stays
-            "X49999000Y60000000D01*\n"                 // the same sideways
-            "X40000000Y60002000D01*\n"                 // two tolerances off: a slanted edge, kept
-            "X39999500Y60002500D01*\n"                 // short in both directions: no axis to put it on
-            "G75*\nG03X0Y60002500I-20000000J0D01*\n"   // arcs are never straightened
-            "G01X0Y0D02*\nX0Y1D01*\nM02*\n");
+  Profile p(
+      "D10*\nX0Y0D02*\nX50000000Y1000D01*\n"    // climbs one tolerance over 50 mm: put on the axis
+      "Y30000000D01*\n"                         // modal X: leaves from the corrected point, stays
+      "X49999000Y60000000D01*\n"                // the same sideways
+      "X40000000Y60002000D01*\n"                // two tolerances off: a slanted edge, kept
+      "X39999500Y60002500D01*\n"                // short in both directions: no axis to put it on
+      "G75*\nG03X0Y60002500I-20000000J0D01*\n"  // arcs are never straightened
+      "G01X0Y0D02*\nX0Y1D01*\nM02*\n");
   EXPECT_EQ(straighten_profile(p.layer, 0.001), 2);
   EXPECT_EQ(p.body(), (Lines{"D10*", "X0Y0D02*", "X50000000Y0D01*", "Y30000000D01*", "X50000000Y60000000D01*",
                              "X40000000Y60002000D01*", "X39999500Y60002500D01*", "G75*",
@@ -348,7 +363,8 @@ TEST(ProfileMoves, DropsMovesFollowedByMoves) {
   const Case cases[] = {
       {"X0Y0D02*\nG01*\nX5Y5D02*\nX6Y6D01*\n", 1, {"G01*", "X5Y5D02*", "X6Y6D01*"}},
       {"X0Y0D02*\nD11*\nX1Y1D2*\nX2Y2D02*\n", 2, {"D11*", "X2Y2D02*"}},
-      {"X0Y0D02*\nX1Y1D01*\nX2Y2D02*\nX3Y3D03*\nX4Y4D02*\n", 0,
+      {"X0Y0D02*\nX1Y1D01*\nX2Y2D02*\nX3Y3D03*\nX4Y4D02*\n",
+       0,
        {"X0Y0D02*", "X1Y1D01*", "X2Y2D02*", "X3Y3D03*", "X4Y4D02*"}},
       // A draw that starts with its G code still separates two moves.
       {"X0Y0D02*\nG01X1Y1D01*\nX2Y2D02*\n", 0, {"X0Y0D02*", "G01X1Y1D01*", "X2Y2D02*"}},

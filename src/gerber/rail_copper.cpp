@@ -44,8 +44,7 @@ namespace {
 int64_t offset_units(const FileScale& file, double mm) { return mm < 0 ? -file(-mm) : file(mm); }
 }  // namespace
 
-void write_fiducials(OutputFile& out, const LayerFile& layer, const std::vector<Fiducial>& fiducials,
-                     BoardSide side) {
+void write_fiducials(OutputFile& out, const LayerFile& layer, const std::vector<Fiducial>& fiducials, BoardSide side) {
   auto first = std::find_if(fiducials.begin(), fiducials.end(), [side](const Fiducial& f) { return f.side == side; });
   if (first == fiducials.end()) return;
   const int kind = layer_kind_of(layer.file_function);

@@ -17,7 +17,6 @@ void write_rail_copper(OutputFile& out, const LayerFile& layer, const std::vecto
 
 /// Flashes the fiducials of `side` with the layer's circle aperture of their diameter, or of their mask
 /// opening in solder mask layers. Writes nothing when there are none or the layer has no such aperture.
-void write_fiducials(OutputFile& out, const LayerFile& layer, const std::vector<Fiducial>& fiducials,
-                     BoardSide side);
+void write_fiducials(OutputFile& out, const LayerFile& layer, const std::vector<Fiducial>& fiducials, BoardSide side);
 
 }  // namespace kestrow

@@ -153,9 +153,7 @@ TEST(RailCopper, ClearancesFollowRailsFeaturesAndFrame) {
   origin.origin = {-10, 20};
   origin.fiducial = 0;
   const Case cases[] = {
-      {"bottom and top rails only",
-       rails_y_only,
-       {{11000, 1000, 94000, 4000}, {11000, 76000, 89000, 79000}}},
+      {"bottom and top rails only", rails_y_only, {{11000, 1000, 94000, 4000}, {11000, 76000, 89000, 79000}}},
       {"bottom and top rails without tooling holes",
        rails_y_no_tooling,
        {{6000, 1000, 99000, 4000}, {6000, 76000, 94000, 79000}}},
@@ -257,8 +255,7 @@ TEST(Fiducials, PointsApertureAndOrder) {
   shifted.origin = {-7, -7};
   const Case cases[] = {
       {"full frame", "Copper,L1,Top", Panel{}, "D10*\r\nX7000Y2500D03*\r\nX7000Y77500D03*\r\nX93000Y77500D03*\r\n"},
-      {"mask opening", "Soldermask,Bot", Panel{},
-       "D11*\r\nX7000Y2500D03*\r\nX7000Y77500D03*\r\nX93000Y77500D03*\r\n"},
+      {"mask opening", "Soldermask,Bot", Panel{}, "D11*\r\nX7000Y2500D03*\r\nX7000Y77500D03*\r\nX93000Y77500D03*\r\n"},
       {"paste", "Paste,Top", Panel{}, "D10*\r\nX7000Y2500D03*\r\nX7000Y77500D03*\r\nX93000Y77500D03*\r\n"},
       {"bottom and top rails only", "Copper,L2,Bot", rails_y_only,
        "D10*\r\nX7500Y2500D03*\r\nX7500Y77500D03*\r\nX92500Y77500D03*\r\n"},

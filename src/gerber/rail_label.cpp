@@ -17,9 +17,7 @@ namespace kestrow {
 namespace {
 
 // Control characters would upset the console; they are named by their code point only.
-bool is_printable(uint32_t code_point) {
-  return code_point >= 0x20 && !(code_point >= 0x7F && code_point <= 0x9F);
-}
+bool is_printable(uint32_t code_point) { return code_point >= 0x20 && !(code_point >= 0x7F && code_point <= 0x9F); }
 
 void report_missing(std::string_view bytes, uint32_t code_point) {
   // The decoder gives U+FFFD for every malformed sequence; only its own three bytes are the character.

@@ -20,8 +20,7 @@ LayerFile legend_layer(const std::vector<std::string>& header) {
   return layer;
 }
 
-const std::vector<std::string> kMetricHeader = {"%FSLAX46Y46*%", "%MOMM*%", "%ADD10C,0.100000*%",
-                                                "%ADD11C,0.375000*%"};
+const std::vector<std::string> kMetricHeader = {"%FSLAX46Y46*%", "%MOMM*%", "%ADD10C,0.100000*%", "%ADD11C,0.375000*%"};
 
 class RailLabel : public testing::Test {
  protected:
@@ -97,8 +96,8 @@ TEST_F(RailLabel, ArcsAreSelfContainedGroupsThatTurnWithTheText) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.edge);
     const std::string out = label(c.edge, "O");
-    const std::string expected = std::string("G01*\r\nD11*\r\n") + c.start + "\r\nG02*\r\nG75*\r\n" + c.arc +
-                                 "\r\nG01*\r\n";
+    const std::string expected =
+        std::string("G01*\r\nD11*\r\n") + c.start + "\r\nG02*\r\nG75*\r\n" + c.arc + "\r\nG01*\r\n";
     EXPECT_EQ(out.substr(0, expected.size()), expected);
   }
 }
@@ -123,10 +122,16 @@ TEST_F(RailLabel, WritesNothingWithoutSomethingToDraw) {
 
 TEST_F(RailLabel, WhichCharactersCountForCentring) {
   const std::string ha = label(EdgeBottom, "HA");
-  EXPECT_EQ(label(EdgeBottom, " \t HA"), ha);     // leading blanks are dropped
-  EXPECT_EQ(label(EdgeBottom, "H|A"), ha);        // a character without a glyph leaves no gap
-  EXPECT_EQ(label(EdgeBottom, "H\xFF" "A"), ha);  // nor does invalid UTF-8
-  EXPECT_EQ(label(EdgeBottom, "H\x01" "A"), ha);  // nor a control character after the start
+  EXPECT_EQ(label(EdgeBottom, " \t HA"), ha);  // leading blanks are dropped
+  EXPECT_EQ(label(EdgeBottom, "H|A"), ha);     // a character without a glyph leaves no gap
+  EXPECT_EQ(label(EdgeBottom,
+                  "H\xFF"
+                  "A"),
+            ha);  // nor does invalid UTF-8
+  EXPECT_EQ(label(EdgeBottom,
+                  "H\x01"
+                  "A"),
+            ha);  // nor a control character after the start
   // A trailing space counts: the text moves left by half its 0.48 em.
   EXPECT_EQ(label(EdgeBottom, "HA ").substr(12, 23), "X47600000Y1720000D02*\r\n");
   // A space inside moves the A on by 0.48 em.
@@ -152,16 +157,17 @@ TEST_F(RailLabel, NamesEveryCharacterItLeavesOutOnce) {
       {"\xE2\x9C\x93 ok \xE2\x9C\x93 \xE2\x98\x85",
        "WARNING: The font has no character '\xE2\x9C\x93' (U+2713); the label is drawn without it.\n"
        "WARNING: The font has no character '\xE2\x98\x85' (U+2605); the label is drawn without it.\n"},
-      {"\xF0\x9F\x98\x80", "WARNING: The font has no character '\xF0\x9F\x98\x80' (U+1F600); the label is drawn "
-                          "without it.\n"},
-      {"A\tB\x7F", "WARNING: The font has no character U+0009; the label is drawn without it.\n"
-                  "WARNING: The font has no character U+007F; the label is drawn without it.\n"},
+      {"\xF0\x9F\x98\x80",
+       "WARNING: The font has no character '\xF0\x9F\x98\x80' (U+1F600); the label is drawn "
+       "without it.\n"},
+      {"A\tB\x7F",
+       "WARNING: The font has no character U+0009; the label is drawn without it.\n"
+       "WARNING: The font has no character U+007F; the label is drawn without it.\n"},
       {"A\xFF\xC0\x80\xFF\xC3",
        "WARNING: The label text holds bytes that are not UTF-8 (0xFF); the label is drawn without them.\n"
        "WARNING: The label text holds bytes that are not UTF-8 (0xC0 0x80); the label is drawn without them.\n"
        "WARNING: The label text holds bytes that are not UTF-8 (0xC3); the label is drawn without them.\n"},
-      {"\xEF\xBF\xBD",
-       "WARNING: The font has no character '\xEF\xBF\xBD' (U+FFFD); the label is drawn without it.\n"},
+      {"\xEF\xBF\xBD", "WARNING: The font has no character '\xEF\xBF\xBD' (U+FFFD); the label is drawn without it.\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.text)));

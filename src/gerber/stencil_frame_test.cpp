@@ -17,8 +17,9 @@ namespace {
 
 using Header = std::vector<std::string_view>;
 // The apertures set-up adds to a paste layer for a stencil frame: a 5 mm hole and the 0.1 mm outline.
-const Header kMetric = {"%FSLAX33Y33*%", "%MOMM*%", "%ADD10C,1.000*%", "%ADD11C,5.000*%",
-                        "%TA.AperFunction,Profile*%", "%ADD12C,0.1000*%", "%TD*%"};
+const Header kMetric = {
+    "%FSLAX33Y33*%",    "%MOMM*%", "%ADD10C,1.000*%", "%ADD11C,5.000*%", "%TA.AperFunction,Profile*%",
+    "%ADD12C,0.1000*%", "%TD*%"};
 const Header kInch = {"%FSLAX24Y24*%", "%MOIN*%", "%ADD10C,0.1969*%", "%ADD11C,0.0039*%"};
 
 LayerFile make_layer(const Header& header = kMetric) {
@@ -67,9 +68,8 @@ std::vector<std::pair<int64_t, int64_t>> slot_centres(const std::string& bytes) 
     const std::string statement = bytes.substr(pos, bytes.find("\r\n", pos) + 2 - pos);
     int64_t x = 0, y = 0, i = 0;
     int length = 0;
-    EXPECT_EQ(std::sscanf(statement.c_str(), "X%" SCNd64 "Y%" SCNd64 "I%" SCNd64 "J0D01*G01*\r\n%n", &x, &y,
-                          &i, &length),
-              3);
+    EXPECT_EQ(
+        std::sscanf(statement.c_str(), "X%" SCNd64 "Y%" SCNd64 "I%" SCNd64 "J0D01*G01*\r\n%n", &x, &y, &i, &length), 3);
     EXPECT_EQ(static_cast<size_t>(length), statement.size()) << "the arc is not followed by G01* on its line";
     result.emplace_back(x - i, y);
   }
@@ -184,7 +184,10 @@ TEST(PlaceAllStencilFrame, SlotCountPitchAndUnits) {
   const Case cases[] = {
       {"wide pitch", kMetric, wide_pitch, {{50000, -44499}, {50001, 124500}}},
       // 2.5 mm is 984 units at 4 inch decimals, 50 mm 19685, the slot's straight part 3150 - 984.
-      {"inch", kInch, inch, {{0, -17518}, {19685, -17518}, {39370, -17518}, {39371, 49015}, {19686, 49015}, {1, 49015}}},
+      {"inch",
+       kInch,
+       inch,
+       {{0, -17518}, {19685, -17518}, {39370, -17518}, {39371, 49015}, {19686, 49015}, {1, 49015}}},
       {"no pitch", kMetric, no_pitch, {{50000, -44499}, {50001, 124500}}},
   };
   for (const Case& c : cases) {

@@ -6,8 +6,12 @@ namespace kestrow {
 
 namespace {
 
-double out_x(const TextFrame& f, double x, double y) { return f.along_x ? f.pen + f.scale * x : f.baseline - f.scale * y; }
-double out_y(const TextFrame& f, double x, double y) { return f.along_x ? f.baseline + f.scale * y : f.pen + f.scale * x; }
+double out_x(const TextFrame& f, double x, double y) {
+  return f.along_x ? f.pen + f.scale * x : f.baseline - f.scale * y;
+}
+double out_y(const TextFrame& f, double x, double y) {
+  return f.along_x ? f.baseline + f.scale * y : f.pen + f.scale * x;
+}
 // Arc centre offsets turn with the text; the mapping is a rotation, so an arc keeps its direction.
 double out_i(const TextFrame& f, double i, double j) { return f.along_x ? f.scale * i : -f.scale * j; }
 double out_j(const TextFrame& f, double i, double j) { return f.along_x ? f.scale * j : f.scale * i; }
@@ -43,8 +47,7 @@ void write_segment(OutputFile& out, const TextFrame& f, const StrokeSegment& seg
       out.line("D01*");
       out.line("G01*");
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -18,8 +18,8 @@ namespace kestrow {
 namespace {
 
 int32_t clamp_to_int32(int64_t value) {
-  return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
+  return static_cast<int32_t>(
+      std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 bool is_horizontal(const ProfileSegment& s) { return s.y1 == s.y2; }
@@ -105,8 +105,8 @@ bool settle_tab(LayoutTab& tab, bool by_default, const std::vector<ProfileSegmen
     }
   }
   if (!crosses_two_edges(edges)) {
-    const char* where = edges.lowest < 0 ? (horizontal ? "an edge (top & bottom)" : "an edge (left & right)")
-                                         : "a unique edge";
+    const char* where =
+        edges.lowest < 0 ? (horizontal ? "an edge (top & bottom)" : "an edge (left & right)") : "a unique edge";
     report(Error, "%s tab at %.2f mm does not fall on %s.", horizontal ? "Horizontal" : "Vertical", tab.position,
            where);
     return false;

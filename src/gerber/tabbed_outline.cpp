@@ -23,8 +23,7 @@ namespace {
 bool is_horizontal(const ProfileSegment& s) { return s.y1 == s.y2; }
 
 /// Marks the edges each settled tab crosses: the same two straight edges its crossings were settled on.
-void mark_cut_edges(std::vector<ProfileSegment>& segments, const std::vector<LayoutTab>& tabs, int unit,
-                    int decimals) {
+void mark_cut_edges(std::vector<ProfileSegment>& segments, const std::vector<LayoutTab>& tabs, int unit, int decimals) {
   for (const LayoutTab& tab : tabs) {
     const SpanningEdges edges = find_spanning_edges(segments, tab, unit, decimals);
     if (edges.lowest < 0 || edges.lowest == edges.highest) continue;
@@ -295,11 +294,11 @@ struct SideFlags {
 
 SideFlags side_flags(char axis, BoardEdgeFlags flags) {
   const bool horizontal = axis == 'x';
-  return SideFlags{{(flags & (horizontal ? GAP_BOTTOM : GAP_LEFT)) != 0, (flags & (horizontal ? GAP_TOP : GAP_RIGHT)) != 0},
-                   {(flags & (horizontal ? BRIDGE_BOTTOM : BRIDGE_LEFT)) != 0,
-                    (flags & (horizontal ? BRIDGE_TOP : BRIDGE_RIGHT)) != 0},
-                   {(flags & (horizontal ? RAIL_BOTTOM : RAIL_LEFT)) != 0,
-                    (flags & (horizontal ? RAIL_TOP : RAIL_RIGHT)) != 0}};
+  return SideFlags{
+      {(flags & (horizontal ? GAP_BOTTOM : GAP_LEFT)) != 0, (flags & (horizontal ? GAP_TOP : GAP_RIGHT)) != 0},
+      {(flags & (horizontal ? BRIDGE_BOTTOM : BRIDGE_LEFT)) != 0,
+       (flags & (horizontal ? BRIDGE_TOP : BRIDGE_RIGHT)) != 0},
+      {(flags & (horizontal ? RAIL_BOTTOM : RAIL_LEFT)) != 0, (flags & (horizontal ? RAIL_TOP : RAIL_RIGHT)) != 0}};
 }
 
 /// One side of a bridge from a round edge, along the gap's line at `at_lo` (else at its end). The tab's
@@ -465,7 +464,8 @@ LayerFile build_tabbed_outline(const LayerFile& profile, const std::vector<Layou
       out.move(next.x, next.y);
       restore_draw = true;
     } else if (coordinates && is_axis_parallel_draw(state, next) &&
-        (is_cut_edge(cut, state.point, next, state.aperture) || is_scored_edge(envelope, scored, state.point, next))) {
+               (is_cut_edge(cut, state.point, next, state.aperture) ||
+                is_scored_edge(envelope, scored, state.point, next))) {
       out.keep(draw_to_move(text));
       restore_draw = true;
     } else if (restore_draw && coordinates && !has_d && state.draw && text.ends_with('*')) {

@@ -58,7 +58,6 @@ std::vector<std::string> texts(const LayerFile& file) {
   return out;
 }
 
-
 /// The pen's path through a list of statements: straight draws and arcs, for geometric checks.
 struct Stroke {
   bool arc = false;
@@ -138,10 +137,9 @@ TEST_F(TabbedOutline, UpperRowBoardCutsItsBottomEdgeAndDrawsTheBridge) {
       // the copy, its bottom and top edges turned into moves (the first move, now pointless, is dropped)
       "D10*", "G01*", "X50000000Y0D02*", "X50000000Y30000000D01*", "X0Y30000000D02*", "X0Y0D01*",
       // the bottom edge up to the gap, the bridge sides, the rest of the edge
-      "X0Y0D02*", "X23000000Y0D01*",
-      "G02*", "G75*", "X24000000Y-1000000I0J-1000000D01*", "X23000000Y-2000000I-1000000J0D01*",
-      "X27000000Y0D02*", "G03*", "G75*", "X26000000Y-1000000I0J-1000000D01*", "X27000000Y-2000000I1000000J0D01*",
-      "G01*", "X27000000Y0D02*", "X50000000Y0D01*",
+      "X0Y0D02*", "X23000000Y0D01*", "G02*", "G75*", "X24000000Y-1000000I0J-1000000D01*",
+      "X23000000Y-2000000I-1000000J0D01*", "X27000000Y0D02*", "G03*", "G75*", "X26000000Y-1000000I0J-1000000D01*",
+      "X27000000Y-2000000I1000000J0D01*", "G01*", "X27000000Y0D02*", "X50000000Y0D01*",
       // the top edge faces nothing on this board: redrawn whole
       "X0Y30000000D02*", "X50000000Y30000000D01*", "M02*"};
   EXPECT_EQ(out, expected);
@@ -155,9 +153,13 @@ TEST_F(TabbedOutline, UpperRowBoardCutsItsBottomEdgeAndDrawsTheBridge) {
 
   // The board below has the same gap in its top edge and leaves the bridge to the board above.
   auto below = outline_of(*profile, tabs, board_edge_flags(0, 0, 1, 2, 0, 0));
-  const std::vector<std::string> expected_tail = {"X0Y0D02*",        "X50000000Y0D01*",         "X0Y30000000D02*",
-                                                  "X23000000Y30000000D01*", "X27000000Y30000000D02*",
-                                                  "X50000000Y30000000D01*", "M02*"};
+  const std::vector<std::string> expected_tail = {"X0Y0D02*",
+                                                  "X50000000Y0D01*",
+                                                  "X0Y30000000D02*",
+                                                  "X23000000Y30000000D01*",
+                                                  "X27000000Y30000000D02*",
+                                                  "X50000000Y30000000D01*",
+                                                  "M02*"};
   ASSERT_GE(below.size(), expected_tail.size());
   EXPECT_EQ(std::vector<std::string>(below.end() - static_cast<long>(expected_tail.size()), below.end()),
             expected_tail);
@@ -207,11 +209,15 @@ TEST_F(TabbedOutline, BridgesOnAllFourEdgesAreTabWideWithStraightSides) {
     if (k.y1 == k.y2 && (k.y1 == 14000000 || k.y1 == 16000000)) horizontal_sides.push_back({k.y1, k.x1, k.x2});
   }
   const std::vector<std::vector<long>> expected_vertical = {
-      {24000000, -1000000, -3000000}, {26000000, -1000000, -3000000},    // below the bottom edge
-      {24000000, 33000000, 31000000}, {26000000, 33000000, 31000000}};  // above the top edge, drawn downward
+      {24000000, -1000000, -3000000},
+      {26000000, -1000000, -3000000},  // below the bottom edge
+      {24000000, 33000000, 31000000},
+      {26000000, 33000000, 31000000}};  // above the top edge, drawn downward
   const std::vector<std::vector<long>> expected_horizontal = {
-      {14000000, 54000000, 51000000}, {16000000, 54000000, 51000000},    // right of the right edge
-      {14000000, -1000000, -4000000}, {16000000, -1000000, -4000000}};  // left of the left edge
+      {14000000, 54000000, 51000000},
+      {16000000, 54000000, 51000000},  // right of the right edge
+      {14000000, -1000000, -4000000},
+      {16000000, -1000000, -4000000}};  // left of the left edge
   EXPECT_EQ(vertical_sides, expected_vertical);
   EXPECT_EQ(horizontal_sides, expected_horizontal);
 
@@ -228,16 +234,33 @@ TEST_F(TabbedOutline, VerticalBridgeSequence) {
   TabTable tabs = make_tabs({{'y', 15.0}});
   auto out = outline_of(*profile, tabs, board_edge_flags(1, 0, 2, 1, 0, 0), 3.0, 2.0);
   const std::vector<std::string> expected_tail = {
-      "X50000000Y0D02*", "X50000000Y30000000D01*",  // the right edge comes first in draw order: no gaps
-      "X0Y0D02*", "X0Y13000000D01*",
-      "G03*", "G75*", "X-1000000Y14000000I-1000000J0D01*",
-      "G01*", "X-2000000Y14000000*", "G03*", "G75*", "X-3000000Y13000000I0J-1000000D01*",
-      "X0Y17000000D02*", "G02*", "G75*", "X-1000000Y16000000I-1000000J0D01*",
-      "G01*", "X-2000000Y16000000*", "G02*", "G75*", "X-3000000Y17000000I0J1000000D01*",
-      "G01*", "X0Y17000000D02*", "X0Y30000000D01*", "M02*"};
+      "X50000000Y0D02*",
+      "X50000000Y30000000D01*",  // the right edge comes first in draw order: no gaps
+      "X0Y0D02*",
+      "X0Y13000000D01*",
+      "G03*",
+      "G75*",
+      "X-1000000Y14000000I-1000000J0D01*",
+      "G01*",
+      "X-2000000Y14000000*",
+      "G03*",
+      "G75*",
+      "X-3000000Y13000000I0J-1000000D01*",
+      "X0Y17000000D02*",
+      "G02*",
+      "G75*",
+      "X-1000000Y16000000I-1000000J0D01*",
+      "G01*",
+      "X-2000000Y16000000*",
+      "G02*",
+      "G75*",
+      "X-3000000Y17000000I0J1000000D01*",
+      "G01*",
+      "X0Y17000000D02*",
+      "X0Y30000000D01*",
+      "M02*"};
   ASSERT_GE(out.size(), expected_tail.size());
-  EXPECT_EQ(std::vector<std::string>(out.end() - static_cast<long>(expected_tail.size()), out.end()),
-            expected_tail);
+  EXPECT_EQ(std::vector<std::string>(out.end() - static_cast<long>(expected_tail.size()), out.end()), expected_tail);
   EXPECT_EQ(settled[0].lower_bridge_to_board, 3000000);
 }
 
@@ -274,10 +297,10 @@ TEST_F(TabbedOutline, TabsWithoutTwoEdgesAreDeletedWithOneMessage) {
 // notch's mouth.
 TEST_F(TabbedOutline, CollinearPiecesBesideANotchKeepTheirOwnGaps) {
   // The notch is in the bottom edge here, so both pieces lie on y = 0.
-  auto profile = profile_from(
-      std::string(kHeader) +
-      "D10*\nX0Y0D02*\nG01*\nX20000000Y0D01*\nX20000000Y10000000D01*\nX30000000Y10000000D01*\n"
-      "X30000000Y0D01*\nX50000000Y0D01*\nX50000000Y30000000D01*\nX0Y30000000D01*\nX0Y0D01*\nM02*\n");
+  auto profile =
+      profile_from(std::string(kHeader) +
+                   "D10*\nX0Y0D02*\nG01*\nX20000000Y0D01*\nX20000000Y10000000D01*\nX30000000Y10000000D01*\n"
+                   "X30000000Y0D01*\nX50000000Y0D01*\nX50000000Y30000000D01*\nX0Y30000000D01*\nX0Y0D01*\nM02*\n");
   TabTable tabs = make_tabs({{'x', 10.0}, {'x', 40.0}});
   auto out = outline_of(*profile, tabs, board_edge_flags(0, 1, 1, 2, 0, 0));
   std::vector<std::vector<long>> bottom;
@@ -320,8 +343,8 @@ TEST_F(TabbedOutline, BareCoordinatesAfterACutEdgeStillDraw) {
                               "X0Y0*\nM02*\n");
   TabTable tabs = make_tabs({{'x', 25.0}});
   auto out = outline_of(*profile, tabs, board_edge_flags(0, 1, 1, 2, 0, 0));
-  const std::vector<std::string> body = {"D10*", "G01*", "X50000000Y0D02*", "X50000000Y30000000D01*",
-                                         "X0Y30000000D02*", "X0Y0D01*", "X0Y0D02*"};
+  const std::vector<std::string> body = {
+      "D10*", "G01*", "X50000000Y0D02*", "X50000000Y30000000D01*", "X0Y30000000D02*", "X0Y0D01*", "X0Y0D02*"};
   ASSERT_GE(out.size(), 3 + body.size());
   EXPECT_EQ(std::vector<std::string>(out.begin() + 3, out.begin() + 3 + static_cast<long>(body.size())), body);
   // Both uncut edges are still routed.
@@ -348,9 +371,13 @@ TEST_F(TabbedOutline, ADefaultTabThatDoesNotFitMovesToTheNearestStraightStretch)
     std::string messages;
   };
   const Case cases[] = {
-      {25.0, true, {22.0},
+      {25.0,
+       true,
+       {22.0},
        "INFO: Default horizontal tab moved to 22.00 mm, the nearest straight stretch of the edge that takes it.\n"},
-      {26.5, true, {28.0},
+      {26.5,
+       true,
+       {28.0},
        "INFO: Default horizontal tab moved to 28.00 mm, the nearest straight stretch of the edge that takes it.\n"},
       {10.0, true, {10.0}, ""},
       {25.0, false, {}, "ERROR: Horizontal tab at 25.00 mm does not fall on a unique edge.\n"},
@@ -393,7 +420,7 @@ TEST_F(TabbedOutline, TabsOnARoundEdgeAreCutIntoItsArcs) {
   EXPECT_EQ(settled[1].position, 13.0);
 
   const double kPi = 3.141592653589793;
-  const double gap_angles = 2 * 2 * std::asin(2.0 / 10.0) +                           // x tab, both sides
+  const double gap_angles = 2 * 2 * std::asin(2.0 / 10.0) +                       // x tab, both sides
                             2 * (std::asin(5.0 / 10.0) - std::asin(1.0 / 10.0));  // y tab, lines at 11 and 15 mm
   double sweep = 0;
   auto on_gap_line_or_joint = [](long x, long y) {
@@ -454,8 +481,7 @@ TEST_F(TabbedOutline, EdgesOnCutLinesAreNotRouted) {
   int arcs = 0;
   bool gap_in_top = true;
   for (const Stroke& k : strokes) {
-    EXPECT_FALSE(!k.arc && k.x1 == k.x2 && (k.x1 == 0 || k.x1 == 40000000)) << "routed along a cut line at x "
-                                                                           << k.x1;
+    EXPECT_FALSE(!k.arc && k.x1 == k.x2 && (k.x1 == 0 || k.x1 == 40000000)) << "routed along a cut line at x " << k.x1;
     if (k.arc) ++arcs;
     // The top edge faces the row above: a gap from 18 to 22 mm.
     if (!k.arc && k.y1 == 30000000 && k.y2 == 30000000 && std::min(k.x1, k.x2) < 20000000 &&

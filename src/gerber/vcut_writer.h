@@ -24,8 +24,8 @@ void write_vcut_file(OutputFile& out, const std::vector<CutLine>& lines);
 
 /// Where the notes go and how large they are (mm).
 struct VcutNotes {
-  double height = 0.0;    // one em; 0 writes no notes
-  double stroke = 0.0;    // the diameter of the legend aperture the notes are traced with
+  double height = 0.0;           // one em; 0 writes no notes
+  double stroke = 0.0;           // the diameter of the legend aperture the notes are traced with
   double side_rail = 0.0;        // the width of the left and right rails (0: none)
   double bottom_top_rail = 0.0;  // the width of the bottom and top rails (0: none)
   struct {

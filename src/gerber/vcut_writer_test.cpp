@@ -69,10 +69,19 @@ TEST(VcutWriter, TheVcutFileHoldsOnlyTheLines) {
   ASSERT_EQ(lines.size(), 14u);
   EXPECT_TRUE(lines[0].starts_with("%TF.GenerationSoftware,Morvanta,Kestrower,"));
   const std::vector<std::string> rest(lines.begin() + 1, lines.end());
-  const std::vector<std::string> expected = {
-      "%TF.FileFunction,Vcut*%", "%TF.FilePolarity,Positive*%", "%FSLAX46Y46*%", "%MOMM*%", "%LPD*%",
-      "%ADD10C,0.100000*%", "D10*", "G01*", "X40000000Y-5000000D02*", "X40000000Y65000000D01*",
-      "X-5000000Y30000000D02*", "X125000000Y30000000D01*", "M02*"};
+  const std::vector<std::string> expected = {"%TF.FileFunction,Vcut*%",
+                                             "%TF.FilePolarity,Positive*%",
+                                             "%FSLAX46Y46*%",
+                                             "%MOMM*%",
+                                             "%LPD*%",
+                                             "%ADD10C,0.100000*%",
+                                             "D10*",
+                                             "G01*",
+                                             "X40000000Y-5000000D02*",
+                                             "X40000000Y65000000D01*",
+                                             "X-5000000Y30000000D02*",
+                                             "X125000000Y30000000D01*",
+                                             "M02*"};
   EXPECT_EQ(rest, expected);
 }
 

@@ -223,8 +223,7 @@ void jobfile_set_panel_size(PanelJob& job, int columns, int rows, PointMM panel_
   }
   if (JsonObject* software = object_at(job.document.get(), "Header", "GenerationSoftware")) {
     char comment[64];
-    std::snprintf(comment, sizeof comment, "Panel: %ld x %ld", static_cast<long>(columns),
-                  static_cast<long>(rows));
+    std::snprintf(comment, sizeof comment, "Panel: %ld x %ld", static_cast<long>(columns), static_cast<long>(rows));
     json_object_put_string(software, "Comment", comment);
   }
 }

@@ -32,9 +32,7 @@ std::string read_bytes(const std::string& path) {
   return bytes.str();
 }
 
-void write_bytes(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+void write_bytes(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 std::vector<std::string> member_names(const JsonObject* o) {
   std::vector<std::string> names;
@@ -52,7 +50,7 @@ TEST(JobFilePaths, PanelJobFileLandsInTheWorkingDirectory) {
       {"jobs/board.gbrjob", "panel_board.gbrjob"},
       {"../up/x.gbrjob", "panel_x.gbrjob"},
       {"a/b\\c.gbrjob", "panel_c.gbrjob"},
-      {"dir/" + std::string(254, 'j'), std::nullopt},  // would have to be cut
+      {"dir/" + std::string(254, 'j'), std::nullopt},                      // would have to be cut
       {"dir/" + std::string(253, 'j'), "panel_" + std::string(253, 'j')},  // exactly 259
   };
   for (const Case& c : cases) EXPECT_EQ(jobfile_panel_path(c.input), c.output) << c.input;
@@ -66,12 +64,24 @@ TEST(JobFilePaths, ListedPathsThatLeaveTheJobFolder) {
     const char* listed;
     bool leaves;
   } cases[] = {
-      {"board.gtl", false},          {"gerber/board.gtl", false},  {"gerber\\board.gtl", false},
-      {"./board.gtl", false},        {"a/../board.gtl", false},    {"a/b/../../board.gtl", false},
-      {"a//b.gtl", false},           {"..foo.gtl", false},         {"", false},
-      {"../board.gtl", true},        {"..\\board.gtl", true},      {"a/../../board.gtl", true},
-      {"./../board.gtl", true},      {"/etc/passwd", true},        {"\\\\server\\share\\x.gtl", true},
-      {"C:\\Users\\me\\x.gtl", true}, {"c:x.gtl", true},           {"a/..", false},
+      {"board.gtl", false},
+      {"gerber/board.gtl", false},
+      {"gerber\\board.gtl", false},
+      {"./board.gtl", false},
+      {"a/../board.gtl", false},
+      {"a/b/../../board.gtl", false},
+      {"a//b.gtl", false},
+      {"..foo.gtl", false},
+      {"", false},
+      {"../board.gtl", true},
+      {"..\\board.gtl", true},
+      {"a/../../board.gtl", true},
+      {"./../board.gtl", true},
+      {"/etc/passwd", true},
+      {"\\\\server\\share\\x.gtl", true},
+      {"C:\\Users\\me\\x.gtl", true},
+      {"c:x.gtl", true},
+      {"a/..", false},
       {"..", true},
   };
   for (const Case& c : cases) EXPECT_EQ(jobfile_path_leaves_folder(c.listed), c.leaves) << c.listed;
@@ -166,17 +176,15 @@ TEST_F(JobFileTest, LoadFailsWithoutFilesAndStopsAtTheFirstFailedLoad) {
   EXPECT_FALSE(jobfile_load(store, "empty.gbrjob"));
   EXPECT_FALSE(jobfile_load(store, "missing.gbrjob"));
 
-  write_bytes("broken.gbrjob",
-              R"({"Header":{},"FilesAttributes":[{"Path":"nowhere.gtl"},{"Path":"board-F_Cu.gtl"}]})");
+  write_bytes("broken.gbrjob", R"({"Header":{},"FilesAttributes":[{"Path":"nowhere.gtl"},{"Path":"board-F_Cu.gtl"}]})");
   EXPECT_FALSE(jobfile_load(store, "broken.gbrjob"));
   EXPECT_EQ(store.find("board-F_Cu.gtl"), nullptr);
   EXPECT_NE(messages_.find("nowhere.gtl"), std::string::npos);
 
   // Without a "FileFunction" the file gets an empty function, which its own attribute may still replace.
   write_bytes("plain.gtl", "%FSLAX46Y46*%\n%MOMM*%\nD10*\nM02*\n");
-  write_bytes(
-      "bare.gbrjob",
-      R"({"Header":{},"FilesAttributes":[{"Path":"plain.gtl"},{"Path":"board-F_Cu.gtl","FileFunction":7}]})");
+  write_bytes("bare.gbrjob",
+              R"({"Header":{},"FilesAttributes":[{"Path":"plain.gtl"},{"Path":"board-F_Cu.gtl","FileFunction":7}]})");
   ASSERT_TRUE(jobfile_load(store, "bare.gbrjob"));
   EXPECT_EQ(store.find("plain.gtl")->file_function.value_or("<none>"), "");
   EXPECT_EQ(store.find("board-F_Cu.gtl")->file_function.value_or("<none>"), "Copper,L1,Top");
@@ -193,8 +201,7 @@ TEST_F(JobFileTest, ListedFilesAreFoundBesideTheJobFileFirst) {
   fs::create_directories("jobs/sub");
   fs::copy("board-F_Cu.gtl", "jobs/sub/top.gtl");
   fs::copy("board-NPTH.drl", "here.drl");  // only in the working directory
-  write_bytes("jobs/job.gbrjob",
-              R"({"Header":{},"FilesAttributes":[{"Path":"sub/top.gtl"},{"Path":"here.drl"}]})");
+  write_bytes("jobs/job.gbrjob", R"({"Header":{},"FilesAttributes":[{"Path":"sub/top.gtl"},{"Path":"here.drl"}]})");
   ASSERT_TRUE(jobfile_load(store, "jobs/job.gbrjob"));
   EXPECT_NE(store.find("jobs/sub/top.gtl"), nullptr);
   EXPECT_NE(store.find("here.drl"), nullptr);
@@ -244,8 +251,7 @@ TEST_F(JobFileTest, PanelJobFileFollowsTheRun) {
   job = parse(panel);
   top = json_as_object(job.get());
   EXPECT_EQ(member_names(top), member_names(json_as_object(original.get())));
-  for (const char* untouched :
-       {"DesignRules", "MaterialStackup", "GeneralSpecs.ProjectId", "Header.CreationDate"}) {
+  for (const char* untouched : {"DesignRules", "MaterialStackup", "GeneralSpecs.ProjectId", "Header.CreationDate"}) {
     EXPECT_EQ(json_equal(json_object_find_path(top, untouched),
                          json_object_find_path(json_as_object(original.get()), untouched)),
               1)
@@ -270,8 +276,7 @@ TEST_F(JobFileTest, PanelJobFileFollowsTheRun) {
     EXPECT_STREQ(json_object_find_string(entry, "FileFormat"), expected[i].format);
     EXPECT_STREQ(json_object_find_string(entry, "FileFunction"), expected[i].function);
     if (i < 4) {
-      EXPECT_EQ(member_names(entry),
-                (std::vector<std::string>{"Path", "FileFunction", "FilePolarity", "FileFormat"}));
+      EXPECT_EQ(member_names(entry), (std::vector<std::string>{"Path", "FileFunction", "FilePolarity", "FileFormat"}));
     } else {
       EXPECT_EQ(member_names(entry), (std::vector<std::string>{"Path", "FileFormat", "FileFunction"}));
     }
@@ -280,8 +285,7 @@ TEST_F(JobFileTest, PanelJobFileFollowsTheRun) {
 }
 
 TEST_F(JobFileTest, SparseDocumentsAreWrittenWithoutInventedMembers) {
-  write_bytes("sparse.gbrjob",
-              R"({"Header":{"Part":"Single"},"FilesAttributes":[{"Path":"gerber\\board.drl"}]})");
+  write_bytes("sparse.gbrjob", R"({"Header":{"Part":"Single"},"FilesAttributes":[{"Path":"gerber\\board.drl"}]})");
   PanelJob panel;
   ASSERT_TRUE(jobfile_prepare_output(panel, "sparse.gbrjob"));
   jobfile_set_panel_size(panel, 1, 1, PointMM{10, 10});
@@ -310,9 +314,8 @@ TEST_F(JobFileTest, SparseDocumentsAreWrittenWithoutInventedMembers) {
               R"({"Header":{"GenerationSoftware":{"Application":"x","Vendor":"y"}},"FilesAttributes":[]})");
   ASSERT_TRUE(jobfile_prepare_output(panel, "short.gbrjob"));
   JsonPtr job = parse(panel);
-  EXPECT_EQ(
-      member_names(json_object_find_path_object(json_as_object(job.get()), "Header.GenerationSoftware")),
-      (std::vector<std::string>{"Application", "Vendor", "Version"}));
+  EXPECT_EQ(member_names(json_object_find_path_object(json_as_object(job.get()), "Header.GenerationSoftware")),
+            (std::vector<std::string>{"Application", "Vendor", "Version"}));
 }
 
 TEST_F(JobFileTest, NoPanelJobFileWithoutAReadableInput) {
@@ -336,8 +339,7 @@ TEST_F(JobFileTest, NoPanelJobFileWithoutAReadableInput) {
   layer.file_function = "Copper,\xFF";
   jobfile_add_file(panel, "panel_board-F_Cu.gtl", layer);
   JsonPtr job = parse(panel);
-  JsonObject* entry =
-      json_array_at_object(json_object_find_array(json_as_object(job.get()), "FilesAttributes"), 0);
+  JsonObject* entry = json_array_at_object(json_object_find_array(json_as_object(job.get()), "FilesAttributes"), 0);
   EXPECT_STREQ(json_object_find_string(entry, "Path"), "panel_board-F_Cu.gtl");
   EXPECT_STREQ(json_object_find_string(entry, "FileFunction"), "Copper,L1,Top");
 }

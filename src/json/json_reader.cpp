@@ -140,8 +140,7 @@ class Parser {
           s += 4;
           if (code >= 0xD800 && code <= 0xDBFF) {
             uint32_t low;
-            if (end - s < 6 || s[0] != '\\' || s[1] != 'u' || !read_hex4(s + 2, low) || low < 0xDC00 ||
-                low > 0xDFFF) {
+            if (end - s < 6 || s[0] != '\\' || s[1] != 'u' || !read_hex4(s + 2, low) || low < 0xDC00 || low > 0xDFFF) {
               return failed(s, "the second surrogate half (\\uDC00 to \\uDFFF)");
             }
             s += 6;

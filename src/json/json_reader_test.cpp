@@ -57,11 +57,10 @@ TEST(JsonReader, Numbers) {
     bool parses;
     double value;
   } cases[] = {
-      {"0", true, 0},      {"-0", true, -0.0},  {"0.5", true, 0.5},   {"-0.5", true, -0.5},
-      {"01", false, 0},    {"-01", false, 0},   {"00.5", false, 0},   {"0x10", false, 0},
-      {"-0x1", false, 0},  {"1e400", false, 0}, {"-1e400", false, 0}, {"1e-400", true, 0},
-      {"-inf", false, 0},  {"-nan", false, 0},  {"-", false, 0},      {"1.", true, 1},
-      {"-.5", true, -0.5}, {"1E+5", true, 1e5}, {"56.2", true, 56.2}, {"-12e-1", true, -1.2},
+      {"0", true, 0},       {"-0", true, -0.0},  {"0.5", true, 0.5},  {"-0.5", true, -0.5}, {"01", false, 0},
+      {"-01", false, 0},    {"00.5", false, 0},  {"0x10", false, 0},  {"-0x1", false, 0},   {"1e400", false, 0},
+      {"-1e400", false, 0}, {"1e-400", true, 0}, {"-inf", false, 0},  {"-nan", false, 0},   {"-", false, 0},
+      {"1.", true, 1},      {"-.5", true, -0.5}, {"1E+5", true, 1e5}, {"56.2", true, 56.2}, {"-12e-1", true, -1.2},
   };
   for (const Case& c : cases) {
     JsonPtr v(json_read_text(c.text));
@@ -162,8 +161,7 @@ TEST(JsonReader, Comments) {
 
 TEST(JsonReader, LargeDocumentsReadQuicklyAndWhole) {
   std::string text = "{";
-  for (int i = 0; i < 50000; ++i)
-    text += "\"member" + std::to_string(i) + "\":[" + std::to_string(i) + ",\"x\"],";
+  for (int i = 0; i < 50000; ++i) text += "\"member" + std::to_string(i) + "\":[" + std::to_string(i) + ",\"x\"],";
   text += "\"last\":{}}";
   JsonPtr v(json_read_text(text.c_str()));
   ASSERT_NE(v, nullptr);
@@ -218,8 +216,7 @@ TEST(JsonReader, FailuresTellWhereAndWhatWasExpected) {
 }
 
 struct JsonFileTest : testing::Test {
-  std::string path =
-      testing::TempDir() + "json_reader_test_" + std::to_string(std::random_device()()) + ".json";
+  std::string path = testing::TempDir() + "json_reader_test_" + std::to_string(std::random_device()()) + ".json";
   void write(const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
   void TearDown() override { std::remove(path.c_str()); }
 };

@@ -278,8 +278,7 @@ JsonPtr make(const std::string& what) {
 
 JsonPtr object_of(std::initializer_list<std::pair<const char*, const char*>> members) {
   JsonPtr v = object();
-  for (const auto& [name, value] : members)
-    json_object_put(json_as_object(v.get()), name, make(value).release());
+  for (const auto& [name, value] : members) json_object_put(json_as_object(v.get()), name, make(value).release());
   return v;
 }
 
@@ -298,9 +297,7 @@ TEST(JsonValue, Equality) {
   EXPECT_EQ(json_equal(make("sab").get(), make("sab").get()), 1);
   EXPECT_EQ(json_equal(make("sab").get(), make("sabc").get()), 0);
   // Member order does not matter; element order does.
-  EXPECT_EQ(
-      json_equal(object_of({{"a", "n1"}, {"b", "s2"}}).get(), object_of({{"b", "s2"}, {"a", "n1"}}).get()),
-      1);
+  EXPECT_EQ(json_equal(object_of({{"a", "n1"}, {"b", "s2"}}).get(), object_of({{"b", "s2"}, {"a", "n1"}}).get()), 1);
   EXPECT_EQ(json_equal(object_of({{"a", "n1"}}).get(), object_of({{"a", "n1"}, {"b", "n1"}}).get()), 0);
   EXPECT_EQ(json_equal(object_of({{"a", "n1"}}).get(), object_of({{"c", "n1"}}).get()), 0);
   EXPECT_EQ(json_equal(array_of({"n1", "n2"}).get(), array_of({"n1", "n2"}).get()), 1);
@@ -361,8 +358,7 @@ struct JsonAllocatorTest : testing::Test {
 TEST_F(JsonAllocatorTest, EveryBlockGoesThroughTheHookAndComesBack) {
   JsonPtr v = object();
   for (int i = 0; i < 40; ++i) {
-    json_object_put_path_string(json_as_object(v.get()),
-                                ("group.member_with_a_long_name" + std::to_string(i)).c_str(),
+    json_object_put_path_string(json_as_object(v.get()), ("group.member_with_a_long_name" + std::to_string(i)).c_str(),
                                 "a text long enough to need its own block");
   }
   EXPECT_GT(g_live_blocks, 40);

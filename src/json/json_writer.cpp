@@ -192,8 +192,7 @@ int write_file(const JsonValue* value, const char* path, bool pretty) {
   if (path == nullptr) return -1;
   size_t needed = measure(value, pretty);
   if (needed == 0) return -1;
-  std::unique_ptr<char, decltype(&json_release_string)> text(write_string_text(value, pretty),
-                                                             &json_release_string);
+  std::unique_ptr<char, decltype(&json_release_string)> text(write_string_text(value, pretty), &json_release_string);
   if (text == nullptr) return -1;
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path, "w"), &std::fclose);
   if (file == nullptr) return -1;

@@ -120,8 +120,7 @@ TEST(JsonWriter, BufferMustHoldTheTextAndItsZeroByte) {
 }
 
 TEST(JsonWriter, TreesDeeperThanTheReaderAcceptsAreRefused) {
-  JsonPtr root(
-      json_read_text((std::string(2049, '[') + std::string(2049, ']')).c_str()));  // innermost at 2048
+  JsonPtr root(json_read_text((std::string(2049, '[') + std::string(2049, ']')).c_str()));  // innermost at 2048
   ASSERT_NE(root, nullptr);
   EXPECT_NE(json_size(root.get()), 0u);
   JsonValue* outer = json_new_array();
@@ -162,8 +161,7 @@ TEST(JsonWriter, NumberFormatSettings) {
 }
 
 TEST(JsonWriter, Files) {
-  std::string path =
-      testing::TempDir() + "json_writer_test_" + std::to_string(std::random_device()()) + ".json";
+  std::string path = testing::TempDir() + "json_writer_test_" + std::to_string(std::random_device()()) + ".json";
   JsonPtr v(json_read_text(R"({"a":[1,{"b":"c"}]})"));
   ASSERT_EQ(json_write_file_pretty(v.get(), path.c_str()), 0);
   std::ifstream in(path, std::ios::binary);

@@ -100,13 +100,24 @@ TEST(LayerKind, FileNameExtensions) {
     std::optional<std::string> function;
   };
   const Case cases[] = {
-      {"board.GKO", "Profile,NP"},  {"b.gm1", "Profile,NP"},        {"b.mil", "Profile,NP"},
-      {"b.gto", "Legend,Top"},      {"b.pls", "Legend,Bot"},        {"b.crc", "Paste,Top"},
-      {"b.gbp", "Paste,Bot"},       {"b.stc", "Soldermask,Top"},    {"b.gbs", "Soldermask,Bot"},
-      {"x\\b.GTL", "Copper,L*,Top,Signal"},                         {"b.sol", "Copper,L*,Bot,Signal"},
-      {"b.ly3", "Copper,L*,Inr"},   {"b.g1", "Copper,L*,Inr"},      {"rev.a\\board", std::nullopt},
-      {"gerb.er/outline", std::nullopt},                            {"board", std::nullopt},
-      {"b.gtl.bak", std::nullopt},  {"b.", std::nullopt},
+      {"board.GKO", "Profile,NP"},
+      {"b.gm1", "Profile,NP"},
+      {"b.mil", "Profile,NP"},
+      {"b.gto", "Legend,Top"},
+      {"b.pls", "Legend,Bot"},
+      {"b.crc", "Paste,Top"},
+      {"b.gbp", "Paste,Bot"},
+      {"b.stc", "Soldermask,Top"},
+      {"b.gbs", "Soldermask,Bot"},
+      {"x\\b.GTL", "Copper,L*,Top,Signal"},
+      {"b.sol", "Copper,L*,Bot,Signal"},
+      {"b.ly3", "Copper,L*,Inr"},
+      {"b.g1", "Copper,L*,Inr"},
+      {"rev.a\\board", std::nullopt},
+      {"gerb.er/outline", std::nullopt},
+      {"board", std::nullopt},
+      {"b.gtl.bak", std::nullopt},
+      {"b.", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(file_function_from_extension(c.path), c.function) << c.path;
 }

@@ -172,12 +172,12 @@ bool ends_with_word(std::string_view word, std::string_view pattern) {
 
 // The convention behind an entry of the extension table.
 const char* extension_convention(std::string_view extension) {
-  for (std::string_view eagle : {".plc", ".pls", ".crc", ".crs", ".stc", ".sts", ".cmp", ".sol", ".ly2", ".ly3",
-                                 ".dim", ".mil"}) {
+  for (std::string_view eagle :
+       {".plc", ".pls", ".crc", ".crs", ".stc", ".sts", ".cmp", ".sol", ".ly2", ".ly3", ".dim", ".mil"}) {
     if (equals_ignore_case(extension, eagle)) return "Eagle";
   }
-  for (std::string_view orcad : {".sst", ".ssb", ".spt", ".spb", ".smt", ".smb", ".top", ".bot", ".in1", ".in2",
-                                 ".fab"}) {
+  for (std::string_view orcad :
+       {".sst", ".ssb", ".spt", ".spb", ".smt", ".smb", ".top", ".bot", ".in1", ".in2", ".fab"}) {
     if (equals_ignore_case(extension, orcad)) return "OrCAD";
   }
   return "Protel";
@@ -197,7 +197,8 @@ std::optional<NameFunction> gerber_function_from_name(std::string_view path) {
   }
   const std::string name = to_lower_ascii(base_name_of(path));
   const size_t dot = name.rfind('.');
-  const std::string_view extension = dot == std::string::npos ? std::string_view() : std::string_view(name).substr(dot + 1);
+  const std::string_view extension =
+      dot == std::string::npos ? std::string_view() : std::string_view(name).substr(dot + 1);
   const std::string_view stem = std::string_view(name).substr(0, dot == std::string::npos ? name.size() : dot);
   const size_t word_dot = stem.rfind('.');
   const std::string_view word = word_dot == std::string_view::npos ? stem : stem.substr(word_dot + 1);

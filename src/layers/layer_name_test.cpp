@@ -105,12 +105,12 @@ TEST(GerberFunctionFromName, NamesOfEachConvention) {
       {"board - CADCAM Top Silk Screen.GBR", LegendTop, "Proteus"},
       {"board - CADCAM Mechanical 1.GBR", Profile, "Proteus"},
       // Names no convention knows, and near misses.
-      {"board.fab.gbr", Undetermined, nullptr},       // gEDA's fabrication drawing
+      {"board.fab.gbr", Undetermined, nullptr},  // gEDA's fabrication drawing
       {"board.gbr", Undetermined, nullptr},
-      {"board-top.pos", Undetermined, nullptr},       // "top" only as the whole last word
+      {"board-top.pos", Undetermined, nullptr},  // "top" only as the whole last word
       {"silk-top.gbr", Undetermined, nullptr},
-      {"board-def_cu.gbr", Undetermined, nullptr},    // a KiCad mark must stand on its own
-      {"board.g", Undetermined, nullptr},             // a number must follow
+      {"board-def_cu.gbr", Undetermined, nullptr},  // a KiCad mark must stand on its own
+      {"board.g", Undetermined, nullptr},           // a number must follow
       {"rev.a\\board", Undetermined, nullptr},
   };
   for (const Case& c : cases) {
@@ -131,12 +131,12 @@ TEST(DrillFunctionByName, PlatingMarksOfEachConvention) {
     int kind;  // Undetermined: no mark
   };
   const DrillCase cases[] = {
-      {"board-NPTH.drl", NonPlatedDrill},        // KiCad
-      {"board-PTH.drl", PlatedDrill},            // KiCad, separate files
+      {"board-NPTH.drl", NonPlatedDrill},            // KiCad
+      {"board-PTH.drl", PlatedDrill},                // KiCad, separate files
       {"board.unplated-drill.cnc", NonPlatedDrill},  // gEDA
-      {"board.plated-drill.cnc", PlatedDrill},   // gEDA
-      {"BOARD.NPT", NonPlatedDrill},             // OrCAD
-      {"Drill_NPTH_Through.DRL", NonPlatedDrill},  // EasyEDA
+      {"board.plated-drill.cnc", PlatedDrill},       // gEDA
+      {"BOARD.NPT", NonPlatedDrill},                 // OrCAD
+      {"Drill_NPTH_Through.DRL", NonPlatedDrill},    // EasyEDA
       {"Drill_PTH_Through.DRL", PlatedDrill},
       {"x\\Non_Plated.txt", NonPlatedDrill},
       {"depth.drl", Undetermined},

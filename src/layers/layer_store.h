@@ -23,10 +23,10 @@ enum FileType { FileGerber = 1, FileDrill = 2 };
 /// Where a file's function came from, in the order of precedence of the rules that did not give it by hand.
 enum FunctionSource {
   SourceNone = 0,
-  SourceFile,    // the file's own attribute, layer name or plating comment, or the job file's entry
-  SourceName,    // a naming convention of a CAD tool (`named_by` says which)
-  SourceOption,  // set by hand on the command line
-  SourceAssumed, // a drill file without any plating mark, taken as plated
+  SourceFile,     // the file's own attribute, layer name or plating comment, or the job file's entry
+  SourceName,     // a naming convention of a CAD tool (`named_by` says which)
+  SourceOption,   // set by hand on the command line
+  SourceAssumed,  // a drill file without any plating mark, taken as plated
 };
 
 /// One statement (Gerber) or one line (Excellon), without its line end.

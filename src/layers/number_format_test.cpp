@@ -29,8 +29,8 @@ TEST(NumberFormat, G17) {
 }
 
 TEST(NumberFormat, IntMatchesPrintfAtEveryLength) {
-  std::vector<long> values = {0,        -1,       4294967295L, -4294967295L, 4294967296L,
-                              -4294967296L, LONG_MAX, LONG_MIN,   INT32_MAX,    INT32_MIN};
+  std::vector<long> values = {0,        -1,       4294967295L, -4294967295L, 4294967296L, -4294967296L,
+                              LONG_MAX, LONG_MIN, INT32_MAX,   INT32_MIN};
   for (long power = 1; power <= 10000000000L; power *= 10) {
     for (long v : {power - 1, power, power + 1, 5 * power + 7, 3 * power + power / 10, 9 * power + power / 100}) {
       values.push_back(v);

@@ -88,7 +88,6 @@ void OutputFile::write_out(const char* data, size_t size) {
   }
 }
 
-
 void OutputFile::put_fixed(double value, int decimals) {
   char digits[kNumberBuffer];
   put(std::string_view(digits, format_fixed(digits, value, decimals)));

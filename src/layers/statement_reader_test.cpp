@@ -25,7 +25,8 @@ TEST(StatementReader, SplitsLikeTheCharacterReader) {
       {"G01*X1000Y2000D01*", {"G01*", "X1000Y2000D01*"}},
       {"%AMOC8*\n5,1,8,0,0,1.08239X$1,22.5*%\nD10*", {"%AMOC8*\n5,1,8,0,0,1.08239X$1,22.5*%", "D10*"}},
       // A macro whose last line ends before its '%' still closes there, so the next statement stays its own.
-      {"%AMOC8*\n5,1,8,0,0,1.08239X$1,22.5*\n%\n%ADD10C,0.0080*%", {"%AMOC8*\n5,1,8,0,0,1.08239X$1,22.5*\n%", "%ADD10C,0.0080*%"}},
+      {"%AMOC8*\n5,1,8,0,0,1.08239X$1,22.5*\n%\n%ADD10C,0.0080*%",
+       {"%AMOC8*\n5,1,8,0,0,1.08239X$1,22.5*\n%", "%ADD10C,0.0080*%"}},
       {"%AMX*\n1* \r\n%D10*", {"%AMX*\n1* \r\n%", "D10*"}},
       {"%AMX*\n1\\*\n%D10*%", {"%AMX*\n1\\*\n%D10*%"}},  // an escaped '*' does not close
       {"X1\\*Y2*", {"X1\\*Y2*"}},
@@ -34,9 +35,9 @@ TEST(StatementReader, SplitsLikeTheCharacterReader) {
       {std::string("D10*\n\0X1*", 9), {"D10*"}},
       {"", {}},
       {" \n\t ", {}},
-      {"*", {}},             // a lone '*' between statements is skipped
+      {"*", {}},  // a lone '*' between statements is skipped
       {"D10*\n*\nX1Y1D01*", {"D10*", "X1Y1D01*"}},
-      {"**D*", {"D*"}},      // after the lone ones, 'D*' is too short to end: it runs to the end of the input
+      {"**D*", {"D*"}},        // after the lone ones, 'D*' is too short to end: it runs to the end of the input
       {"%*%X*%", {"%*%X*%"}},  // an extended command needs three characters before its '%'
       {std::string("X1\0abc*D2*", 10), {"X1", "D2*"}},  // a NUL inside a statement cuts its text there
   };

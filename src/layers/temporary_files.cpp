@@ -56,8 +56,7 @@ extern "C" void on_interrupt(int signal_number) {
   const char* name = signal_number == SIGINT ? "SIGINT" : signal_number == SIGTERM ? "SIGTERM" : "SIGHUP";
   write_text("ERROR: Interrupted by ");
   write_text(name);
-  write_text(any ? ": the unfinished panel files were removed, no existing file was changed.\n"
-                 : ".\n");
+  write_text(any ? ": the unfinished panel files were removed, no existing file was changed.\n" : ".\n");
   // End the way the signal would have ended the process, so the caller sees which one it was.
   struct sigaction fallback {};
   fallback.sa_handler = SIG_DFL;
@@ -103,8 +102,7 @@ std::FILE* create_temporary_file(std::string& name) {
   SignalHold hold;
   for (int attempt = 0; attempt < 10000; ++attempt) {
     char candidate[kNameSize];
-    std::snprintf(candidate, sizeof candidate, "kestrow-%ld-%lu.tmp", static_cast<long>(::getpid()),
-                  g_counter++);
+    std::snprintf(candidate, sizeof candidate, "kestrow-%ld-%lu.tmp", static_cast<long>(::getpid()), g_counter++);
     std::FILE* file = std::fopen(candidate, "wbx");
     if (file != nullptr) {
       std::memcpy(slot->name, candidate, sizeof candidate);

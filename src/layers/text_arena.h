@@ -16,8 +16,8 @@ class TextArena {
 
  private:
   std::vector<std::unique_ptr<char[]>> blocks_;
-  size_t used_ = 0;       // bytes used in the last block
-  size_t capacity_ = 0;   // size of the last block
+  size_t used_ = 0;      // bytes used in the last block
+  size_t capacity_ = 0;  // size of the last block
 };
 
 }  // namespace kestrow

@@ -15,8 +15,12 @@ TEST(Units, MmToFileCoordCutsTowardZeroAfterAddingAHalf) {
     int32_t expected;
   };
   const Case cases[] = {
-      {12.7, UnitInch, 4, 5000}, {1.0, UnitMM, 3, 1000},       {1.25, UnitMM, 1, 13},
-      {-1.25, UnitMM, 1, -12},   {-7.0, UnitMM, 6, -6999999},  {0.0, UnitMM, 6, 0},
+      {12.7, UnitInch, 4, 5000},
+      {1.0, UnitMM, 3, 1000},
+      {1.25, UnitMM, 1, 13},
+      {-1.25, UnitMM, 1, -12},
+      {-7.0, UnitMM, 6, -6999999},
+      {0.0, UnitMM, 6, 0},
       {1e30, UnitMM, 6, std::numeric_limits<int32_t>::max()},
       {-1e30, UnitMM, 6, std::numeric_limits<int32_t>::min()},
       {std::numeric_limits<double>::quiet_NaN(), UnitMM, 6, 0},

@@ -18,21 +18,21 @@ namespace kestrow {
 
 /// One copy of the board in the panel.
 struct BoardCopy {
-  int column = 0;          // counted rightward from 0
-  int row = 0;             // counted upward from 0
-  PointMM offset;          // added to the board's own coordinates: column and row times the pitch
-  BoardEdgeFlags flags = 0;  // which edges face a neighbour or a rail
-  BoardEdgeFlags scored = 0; // which of them lie on V-cut lines (GAP_ bits): not routed
+  int column = 0;                  // counted rightward from 0
+  int row = 0;                     // counted upward from 0
+  PointMM offset;                  // added to the board's own coordinates: column and row times the pitch
+  BoardEdgeFlags flags = 0;        // which edges face a neighbour or a rail
+  BoardEdgeFlags scored = 0;       // which of them lie on V-cut lines (GAP_ bits): not routed
   std::vector<HoleRow> tab_bites;  // the mouse-bite rows at this copy's tabs
 };
 
 /// A tab settled against the board outline: where its gap runs, where it crosses the board's lower and upper
 /// edges, and how far its bridges reach.
 struct LayoutTab {
-  char axis = 'x';        // 'x': on the bottom and top edges, placed along x; 'y': on the left and right edges
-  double position = 0.0;  // centre along the edge, in the board's own coordinates (mm)
-  double span = 0.0;      // length of the gap along the edge: tab width plus twice the radius (mm)
-  double radius = 0.0;    // mill radius of the gap's fillets (mm)
+  char axis = 'x';            // 'x': on the bottom and top edges, placed along x; 'y': on the left and right edges
+  double position = 0.0;      // centre along the edge, in the board's own coordinates (mm)
+  double span = 0.0;          // length of the gap along the edge: tab width plus twice the radius (mm)
+  double radius = 0.0;        // mill radius of the gap's fillets (mm)
   double lower_offset = 0.0;  // where the tab crosses the lower (bottom or left) edge, from the board origin (mm)
   double upper_offset = 0.0;  // the same for the upper (top or right) edge (mm)
   // The crossings and bridge lengths in the profile's own integer coordinates: the profile writer cuts
@@ -55,24 +55,24 @@ struct PanelLayout {
   int rows = 1;
   PointMM board_origin;  // lower-left corner of the profile's bounding box
   PointMM board_size;
-  PointMM pitch;         // board size plus spacing: the step from one copy to the next
-  PointMM panel_size;    // outer size of the panel, rails included
-  PointMM frame_origin;  // lower-left corner of the panel
+  PointMM pitch;           // board size plus spacing: the step from one copy to the next
+  PointMM panel_size;      // outer size of the panel, rails included
+  PointMM frame_origin;    // lower-left corner of the panel
   double spacing_x = 0.0;  // between boards, and between the boards and the rails
   double spacing_y = 0.0;
-  double rail_x = 0.0;     // width of the left and right rails; none at 1e-6 mm or less
-  double rail_y = 0.0;     // width of the bottom and top rails
-  std::vector<BoardCopy> copies;  // in output order: rows upward, and within a row the columns rightward
-  std::vector<LayoutTab> tabs;    // 'x' tabs before 'y' tabs, each axis by position
-  std::vector<Fiducial> fiducials;    // both sides, top first
+  double rail_x = 0.0;              // width of the left and right rails; none at 1e-6 mm or less
+  double rail_y = 0.0;              // width of the bottom and top rails
+  std::vector<BoardCopy> copies;    // in output order: rows upward, and within a row the columns rightward
+  std::vector<LayoutTab> tabs;      // 'x' tabs before 'y' tabs, each axis by position
+  std::vector<Fiducial> fiducials;  // both sides, top first
   std::vector<PanelHole> tooling_holes;
   std::vector<PanelHole> registration_holes;  // eC stencil frame only
   MouseBites mouse_bites;                     // the rail rows and what the tab rows need
   RailCopper rail_copper;
   StencilLayout stencil;
   LabelPlace label;
-  bool cut_x = false;             // V-cut at X positions (between columns): the boards abut across x
-  bool cut_y = false;             // V-cut at Y positions (between rows)
+  bool cut_x = false;              // V-cut at X positions (between columns): the boards abut across x
+  bool cut_y = false;              // V-cut at Y positions (between rows)
   std::vector<CutLine> cut_lines;  // every V-cut line, edge to edge of the panel
 
   bool has_side_rails() const { return rail_x > kPresent; }

@@ -85,7 +85,7 @@ struct PointMM {
 struct PanelGeometry {
   PointMM board_origin;  // lower-left corner of the profile's bounding box
   PointMM board_size;
-  PointMM pitch;         // board size plus spacing: the step from one board to the next
+  PointMM pitch;       // board size plus spacing: the step from one board to the next
   PointMM panel_size;  // the panel's lower-left corner is the layout's frame_origin
 };
 

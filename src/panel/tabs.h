@@ -9,10 +9,10 @@ namespace kestrow {
 /// edges; 'z' marks a tab for deletion until the table is next sorted and cut.
 struct TabSpec {
   char axis = 0;
-  double position = 0.0;      // centre along the edge: an offset as given, absolute after set-up (mm)
-  double span = 0.0;          // tab_width + 2 * tab_radius (mm)
-  double radius = 0.0;        // mill radius (mm)
-  bool by_default = false;    // placed by the program (the middle of the edge), not by the user
+  double position = 0.0;    // centre along the edge: an offset as given, absolute after set-up (mm)
+  double span = 0.0;        // tab_width + 2 * tab_radius (mm)
+  double radius = 0.0;      // mill radius (mm)
+  bool by_default = false;  // placed by the program (the middle of the edge), not by the user
 };
 
 /// The command line accepts at most this many tabs.

@@ -18,17 +18,17 @@ struct CutLine {
 
 /// What the cut lines follow from. On a cut axis the boards abut, so the pitch is the board size.
 struct VcutPanel {
-  bool cut_x = false;      // lines at X positions
-  bool cut_y = false;      // lines at Y positions
-  double board_x = 0.0;    // the lower-left corner of the board at column 0, row 0
+  bool cut_x = false;    // lines at X positions
+  bool cut_y = false;    // lines at Y positions
+  double board_x = 0.0;  // the lower-left corner of the board at column 0, row 0
   double board_y = 0.0;
-  double board_w = 0.0;    // the board's width and height
+  double board_w = 0.0;  // the board's width and height
   double board_h = 0.0;
   int columns = 1;
   int rows = 1;
   bool side_rails = false;        // left and right rails adjoin the outer columns
   bool bottom_top_rails = false;  // bottom and top rails adjoin the outer rows
-  double left = 0.0;       // the panel's outer edges
+  double left = 0.0;              // the panel's outer edges
   double bottom = 0.0;
   double right = 0.0;
   double top = 0.0;

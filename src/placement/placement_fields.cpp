@@ -106,24 +106,42 @@ ColumnName column_name(std::string_view name) {
     const char* name;
     ColumnRole role;
   } kNames[] = {
-      {"ref", ColumnRole::Designator},      {"refdes", ColumnRole::Designator},
-      {"designator", ColumnRole::Designator}, {"reference", ColumnRole::Designator},
-      {"posx", ColumnRole::X},              {"midx", ColumnRole::X},
-      {"centerx", ColumnRole::X},           {"centrex", ColumnRole::X},
-      {"refx", ColumnRole::X},              {"padx", ColumnRole::X},
-      {"x", ColumnRole::X},                 {"locationx", ColumnRole::X},
-      {"positionx", ColumnRole::X},         {"xpos", ColumnRole::X},
-      {"posy", ColumnRole::Y},              {"midy", ColumnRole::Y},
-      {"centery", ColumnRole::Y},           {"centrey", ColumnRole::Y},
-      {"refy", ColumnRole::Y},              {"pady", ColumnRole::Y},
-      {"y", ColumnRole::Y},                 {"locationy", ColumnRole::Y},
-      {"positiony", ColumnRole::Y},         {"ypos", ColumnRole::Y},
-      {"side", ColumnRole::Side},           {"layer", ColumnRole::Side},
-      {"tb", ColumnRole::Side},             {"top/bottom", ColumnRole::Side},
-      {"rot", ColumnRole::Rotation},        {"rotation", ColumnRole::Rotation},
-      {"angle", ColumnRole::Rotation},      {"val", ColumnRole::Value},
-      {"value", ColumnRole::Value},         {"comment", ColumnRole::Value},
-      {"package", ColumnRole::Package},     {"footprint", ColumnRole::Package},
+      {"ref", ColumnRole::Designator},
+      {"refdes", ColumnRole::Designator},
+      {"designator", ColumnRole::Designator},
+      {"reference", ColumnRole::Designator},
+      {"posx", ColumnRole::X},
+      {"midx", ColumnRole::X},
+      {"centerx", ColumnRole::X},
+      {"centrex", ColumnRole::X},
+      {"refx", ColumnRole::X},
+      {"padx", ColumnRole::X},
+      {"x", ColumnRole::X},
+      {"locationx", ColumnRole::X},
+      {"positionx", ColumnRole::X},
+      {"xpos", ColumnRole::X},
+      {"posy", ColumnRole::Y},
+      {"midy", ColumnRole::Y},
+      {"centery", ColumnRole::Y},
+      {"centrey", ColumnRole::Y},
+      {"refy", ColumnRole::Y},
+      {"pady", ColumnRole::Y},
+      {"y", ColumnRole::Y},
+      {"locationy", ColumnRole::Y},
+      {"positiony", ColumnRole::Y},
+      {"ypos", ColumnRole::Y},
+      {"side", ColumnRole::Side},
+      {"layer", ColumnRole::Side},
+      {"tb", ColumnRole::Side},
+      {"top/bottom", ColumnRole::Side},
+      {"rot", ColumnRole::Rotation},
+      {"rotation", ColumnRole::Rotation},
+      {"angle", ColumnRole::Rotation},
+      {"val", ColumnRole::Value},
+      {"value", ColumnRole::Value},
+      {"comment", ColumnRole::Value},
+      {"package", ColumnRole::Package},
+      {"footprint", ColumnRole::Package},
       {"description", ColumnRole::Description},
   };
   for (const auto& k : kNames) {
@@ -169,8 +187,7 @@ std::optional<PlacementSide> side_of(std::string_view text) {
   if (s == "top" || s == "t" || s == "toplayer" || s == "front" || s == "f" || s == "topside" || s == "fcu") {
     return PlacementSide::Top;
   }
-  if (s == "bottom" || s == "b" || s == "bottomlayer" || s == "back" || s == "bot" || s == "bottomside" ||
-      s == "bcu") {
+  if (s == "bottom" || s == "b" || s == "bottomlayer" || s == "back" || s == "bot" || s == "bottomside" || s == "bcu") {
     return PlacementSide::Bottom;
   }
   return std::nullopt;

@@ -16,13 +16,13 @@ namespace kestrow {
 
 /// The formats read. Only the names differ in how a file is handled: recognition and defaults.
 enum class PlacementFormat {
-  KicadCsv,    // "Ref,Val,Package,PosX,PosY,Rot,Side"
-  KicadPos,    // KiCad's ASCII table: "## Unit = mm, ..." and "# Ref Val Package PosX PosY Rot Side"
-  AltiumCsv,   // "Pick Place" report as CSV: header lines, then "Designator",...,"Center-X(mm)",...
-  AltiumText,  // the same report as a blank-separated table ("Mid X", "Ref X", values like "1000mil")
-  AssemblyCsv, // a board house's CSV: "Designator,Mid X,Mid Y,Layer,Rotation" and its variants
-  Eagle,       // .mnt / .mnb: "name x y rotation value package", millimetres, no header
-  Geda,        // xy file: "# X,Y in mils." and "# RefDes, Description, Value, X, Y, rotation, top/bottom"
+  KicadCsv,     // "Ref,Val,Package,PosX,PosY,Rot,Side"
+  KicadPos,     // KiCad's ASCII table: "## Unit = mm, ..." and "# Ref Val Package PosX PosY Rot Side"
+  AltiumCsv,    // "Pick Place" report as CSV: header lines, then "Designator",...,"Center-X(mm)",...
+  AltiumText,   // the same report as a blank-separated table ("Mid X", "Ref X", values like "1000mil")
+  AssemblyCsv,  // a board house's CSV: "Designator,Mid X,Mid Y,Layer,Rotation" and its variants
+  Eagle,        // .mnt / .mnb: "name x y rotation value package", millimetres, no header
+  Geda,         // xy file: "# X,Y in mils." and "# RefDes, Description, Value, X, Y, rotation, top/bottom"
 };
 
 /// A short name of the format for messages ("KiCad CSV", ...).

@@ -145,8 +145,7 @@ std::optional<std::string> placement_number_moved(const PlacementNumber& number,
 }
 
 double placement_number_mm(const PlacementNumber& number, PlacementUnit unit) {
-  return static_cast<double>(number.scaled) / static_cast<double>(power10(number.decimals)) *
-         placement_unit_mm(unit);
+  return static_cast<double>(number.scaled) / static_cast<double>(power10(number.decimals)) * placement_unit_mm(unit);
 }
 
 }  // namespace kestrow

@@ -24,7 +24,7 @@ TEST(PlacementOrigin, CountsThePartsOutsideTheBoardAndTheWorst) {
     const char* worst_designator;
   } cases[] = {
       {{100, -100, 130, -70}, 0, 0.0, ""},
-      {{100, -100, 117, -70}, 0, 0.0, ""},   // R1 3 mm outside: within the tolerance
+      {{100, -100, 117, -70}, 0, 0.0, ""},    // R1 3 mm outside: within the tolerance
       {{100, -100, 112, -70}, 1, 8.0, "R1"},  // R1 8 mm outside
       {{0, 0, 50, 40}, 2, std::hypot(70.0, 85.0), "R1"},
   };

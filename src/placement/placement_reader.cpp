@@ -53,8 +53,8 @@ std::optional<Header> header_of(std::string_view text, size_t line) {
     t = trimmed(t);
   }
   if (t.empty()) return std::nullopt;
-  h.separator = t.find(',') != std::string_view::npos   ? ','
-                : t.find(';') != std::string_view::npos ? ';'
+  h.separator = t.find(',') != std::string_view::npos    ? ','
+                : t.find(';') != std::string_view::npos  ? ';'
                 : t.find('\t') != std::string_view::npos ? '\t'
                                                          : ' ';
   if (h.separator == ' ') {

@@ -30,8 +30,8 @@ TEST(PlacementReader, ReadsEveryFormatWithItsUnitSidesAndCoordinates) {
        PlacementSide::Bottom, false},
       {kAltiumCsv, "Pick Place for board.csv", PlacementFormat::AltiumCsv, PlacementUnit::Mm, 1, "U1", 30.0, 15.0,
        PlacementSide::Bottom, false},
-      {kAltiumText, "Pick Place for board.txt", PlacementFormat::AltiumText, PlacementUnit::Mil, 3, "U1",
-       1500 * 0.0254, 500 * 0.0254, PlacementSide::Bottom, false},
+      {kAltiumText, "Pick Place for board.txt", PlacementFormat::AltiumText, PlacementUnit::Mil, 3, "U1", 1500 * 0.0254,
+       500 * 0.0254, PlacementSide::Bottom, false},
       {kAssemblyCsv, "cpl.csv", PlacementFormat::AssemblyCsv, PlacementUnit::Mm, 1, "R1", 30.0, 15.0,
        PlacementSide::Bottom, false},
       {kEagle, "board.mnb", PlacementFormat::Eagle, PlacementUnit::Mm, 1, "R1", 5.08, 2.54, PlacementSide::Bottom,
@@ -106,10 +106,8 @@ TEST(PlacementReader, NamesTheLineAndReasonOfAFileItCannotRead) {
       {"Designator,Mid X,Mid Y\nC1,12345678901.5,2\n", "a.csv", PlacementFormat::AssemblyCsv, 2, "out of range"},
       {"Designator,Mid X,Mid Y\nC1,10mm,20mm\nC2,10mil,20mil\n", "a.csv", PlacementFormat::AssemblyCsv, 0,
        "another unit"},
-      {"Designator,Mid X(mm),Mid Y(mm)\nC1,10mil,20mil\n", "a.csv", PlacementFormat::AssemblyCsv, 0,
-       "another unit"},
-      {"C1 1.0 2.0 90 1k R0603\nC2 1.0 two 90 1k R0603\n", "board.mnt", PlacementFormat::Eagle, 2,
-       "rotation, value"},
+      {"Designator,Mid X(mm),Mid Y(mm)\nC1,10mil,20mil\n", "a.csv", PlacementFormat::AssemblyCsv, 0, "another unit"},
+      {"C1 1.0 2.0 90 1k R0603\nC2 1.0 two 90 1k R0603\n", "board.mnt", PlacementFormat::Eagle, 2, "rotation, value"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);

@@ -76,8 +76,8 @@ std::optional<PlacementError> part_row(const PlacementFile& f, const PlacementRo
     const std::vector<PlacementNumber>& numbers = pass == 0 ? row.x : row.y;
     for (size_t i = 0; i < columns.size(); ++i) {
       size_t column = static_cast<size_t>(columns[i]);
-      std::optional<std::string> moved = placement_number_moved(
-          numbers[i], field_text(text, row.fields[column]), pass == 0 ? dx : offset.y, f.unit);
+      std::optional<std::string> moved =
+          placement_number_moved(numbers[i], field_text(text, row.fields[column]), pass == 0 ? dx : offset.y, f.unit);
       if (!moved) return row_error(row, "moved onto the panel is too far out to be written");
       r.push_back({column, *moved, true});
     }
@@ -87,8 +87,8 @@ std::optional<PlacementError> part_row(const PlacementFile& f, const PlacementRo
 }
 
 bool is_role_column(const PlacementColumns& c, int column) {
-  if (column == c.designator || column == c.side || column == c.rotation || column == c.value ||
-      column == c.package || column == c.description) {
+  if (column == c.designator || column == c.side || column == c.rotation || column == c.value || column == c.package ||
+      column == c.description) {
     return true;
   }
   return std::find(c.x.begin(), c.x.end(), column) != c.x.end() ||

@@ -165,7 +165,8 @@ TEST(PlacementWriter, TheLastColumnOfABlankSeparatedTableHoldsEveryWordLeft) {
   // The comment, quotes and all, is replaced as one field: the fiducial row reads back.
   std::string bytes = "Designator Mid X Mid Y TB Comment\nU1 10mil 20mil T \"MCU\" 32 pins\n";
   std::string out = written(bytes, "a.txt", {{0, 0}}, {{"", 0.0254, 0.0254, PlacementSide::Top}});
-  EXPECT_EQ(out, "Designator Mid X Mid Y TB Comment\nU1_1 10mil 20mil T \"MCU\" 32 pins\nFID_PANEL1 1mil 1mil T Fiducial\n");
+  EXPECT_EQ(out,
+            "Designator Mid X Mid Y TB Comment\nU1_1 10mil 20mil T \"MCU\" 32 pins\nFID_PANEL1 1mil 1mil T Fiducial\n");
   PlacementRead again = read_placement(out, "a.txt");
   ASSERT_TRUE(again.file);
   EXPECT_EQ(again.file->rows.size(), 2u);
@@ -194,7 +195,8 @@ TEST(PlacementWriter, DesignatorPatternsAreCheckedAndApplied) {
 
 TEST(PlacementWriter, KeepsTheByteOrderMarkAndWritesAFileWithoutPartsUnchanged) {
   EXPECT_EQ(written(std::string("\xEF\xBB\xBF") + "Designator,X,Y\nC1,1.00,2.00\n", "a.csv", {{1, 0}}, {}),
-            "\xEF\xBB\xBF" "Designator,X,Y\nC1_1,2.00,2.00\n");
+            "\xEF\xBB\xBF"
+            "Designator,X,Y\nC1_1,2.00,2.00\n");
   EXPECT_EQ(written("Designator,X,Y\r\n", "a.csv", {{1, 0}, {2, 0}}, {{"", 1, 1, PlacementSide::Top}}),
             "Designator,X,Y\r\n");
 }

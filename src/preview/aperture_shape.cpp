@@ -227,7 +227,8 @@ ApertureShape macro_aperture(const ApertureMacro& macro, std::span<const double>
       if (equals == std::string::npos) continue;
       int index = 0;
       size_t i = 1;
-      for (; i < equals && i < 6 && statement[i] >= '0' && statement[i] <= '9'; ++i) index = index * 10 + (statement[i] - '0');
+      for (; i < equals && i < 6 && statement[i] >= '0' && statement[i] <= '9'; ++i)
+        index = index * 10 + (statement[i] - '0');
       if (i != equals || index < 1 || index > max_macro_variable) continue;
       double value = evaluate_macro_expression(std::string_view(statement).substr(equals + 1), variables);
       if (variables.size() <= static_cast<size_t>(index)) variables.resize(index + 1, 0.0);
@@ -266,7 +267,8 @@ ApertureShape macro_aperture(const ApertureMacro& macro, std::span<const double>
         if (len == 0) break;
         double nx = -dy / len * w / 2;
         double ny = dx / len * w / 2;
-        std::vector<Point> points{{s.x + nx, s.y + ny}, {e.x + nx, e.y + ny}, {e.x - nx, e.y - ny}, {s.x - nx, s.y - ny}};
+        std::vector<Point> points{
+            {s.x + nx, s.y + ny}, {e.x + nx, e.y + ny}, {e.x - nx, e.y - ny}, {s.x - nx, s.y - ny}};
         for (Point& p : points) p = rotated(p, at(7));
         append_polygon(d, points);
         width = w;
@@ -298,12 +300,12 @@ ApertureShape macro_aperture(const ApertureMacro& macro, std::span<const double>
         break;
       }
       case 7: {
-        append_thermal(d, {length(1), length(2)}, std::fabs(length(3)), std::fabs(length(4)), std::fabs(length(5)), at(6));
+        append_thermal(d, {length(1), length(2)}, std::fabs(length(3)), std::fabs(length(4)), std::fabs(length(5)),
+                       at(6));
         width = std::fabs(length(3));
         break;
       }
-      default:
-        break;
+      default: break;
     }
     if (d.empty()) continue;
     if (dark && width > 0 && (smallest < 0 || width < smallest)) smallest = width;

@@ -186,11 +186,12 @@ RenderedLayer render_holes(const std::vector<Hole>& holes, const std::string& id
     double r = hole.diameter / 2;
     if (hole.slot) {
       svg += "<path fill=\"none\" stroke=\"currentColor\" stroke-width=\"" + number_text(hole.diameter) + "\" d=\"M" +
-             number_text(hole.x) + ' ' + number_text(hole.y) + 'L' + number_text(hole.x1) + ' ' +
-             number_text(hole.y1) + "\"/>";
+             number_text(hole.x) + ' ' + number_text(hole.y) + 'L' + number_text(hole.x1) + ' ' + number_text(hole.y1) +
+             "\"/>";
       layer.bounds.add(hole.x1, hole.y1, r);
     } else {
-      svg += "<circle cx=\"" + number_text(hole.x) + "\" cy=\"" + number_text(hole.y) + "\" r=\"" + number_text(r) + "\"/>";
+      svg += "<circle cx=\"" + number_text(hole.x) + "\" cy=\"" + number_text(hole.y) + "\" r=\"" + number_text(r) +
+             "\"/>";
     }
     layer.bounds.add(hole.x, hole.y, r);
   }

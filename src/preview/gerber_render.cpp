@@ -242,7 +242,8 @@ class Renderer {
       size_t start = 0;
       while (start <= list.size() && parameters.size() < 10000) {
         size_t x = list.find_first_of("Xx", start);
-        auto value = decimal_value(list.substr(start, x == std::string_view::npos ? std::string_view::npos : x - start));
+        auto value =
+            decimal_value(list.substr(start, x == std::string_view::npos ? std::string_view::npos : x - start));
         parameters.push_back(value.value_or(0.0));
         if (x == std::string_view::npos) break;
         start = x + 1;
@@ -398,7 +399,9 @@ class Renderer {
 
   void g_code(long g) {
     switch (g) {
-      case 1: case 2: case 3: interpolation_ = static_cast<int>(g); break;
+      case 1:
+      case 2:
+      case 3: interpolation_ = static_cast<int>(g); break;
       case 36:
         in_region_ = true;
         contour_.clear();
@@ -444,8 +447,8 @@ class Renderer {
 
   void flash(Point at) {
     if (in_region_ || !aperture_) return;
-    add_item("<use href=\"#" + aperture_->element_id + "\" x=\"" + number_text(at.x) + "\" y=\"" +
-             number_text(at.y) + "\"/>");
+    add_item("<use href=\"#" + aperture_->element_id + "\" x=\"" + number_text(at.x) + "\" y=\"" + number_text(at.y) +
+             "\"/>");
     layer_.bounds.add(at.x, at.y, aperture_->shape.draw_width / 2);
   }
 
@@ -551,7 +554,8 @@ class Renderer {
       return;
     }
     double width = shape.circle_diameter >= 0 ? shape.circle_diameter : shape.draw_width;
-    if (shape.circle_diameter < 0) warn("draws with apertures other than circles and rectangles are drawn as round strokes");
+    if (shape.circle_diameter < 0)
+      warn("draws with apertures other than circles and rectangles are drawn as round strokes");
     Batch& batch = batches_[aperture_->element_id];
     batch.width = width;
     if (!batch.has_end || std::fabs(batch.end.x - current_.x) > 1e-9 || std::fabs(batch.end.y - current_.y) > 1e-9)

@@ -25,7 +25,8 @@ TEST(RenderGerber, CoordinatesFollowTheFormatAndUnits) {
     const char* expected;
   };
   const Case cases[] = {
-      {"millimetres, leading zeros omitted", "%FSLAX46Y46*%%MOMM*%%ADD10C,1*%D10*X1500000Y-2000000D03*", "x=\"1.5\" y=\"-2\""},
+      {"millimetres, leading zeros omitted", "%FSLAX46Y46*%%MOMM*%%ADD10C,1*%D10*X1500000Y-2000000D03*",
+       "x=\"1.5\" y=\"-2\""},
       {"inches", "%FSLAX24Y24*%%MOIN*%%ADD10C,0.1*%D10*X10000Y5000D03*", "x=\"25.4\" y=\"12.7\""},
       {"inches by G70", "%FSLAX24Y24*%G70*%ADD10C,0.1*%D10*X10000Y5000D03*", "x=\"25.4\" y=\"12.7\""},
       {"trailing zeros omitted", "%FSTAX33Y33*%%MOMM*%%ADD10C,1*%D10*X12Y001D03*", "x=\"120\" y=\"1\""},
@@ -53,8 +54,9 @@ TEST(RenderGerber, FlashesUseOneShapePerAperture) {
 TEST(RenderGerber, DrawsWithACircleAreRoundStrokesJoinedWhereTheyMeet) {
   RenderedLayer layer = render_gerber(
       mm_layer("X0Y0D02*X1000000Y0D01*X1000000Y1000000D01*X5000000Y5000000D02*X6000000Y5000000D01*"), "L");
-  EXPECT_NE(layer.svg.find("<path fill=\"none\" stroke=\"currentColor\" stroke-width=\"0.5\" d=\"M0 0L1 0L1 1M5 5L6 5\"/>"),
-            std::string::npos)
+  EXPECT_NE(
+      layer.svg.find("<path fill=\"none\" stroke=\"currentColor\" stroke-width=\"0.5\" d=\"M0 0L1 0L1 1M5 5L6 5\"/>"),
+      std::string::npos)
       << layer.svg;
   ASSERT_EQ(layer.draws.size(), 3u);
   EXPECT_DOUBLE_EQ(layer.draws[1].y1, 1.0);
@@ -70,7 +72,8 @@ TEST(RenderGerber, ArcsTurnTheWayTheFileSays) {
       {"counterclockwise quarter", "G75*X1000000Y0D02*G03X0Y1000000I-1000000J0D01*", "M1 0A1 1 0 0 1 0 1"},
       {"clockwise quarter", "G75*X0Y1000000D02*G02X1000000Y0I0J-1000000D01*", "M0 1A1 1 0 0 0 1 0"},
       // More than half a turn is written as two arcs, a full circle too.
-      {"three quarters", "G75*X1000000Y0D02*G03X0Y-1000000I-1000000J0D01*", "M1 0A1 1 0 0 1 -0.7071 0.7071A1 1 0 0 1 0 -1"},
+      {"three quarters", "G75*X1000000Y0D02*G03X0Y-1000000I-1000000J0D01*",
+       "M1 0A1 1 0 0 1 -0.7071 0.7071A1 1 0 0 1 0 -1"},
       {"full circle", "G75*X1000000Y0D02*G03X1000000Y0I-1000000J0D01*", "M1 0A1 1 0 0 1 -1 0A1 1 0 0 1 1 0"},
       // Single quadrant: the offsets have no sign; the centre is the one that gives at most 90°.
       {"single quadrant", "G74*X1000000Y0D02*G03X0Y1000000I1000000J0D01*", "M1 0A1 1 0 0 1 0 1"},
@@ -87,18 +90,18 @@ TEST(RenderGerber, ArcsTurnTheWayTheFileSays) {
 }
 
 TEST(RenderGerber, RegionsAreFilledContoursAndNotDraws) {
-  RenderedLayer layer = render_gerber(
-      mm_layer("G36*X0Y0D02*X2000000Y0D01*X2000000Y2000000D01*X0Y0D01*X5000000Y0D02*X6000000Y0D01*"
-               "X6000000Y1000000D01*G37*"),
-      "L");
+  RenderedLayer layer =
+      render_gerber(mm_layer("G36*X0Y0D02*X2000000Y0D01*X2000000Y2000000D01*X0Y0D01*X5000000Y0D02*X6000000Y0D01*"
+                             "X6000000Y1000000D01*G37*"),
+                    "L");
   EXPECT_NE(layer.svg.find("<path fill-rule=\"evenodd\" d=\"M0 0L2 0L2 2L0 0Z\"/>"), std::string::npos) << layer.svg;
   EXPECT_NE(layer.svg.find("<path fill-rule=\"evenodd\" d=\"M5 0L6 0L6 1Z\"/>"), std::string::npos) << layer.svg;
   EXPECT_TRUE(layer.draws.empty());
 }
 
 TEST(RenderGerber, ClearPolarityErasesOnlyWhatCameBefore) {
-  RenderedLayer layer = render_gerber(
-      mm_layer("%LPC*%X9000000Y9000000D03*%LPD*%X0Y0D03*%LPC*%X1000000Y0D03*%LPD*%X2000000Y0D03*"), "L");
+  RenderedLayer layer =
+      render_gerber(mm_layer("%LPC*%X9000000Y9000000D03*%LPD*%X0Y0D03*%LPC*%X1000000Y0D03*%LPD*%X2000000Y0D03*"), "L");
   // The first clear flash has nothing under it: no mask. The second erases the flash at 0 only.
   EXPECT_EQ(count(layer.svg, "<mask "), 1u);
   EXPECT_EQ(layer.svg.find("x=\"9\""), std::string::npos);
@@ -151,8 +154,8 @@ TEST(RenderGerber, StopsAtTheEndOfFileAndSkipsWhatItCannotDraw) {
 TEST(RenderGerber, DamagedInputNeverStopsIt) {
   for (const char* bytes : {"", "%", "%%%%", "*****", "%FS*%", "%ADD*%", "%ADD10*%", "%ADD10P,1X99*%D10*D03*",
                             "%AMX*4,1,99999999*%%ADD10X*%D10*D03*", "%AMX*$0=1*$99999999=2*%%ADD10X,1*%",
-                            "%SRX999999Y999999I1J1*%D03*%SR*%", "G36*D01*D01*D02*G37*", "X-Y+D01*", "G03G75X1Y1I0J0D01*",
-                            "%AMX*7,0,0,1,2,3,0*%%ADD10X*%D10*D03*", "%LPC*%%LPC*%"}) {
+                            "%SRX999999Y999999I1J1*%D03*%SR*%", "G36*D01*D01*D02*G37*", "X-Y+D01*",
+                            "G03G75X1Y1I0J0D01*", "%AMX*7,0,0,1,2,3,0*%%ADD10X*%D10*D03*", "%LPC*%%LPC*%"}) {
     RenderedLayer layer = render_gerber(bytes, "L");
     EXPECT_EQ(layer.svg.rfind("<g id=\"L\"", 0), 0u) << bytes;
     EXPECT_TRUE(layer.svg.ends_with("</g>")) << bytes;

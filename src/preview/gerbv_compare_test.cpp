@@ -49,9 +49,9 @@ std::string page(const RenderedLayer& layer, const Window& w) {
   std::string px_w = number_text(w.width / 25.4 * w.dpi);
   std::string px_h = number_text(w.height / 25.4 * w.dpi);
   return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + px_w + "\" height=\"" + px_h + "\" viewBox=\"0 0 " +
-         number_text(w.width) + ' ' + number_text(w.height) + "\"><rect width=\"100%\" height=\"100%\" fill=\"#fff\"/>" +
-         "<g color=\"#000\" transform=\"matrix(1 0 0 -1 " + number_text(-w.x) + ' ' + number_text(w.y + w.height) +
-         ")\">" + layer.svg + "</g></svg>";
+         number_text(w.width) + ' ' + number_text(w.height) +
+         "\"><rect width=\"100%\" height=\"100%\" fill=\"#fff\"/>" + "<g color=\"#000\" transform=\"matrix(1 0 0 -1 " +
+         number_text(-w.x) + ' ' + number_text(w.y + w.height) + ")\">" + layer.svg + "</g></svg>";
 }
 
 TEST(GerbvComparison, ExampleBoardLayersLookAsGerbvDrawsThem) {
@@ -62,8 +62,8 @@ TEST(GerbvComparison, ExampleBoardLayersLookAsGerbvDrawsThem) {
   fs::path scratch = fs::temp_directory_path() / ("kestrow-preview-" + std::to_string(::getpid()));
   fs::create_directories(scratch);
   Window window;
-  for (const char* name : {"board.gtl", "board.gbl", "board.gts", "board.gbs", "board.gto", "board.gtp",
-                           "board.gm1", "board-PTH.drl", "board-NPTH.drl"}) {
+  for (const char* name : {"board.gtl", "board.gbl", "board.gts", "board.gbs", "board.gto", "board.gtp", "board.gm1",
+                           "board-PTH.drl", "board-NPTH.drl"}) {
     SCOPED_TRACE(name);
     std::string bytes = read_file(board / name);
     ASSERT_FALSE(bytes.empty());

@@ -11,14 +11,16 @@ TEST(OutlineSubstrate, ChainsLinesInAnyOrderAndDirection) {
   // A 10 × 5 rectangle: sides shuffled, one reversed, one end off by less than the tolerance.
   std::vector<Draw> draws{{10, 0, 10, 5}, {0, 0, 10, 0}, {0, 5, 10, 5}, {0, 5, 0.005, 0}};
   RenderedLayer layer = substrate_from_outline(draws, "S");
-  EXPECT_EQ(layer.svg, "<g id=\"S\" fill=\"currentColor\"><path fill-rule=\"evenodd\" d=\"M10 0L10 5L0 5L0.005 0L10 0Z\"/></g>");
+  EXPECT_EQ(layer.svg,
+            "<g id=\"S\" fill=\"currentColor\"><path fill-rule=\"evenodd\" d=\"M10 0L10 5L0 5L0.005 0L10 0Z\"/></g>");
   EXPECT_TRUE(layer.warnings.empty());
   EXPECT_DOUBLE_EQ(layer.bounds.max_x, 10);
 }
 
 TEST(OutlineSubstrate, CutOutsAndArcs) {
   Draw corner{2, 0, 0, 2, true, true, 0, 0};  // a quarter circle, counterclockwise
-  std::vector<Draw> draws{corner, {0, 2, 2, 0},
+  std::vector<Draw> draws{corner,
+                          {0, 2, 2, 0},
                           // a separate loop: a full circle
                           {6, 0, 6, 0, true, false, 5, 0}};
   RenderedLayer layer = substrate_from_outline(draws, "S");

@@ -16,9 +16,9 @@ std::string chunk(const std::string& type, const std::string& body) {
 /// A 2 × 2 RGB picture whose rows use the Sub and Up filters, in one stored DEFLATE block.
 std::string tiny_png() {
   std::string raw;
-  raw += '\1';                                    // Sub
+  raw += '\1';                                        // Sub
   raw += std::string("\x10\x20\x30\x01\x01\x01", 6);  // (16,32,48), then +1 each
-  raw += '\2';                                    // Up
+  raw += '\2';                                        // Up
   raw += std::string("\x01\x02\x03\x00\x00\x00", 6);
   std::string zlib = std::string("\x78\x01", 2) + '\x01' + static_cast<char>(raw.size()) + '\0' +
                      static_cast<char>(~raw.size() & 0xff) + '\xff' + raw;
@@ -60,7 +60,7 @@ TEST(PngImage, DarkPixelsAgreeWithinTheRadius) {
   };
   PngImage a = picture({{1, 255}, {2, 255}});
   EXPECT_EQ(dark_pixel_agreement(a, picture({{3, 255}, {4, 255}}), 2), 1.0);
-  EXPECT_EQ(dark_pixel_agreement(a, picture({{4, 255}}), 2), 0.5);   // pixel 1 is three away
+  EXPECT_EQ(dark_pixel_agreement(a, picture({{4, 255}}), 2), 0.5);  // pixel 1 is three away
   EXPECT_EQ(dark_pixel_agreement(a, picture({{4, 255}}), 1), 0.0);
   EXPECT_EQ(dark_pixel_agreement(a, picture({{1, 0}, {2, 0}}), 2), 0.0);  // transparent black is white
   EXPECT_EQ(dark_pixel_agreement(picture({}), picture({}), 2), 1.0);

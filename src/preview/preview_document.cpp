@@ -7,10 +7,10 @@
 namespace kestrow::preview {
 namespace {
 
-constexpr double margin = 5;      // around everything, millimetres
+constexpr double margin = 5;  // around everything, millimetres
 constexpr double title_height = 8;
 constexpr double caption_height = 6;
-constexpr double side_gap = 10;   // between the two sides
+constexpr double side_gap = 10;  // between the two sides
 
 constexpr const char* page_colour = "#ffffff";
 constexpr const char* substrate_colour = "#c2b280";
@@ -75,9 +75,9 @@ std::string side_drawing(const PreviewScene& scene, Side side, const Box& extent
 
   std::string substrate = role_group(scene, LayerRole::outline, side, "p-" + name + "-substrate");
   if (substrate.empty())
-    substrate = "<g id=\"p-" + name + "-substrate\"><rect x=\"" + number_text(extent.min_x) +
-                "\" y=\"" + number_text(extent.min_y) + "\" width=\"" + number_text(extent.width()) +
-                "\" height=\"" + number_text(extent.height()) + "\" fill=\"currentColor\"/></g>";
+    substrate = "<g id=\"p-" + name + "-substrate\"><rect x=\"" + number_text(extent.min_x) + "\" y=\"" +
+                number_text(extent.min_y) + "\" width=\"" + number_text(extent.width()) + "\" height=\"" +
+                number_text(extent.height()) + "\" fill=\"currentColor\"/></g>";
   defs += substrate;
   body += use("p-" + name + "-substrate", std::string(" color=\"") + substrate_colour + '"');
 
@@ -161,8 +161,7 @@ std::string preview_document(const PreviewScene& scene) {
   out += "<text x=\"" + number_text(margin) + "\" y=\"" + number_text(margin + 5) + "\" font-size=\"5\">";
   append_escaped(out, title);
   out += "</text>";
-  out += "<text x=\"" + number_text(top_x) + "\" y=\"" + number_text(view_y - 2) +
-         "\" font-size=\"3.5\">top</text>";
+  out += "<text x=\"" + number_text(top_x) + "\" y=\"" + number_text(view_y - 2) + "\" font-size=\"3.5\">top</text>";
   out += "<text x=\"" + number_text(bottom_x) + "\" y=\"" + number_text(view_y - 2) +
          "\" font-size=\"3.5\">bottom (seen from below)</text></g>\n";
   // Gerber's y points up; the page's down. The bottom side is also turned over left to right.

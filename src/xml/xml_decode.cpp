@@ -126,8 +126,7 @@ void append_utf8(std::string& out, std::uint32_t code) {
   }
 }
 
-XmlDecoded decode_xml_text(char* text, XmlTextKind kind, std::span<const XmlEntity> entities,
-                           std::size_t& allowance) {
+XmlDecoded decode_xml_text(char* text, XmlTextKind kind, std::span<const XmlEntity> entities, std::size_t& allowance) {
   XmlDecoded result;
   const bool attribute = kind == XmlTextKind::CdataAttribute || kind == XmlTextKind::TokenAttribute;
   const char entity_mark = kind == XmlTextKind::EntityValue ? '%' : '&';
@@ -145,9 +144,8 @@ XmlDecoded decode_xml_text(char* text, XmlTextKind kind, std::span<const XmlEnti
 
   std::size_t length = normalise_line_ends(text);
   const bool references = kind != XmlTextKind::Cdata;
-  const bool general_entities = kind == XmlTextKind::CharacterData ||
-                                kind == XmlTextKind::CdataAttribute ||
-                                kind == XmlTextKind::TokenAttribute;
+  const bool general_entities =
+      kind == XmlTextKind::CharacterData || kind == XmlTextKind::CdataAttribute || kind == XmlTextKind::TokenAttribute;
 
   std::string out;
   std::string pending;

@@ -13,10 +13,10 @@ namespace kestrow {
 
 /// The outcome of decode_xml_text().
 struct XmlDecoded {
-  char* text = nullptr;          // the decoded text, NUL-terminated: the input itself, or grown.get()
-  std::size_t length = 0;        // its length in bytes
-  std::unique_ptr<char[]> grown; // set when the result did not fit into the input's bytes
-  bool over_budget = false;      // entity expansion ran out of `allowance`; `text` is then incomplete
+  char* text = nullptr;           // the decoded text, NUL-terminated: the input itself, or grown.get()
+  std::size_t length = 0;         // its length in bytes
+  std::unique_ptr<char[]> grown;  // set when the result did not fit into the input's bytes
+  bool over_budget = false;       // entity expansion ran out of `allowance`; `text` is then incomplete
 };
 
 /// Decodes the NUL-terminated, writable `text` for the given kind:
@@ -32,8 +32,7 @@ struct XmlDecoded {
 /// The result is written over the input when it fits, else into `grown`. Each replacement that is more
 /// than a single character reference takes its length from `allowance`; when it would run out, decoding
 /// stops with `over_budget` set.
-XmlDecoded decode_xml_text(char* text, XmlTextKind kind, std::span<const XmlEntity> entities,
-                           std::size_t& allowance);
+XmlDecoded decode_xml_text(char* text, XmlTextKind kind, std::span<const XmlEntity> entities, std::size_t& allowance);
 
 /// Appends the UTF-8 form of `code` (at most 0x7FFFFFFF, so up to six bytes) to `out`; code 0 is not
 /// special here.

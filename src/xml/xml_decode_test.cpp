@@ -34,8 +34,7 @@ TEST(XmlDecode, DecodesEachKind) {
   const DecodeCase cases[] = {
       {"plain text", K::CharacterData, "plain text"},
       {"a\r\nb\rc\n\rd", K::Cdata, "a\nb\nc\n\nd"},
-      {"&#65;&#x42;&#x3A9;&#128512;&#x10FFFF;", K::CharacterData,
-       "AB\xCE\xA9\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF"},
+      {"&#65;&#x42;&#x3A9;&#128512;&#x10FFFF;", K::CharacterData, "AB\xCE\xA9\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF"},
       // Beyond Unicode the same rule goes on into five- and six-byte forms, up to 31 bits.
       {"&#x110000;&#x7FFFFFFF;&#2147483647;", K::CharacterData,
        "\xF4\x90\x80\x80\xFD\xBF\xBF\xBF\xBF\xBF\xFD\xBF\xBF\xBF\xBF\xBF"},
@@ -59,10 +58,16 @@ TEST(XmlDecode, DecodesEachKind) {
 
 TEST(XmlDecode, EncodesCodePointsAtEveryLengthBoundary) {
   const std::pair<std::uint32_t, const char*> cases[] = {
-      {0x7F, "\x7F"},          {0x80, "\xC2\x80"},         {0x7FF, "\xDF\xBF"},
-      {0x800, "\xE0\xA0\x80"}, {0xFFFF, "\xEF\xBF\xBF"},   {0x10000, "\xF0\x90\x80\x80"},
-      {0x1FFFFF, "\xF7\xBF\xBF\xBF"}, {0x200000, "\xF8\x88\x80\x80\x80"},
-      {0x3FFFFFF, "\xFB\xBF\xBF\xBF\xBF"}, {0x4000000, "\xFC\x84\x80\x80\x80\x80"},
+      {0x7F, "\x7F"},
+      {0x80, "\xC2\x80"},
+      {0x7FF, "\xDF\xBF"},
+      {0x800, "\xE0\xA0\x80"},
+      {0xFFFF, "\xEF\xBF\xBF"},
+      {0x10000, "\xF0\x90\x80\x80"},
+      {0x1FFFFF, "\xF7\xBF\xBF\xBF"},
+      {0x200000, "\xF8\x88\x80\x80\x80"},
+      {0x3FFFFFF, "\xFB\xBF\xBF\xBF\xBF"},
+      {0x4000000, "\xFC\x84\x80\x80\x80\x80"},
   };
   for (const auto& [code, expected] : cases) {
     std::string out;

@@ -49,7 +49,7 @@ enum class XmlTextKind : char {
 struct XmlAttribute {
   const char* name = "";
   const char* value = "";
-  unsigned char flags = ' ';  // ' ' plus ATTRIBUTE_VALUE_OWNED / ATTRIBUTE_NAME_OWNED
+  unsigned char flags = ' ';            // ' ' plus ATTRIBUTE_VALUE_OWNED / ATTRIBUTE_NAME_OWNED
   std::unique_ptr<char[]> owned_name;   // storage behind `name` when ATTRIBUTE_NAME_OWNED is set
   std::unique_ptr<char[]> owned_value;  // storage behind `value` when ATTRIBUTE_VALUE_OWNED is set
 };
@@ -69,16 +69,16 @@ struct XmlNode {
   XmlNode(const XmlNode&) = delete;
   XmlNode& operator=(const XmlNode&) = delete;
 
-  const char* name = nullptr;           // element name; nullptr only on a document without a root yet
-  std::vector<XmlAttribute> attributes; // in document order; empty when the element has none
-  const char* text = "";                // all character data and CDATA directly inside, decoded, in order
-  std::uint32_t text_offset = 0;        // length of the parent's `text` where this element started
-  XmlNode* next_same_name = nullptr;    // next sibling with the same name
-  XmlNode* next_other_name = nullptr;   // next sibling that is the first of its name
-  XmlNode* next_in_order = nullptr;     // next sibling in document order
-  XmlNode* first_child = nullptr;       // first child in document order
-  XmlNode* parent = nullptr;            // nullptr for the root element
-  std::uint16_t flags = 0;              // TAKE_OWNERSHIP, TEXT_OWNED, NAME_OWNED
+  const char* name = nullptr;            // element name; nullptr only on a document without a root yet
+  std::vector<XmlAttribute> attributes;  // in document order; empty when the element has none
+  const char* text = "";                 // all character data and CDATA directly inside, decoded, in order
+  std::uint32_t text_offset = 0;         // length of the parent's `text` where this element started
+  XmlNode* next_same_name = nullptr;     // next sibling with the same name
+  XmlNode* next_other_name = nullptr;    // next sibling that is the first of its name
+  XmlNode* next_in_order = nullptr;      // next sibling in document order
+  XmlNode* first_child = nullptr;        // first child in document order
+  XmlNode* parent = nullptr;             // nullptr for the root element
+  std::uint16_t flags = 0;               // TAKE_OWNERSHIP, TEXT_OWNED, NAME_OWNED
 
   // Storage behind `text` and `name` when TEXT_OWNED / NAME_OWNED are set. Change `text` only through
   // set_text(): `text_length` caches its length.
@@ -126,17 +126,17 @@ inline constexpr std::size_t kMaxXmlLength = 0x7FFFFFFF - kMaxEntityExpansion;
 /// A parsed (or newly created) document. It *is* its root element: a document pointer can be passed
 /// wherever an XmlNode is expected. The root's `name` stays nullptr when the text had no start tag.
 struct XmlDocument : XmlNode {
-  XmlNode* current = this;        // innermost open element while parsing; nullptr once the root closed
-  char* buffer = nullptr;         // the text handed to the parser (or read by a file reader)
-  std::int32_t buffer_length = 0; // 0: the caller owns `buffer`; -1: the document does
-  std::unique_ptr<char[]> utf8_copy;    // the UTF-8 text made from UTF-16 input, else nullptr
-  const char* text_start = nullptr;     // bounds of the text actually parsed
+  XmlNode* current = this;            // innermost open element while parsing; nullptr once the root closed
+  char* buffer = nullptr;             // the text handed to the parser (or read by a file reader)
+  std::int32_t buffer_length = 0;     // 0: the caller owns `buffer`; -1: the document does
+  std::unique_ptr<char[]> utf8_copy;  // the UTF-8 text made from UTF-16 input, else nullptr
+  const char* text_start = nullptr;   // bounds of the text actually parsed
   const char* text_end = nullptr;
-  std::vector<XmlEntity> entities;      // general entities, the five predefined ones first
+  std::vector<XmlEntity> entities;  // general entities, the five predefined ones first
   std::vector<XmlElementDefaults> attribute_defaults;
   std::vector<XmlInstructions> instructions;
-  std::uint16_t standalone = 0;         // 1 when the XML declaration says standalone="yes"
-  std::string error;                    // "[error near line N]: ..." (at most 127 bytes); empty on success
+  std::uint16_t standalone = 0;  // 1 when the XML declaration says standalone="yes"
+  std::string error;             // "[error near line N]: ..." (at most 127 bytes); empty on success
 
   // Storage the tree points into: element records, grown strings, an owned buffer, and what is left of
   // the entity expansion allowance.

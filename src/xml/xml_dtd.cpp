@@ -10,9 +10,7 @@ namespace kestrow {
 
 namespace {
 
-bool starts_with(const char* text, const char* prefix) {
-  return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
-}
+bool starts_with(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
 
 char* skip_spaces(char* p) {
   while (is_xml_space(*p)) ++p;
@@ -89,8 +87,7 @@ char* SubsetReader::entity(char* declaration) {
     return nullptr;
   }
   *close = '\0';
-  XmlDecoded decoded =
-      decode_xml_text(value, XmlTextKind::EntityValue, parameter_entities, document.expansion_left);
+  XmlDecoded decoded = decode_xml_text(value, XmlTextKind::EntityValue, parameter_entities, document.expansion_left);
   if (decoded.over_budget) {
     parser.fail(declaration, "entity expansion too large");
     return nullptr;
@@ -179,8 +176,7 @@ char* SubsetReader::attribute_definition(char* p, XmlElementDefaults& entry, boo
     // Reported like a malformed definition would be, but with its own text.
     parser.fail(p, "entity expansion too large");
   }
-  entry.attributes.push_back(
-      {name, decoded.grown ? parser.keep(std::move(decoded.grown)) : decoded.text, kind});
+  entry.attributes.push_back({name, decoded.grown ? parser.keep(std::move(decoded.grown)) : decoded.text, kind});
   return close + 1;
 }
 

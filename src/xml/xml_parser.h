@@ -17,8 +17,8 @@ constexpr bool is_xml_space(char c) { return c == ' ' || c == '\t' || c == '\n' 
 /// One parse of a NUL-terminated text whose last byte was replaced by the terminator.
 struct XmlParser {
   XmlDocument& document;
-  char last_byte = '\0';                 // the byte the terminator replaced
-  std::vector<std::size_t> line_ends;    // offsets of the LF bytes of the text as it was given
+  char last_byte = '\0';               // the byte the terminator replaced
+  std::vector<std::size_t> line_ends;  // offsets of the LF bytes of the text as it was given
 
   /// Whether `at` is a '>' or the end of the text whose last byte was a '>'.
   bool closes(const char* at) const { return *at == '>' || (*at == '\0' && last_byte == '>'); }

@@ -14,9 +14,7 @@ namespace kestrow {
 
 namespace {
 
-bool starts_with(const char* text, const char* prefix) {
-  return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
-}
+bool starts_with(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
 
 bool is_name_start(char c) {
   unsigned char u = static_cast<unsigned char>(c);
@@ -160,8 +158,7 @@ char* DocumentReader::start_tag(char* start) {
   return p;
 }
 
-bool DocumentReader::read_attribute_value(XmlAttribute& attribute, char* value, XmlTextKind kind,
-                                          const char* start) {
+bool DocumentReader::read_attribute_value(XmlAttribute& attribute, char* value, XmlTextKind kind, const char* start) {
   XmlDecoded decoded = decode_xml_text(value, kind, document.entities, document.expansion_left);
   if (decoded.over_budget) return parser.fail(start, "entity expansion too large");
   attribute.value = decoded.text;
@@ -172,8 +169,7 @@ bool DocumentReader::read_attribute_value(XmlAttribute& attribute, char* value, 
   return true;
 }
 
-void DocumentReader::open_element(char* name, std::size_t name_length,
-                                  std::vector<XmlAttribute>&& attributes) {
+void DocumentReader::open_element(char* name, std::size_t name_length, std::vector<XmlAttribute>&& attributes) {
   XmlNode* parent = document.current;
   XmlNode* node = parent;
   if (parent->name) {
@@ -323,8 +319,7 @@ void parse_text(XmlParser& parser, char* text, std::size_t length) {
   }
   // Error lines are counted in the text as given: parsing rewrites it in place (NULs over whitespace,
   // decoded values), which would lose or add line ends.
-  for (const char* lf = text; (lf = static_cast<const char*>(std::memchr(lf, '\n', document.text_end - lf)));
-       ++lf) {
+  for (const char* lf = text; (lf = static_cast<const char*>(std::memchr(lf, '\n', document.text_end - lf))); ++lf) {
     parser.line_ends.push_back(static_cast<std::size_t>(lf - text));
   }
   parser.last_byte = text[length - 1];
@@ -363,8 +358,7 @@ bool XmlParser::fail(const char* at, std::string_view message) {
   std::size_t line = 1;
   if (at && document.text_start && at >= document.text_start) {
     auto offset = static_cast<std::size_t>(at - document.text_start);
-    line += static_cast<std::size_t>(std::lower_bound(line_ends.begin(), line_ends.end(), offset) -
-                                     line_ends.begin());
+    line += static_cast<std::size_t>(std::lower_bound(line_ends.begin(), line_ends.end(), offset) - line_ends.begin());
   }
   std::string error = "[error near line " + std::to_string(line) + "]: ";
   error.append(message);
@@ -411,10 +405,9 @@ XmlDocumentPtr parse_xml_buffer(char* text, std::size_t length) {
   XmlParser parser{*document, '\0', {}};
   try {
     if (!text) length = 0;
-    if (length > 0 && (static_cast<unsigned char>(text[0]) == 0xFE ||
-                       static_cast<unsigned char>(text[0]) == 0xFF)) {
-      std::string utf8 = utf16_to_utf8(reinterpret_cast<unsigned char*>(text), length,
-                                       static_cast<unsigned char>(text[0]) == 0xFE);
+    if (length > 0 && (static_cast<unsigned char>(text[0]) == 0xFE || static_cast<unsigned char>(text[0]) == 0xFF)) {
+      std::string utf8 =
+          utf16_to_utf8(reinterpret_cast<unsigned char*>(text), length, static_cast<unsigned char>(text[0]) == 0xFE);
       document->utf8_copy.reset(new char[utf8.size() + 1]);
       std::memcpy(document->utf8_copy.get(), utf8.c_str(), utf8.size() + 1);
       text = document->utf8_copy.get();

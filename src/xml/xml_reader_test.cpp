@@ -193,8 +193,7 @@ TEST(XmlReader, ANulByteEndsTheText) {
 }
 
 TEST(XmlReader, RecordsProcessingInstructionsAndStandalone) {
-  ParsedXml parsed(
-      "<?xml version='1.0' standalone = \"yes\"?><?style a?>\n<r><?style b?><?empty?></r><?other x  y?>");
+  ParsedXml parsed("<?xml version='1.0' standalone = \"yes\"?><?style a?>\n<r><?style b?><?empty?></r><?other x  y?>");
   ASSERT_EQ(parsed.doc->error, "");
   EXPECT_EQ(parsed.doc->standalone, 1);
   EXPECT_TRUE(processing_instructions(parsed.root(), "xml").empty());

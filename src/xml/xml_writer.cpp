@@ -116,14 +116,12 @@ void append_subtree(std::string& out, const XmlNode& top, const XmlDocument& doc
       std::size_t until = child->text_offset;
       if (until > node.text_length) until = node.text_length;
       if (until < element.text_written) until = element.text_written;
-      append_escaped(out, std::string_view(node.text + element.text_written, until - element.text_written),
-                     false);
+      append_escaped(out, std::string_view(node.text + element.text_written, until - element.text_written), false);
       element.text_written = until;
       if (child->name) enter(*child);
       continue;
     }
-    append_escaped(out, std::string_view(node.text + element.text_written,
-                                         node.text_length - element.text_written),
+    append_escaped(out, std::string_view(node.text + element.text_written, node.text_length - element.text_written),
                    false);
     append_end_tag(out, node);
     open.pop_back();

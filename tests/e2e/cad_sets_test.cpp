@@ -15,8 +15,8 @@ bool contains(const std::string& text, const std::string& part) { return text.fi
 
 // A 2.0 x 1.2 inch board (50.80 x 30.48 mm) as older tools write it: no attributes, inch units.
 const char* const kGerberHead = "G04 written by hand*\n%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.0100*%\n%ADD11C,0.0600*%\n";
-const std::string kProfile = std::string(kGerberHead) +
-                             "D10*\nX0Y0D02*\nX20000Y0D01*\nX20000Y12000D01*\nX0Y12000D01*\nX0Y0D01*\nM02*\n";
+const std::string kProfile =
+    std::string(kGerberHead) + "D10*\nX0Y0D02*\nX20000Y0D01*\nX20000Y12000D01*\nX0Y12000D01*\nX0Y0D01*\nM02*\n";
 const std::string kLayer = std::string(kGerberHead) + "D11*\nX5000Y5000D03*\nX15000Y7000D03*\nM02*\n";
 const std::string kDrill = "M48\nINCH,TZ,00.0000\nT1C0.0320\n%\nT1\nX5000Y5000\nX15000Y7000\nM30\n";
 
@@ -70,12 +70,11 @@ std::vector<BoardSet> board_sets() {
         layer("board-Edge.Cuts.gm1", kOutline, "Protel"), drill("board.drl", kPth, ""),
         drill("board-NPTH.drl", kNpth, "name")}},
       {"Altium / Protel",
-       {layer("board.GTL", kTop, "Protel"), layer("board.GBL", kBottom, "Protel"),
-        layer("board.G2", kInner, "Protel"), layer("board.GP1", kInner, "Protel"),
-        layer("board.GTS", kMaskTop, "Protel"), layer("board.GBS", kMaskBottom, "Protel"),
-        layer("board.GTO", kSilkTop, "Protel"), layer("board.GBP", kPasteBottom, "Protel"),
-        layer("board.GM13", kOutline, "Protel"), drill("board-Plated.TXT", kPth, ""),
-        drill("board-NonPlated.TXT", kNpth, "name")}},
+       {layer("board.GTL", kTop, "Protel"), layer("board.GBL", kBottom, "Protel"), layer("board.G2", kInner, "Protel"),
+        layer("board.GP1", kInner, "Protel"), layer("board.GTS", kMaskTop, "Protel"),
+        layer("board.GBS", kMaskBottom, "Protel"), layer("board.GTO", kSilkTop, "Protel"),
+        layer("board.GBP", kPasteBottom, "Protel"), layer("board.GM13", kOutline, "Protel"),
+        drill("board-Plated.TXT", kPth, ""), drill("board-NonPlated.TXT", kNpth, "name")}},
       {"EasyEDA",
        {layer("Gerber_TopLayer.GTL", kTop, "Protel"), layer("Gerber_BottomLayer.GBL", kBottom, "Protel"),
         layer("Gerber_TopSolderMaskLayer.GTS", kMaskTop, "Protel"),
@@ -83,11 +82,10 @@ std::vector<BoardSet> board_sets() {
         layer("Gerber_BoardOutlineLayer.GKO", kOutline, "Protel"), drill("Drill_PTH_Through.DRL", kPth, "name"),
         drill("Drill_NPTH_Through.DRL", kNpth, "name")}},
       {"Eagle CAM processor",
-       {layer("board.cmp", kTop, "Eagle"), layer("board.sol", kBottom, "Eagle"),
-        layer("board.ly2", kInner, "Eagle"), layer("board.tsm", kMaskTop, "Eagle"),
-        layer("board.bsm", kMaskBottom, "Eagle"), layer("board.plc", kSilkTop, "Eagle"),
-        layer("board.bsk", kSilkBottom, "Eagle"), layer("board.tsp", kPasteTop, "Eagle"),
-        layer("board.gml", kOutline, "Eagle"), drill("board.drd", kPth, "")}},
+       {layer("board.cmp", kTop, "Eagle"), layer("board.sol", kBottom, "Eagle"), layer("board.ly2", kInner, "Eagle"),
+        layer("board.tsm", kMaskTop, "Eagle"), layer("board.bsm", kMaskBottom, "Eagle"),
+        layer("board.plc", kSilkTop, "Eagle"), layer("board.bsk", kSilkBottom, "Eagle"),
+        layer("board.tsp", kPasteTop, "Eagle"), layer("board.gml", kOutline, "Eagle"), drill("board.drd", kPth, "")}},
       {"Eagle 9 / Fusion CAM job",
        {layer("copper_top.gbr", kTop, "Eagle"), layer("copper_bottom.gbr", kBottom, "Eagle"),
         layer("soldermask_top.gbr", kMaskTop, "Eagle"), layer("silkscreen_bottom.gbr", kSilkBottom, "Eagle"),
@@ -95,16 +93,16 @@ std::vector<BoardSet> board_sets() {
         drill("drill_1_16.xln", kPth, "")}},
       {"Eagle for OSH Park",
        {layer("board.toplayer.ger", kTop, "Eagle"), layer("board.bottomlayer.ger", kBottom, "Eagle"),
-        layer("board.topsoldermask.ger", kMaskTop, "Eagle"),
-        layer("board.bottomsilkscreen.ger", kSilkBottom, "Eagle"), layer("board.tcream.ger", kPasteTop, "Eagle"),
-        layer("board.boardoutline.ger", kOutline, "DipTrace/Eagle"), drill("board.drills.xln", kPth, "")}},
+        layer("board.topsoldermask.ger", kMaskTop, "Eagle"), layer("board.bottomsilkscreen.ger", kSilkBottom, "Eagle"),
+        layer("board.tcream.ger", kPasteTop, "Eagle"), layer("board.boardoutline.ger", kOutline, "DipTrace/Eagle"),
+        drill("board.drills.xln", kPth, "")}},
       {"gEDA / pcb",
        {layer("board.top.gbr", kTop, "gEDA/DipTrace"), layer("board.bottom.gbr", kBottom, "gEDA/DipTrace"),
         layer("board.group2.gbr", kInner, "gEDA"), layer("board.topmask.gbr", kMaskTop, "gEDA/DipTrace"),
         layer("board.bottommask.gbr", kMaskBottom, "gEDA/DipTrace"),
-        layer("board.topsilk.gbr", kSilkTop, "gEDA/DipTrace"),
-        layer("board.toppaste.gbr", kPasteTop, "gEDA/DipTrace"), layer("board.outline.gbr", kOutline, "gEDA/Eagle"),
-        drill("board.plated-drill.cnc", kPth, "gEDA"), drill("board.unplated-drill.cnc", kNpth, "name")}},
+        layer("board.topsilk.gbr", kSilkTop, "gEDA/DipTrace"), layer("board.toppaste.gbr", kPasteTop, "gEDA/DipTrace"),
+        layer("board.outline.gbr", kOutline, "gEDA/Eagle"), drill("board.plated-drill.cnc", kPth, "gEDA"),
+        drill("board.unplated-drill.cnc", kNpth, "name")}},
       {"OrCAD / Allegro",
        {layer("board.TOP", kTop, "OrCAD"), layer("board.BOT", kBottom, "OrCAD"), layer("board.IN1", kInner, "OrCAD"),
         layer("board.SMT", kMaskTop, "OrCAD"), layer("board.SMB", kMaskBottom, "OrCAD"),
@@ -174,8 +172,9 @@ size_t count_lines(const std::string& text, const std::string& prefix) {
 TEST(CadSets, OlderFormsOfGerberAndDrillFiles) {
   ScratchDir dir;
   const std::string head = "G75*\nG70*\n%OFA0B0*%\n%FSLAX24Y24*%\n%IPPOS*%\n%LPD*%\n";
-  dir.write("board.gko", head + "%ADD10C,0.0100*%\nG54D10*\nX0Y0D02*\nX20000Y0D01*\nX20000Y12000D01*\n"
-                                "X0Y12000D01*\nX0Y0D01*\nM02*\n");
+  dir.write("board.gko", head +
+                             "%ADD10C,0.0100*%\nG54D10*\nX0Y0D02*\nX20000Y0D01*\nX20000Y12000D01*\n"
+                             "X0Y12000D01*\nX0Y0D01*\nM02*\n");
   dir.write("board.cmp",
             "G75*\nG70*\n%FSTAN2X24Y24*%\n%ADD10C,0.0100*%\n%AMOC8*\n5,1,8,0,0,1.08239X$1,22.5*\n%\n"
             "%ADD11C,0.0600*%\n*\nN1G54D11*\nN2X005Y005D03*\n*\nN3X015Y007D03*\nM02*\n");
@@ -186,14 +185,17 @@ TEST(CadSets, OlderFormsOfGerberAndDrillFiles) {
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_TRUE(contains(r.out, "Detected PCB size (envelope): 50.80 x 30.48 mm.\n")) << r.out;
   EXPECT_TRUE(contains(r.out, "Converted Gerber coordinates to absolute leading-zero form, file 'board.cmp'.\n"));
-  EXPECT_TRUE(contains(r.err, "WARNING: File unit (metric or inch) is not set, file 'board.sol'; taking inch as "
-                              "the other Gerber files say.\n"))
+  EXPECT_TRUE(contains(r.err,
+                       "WARNING: File unit (metric or inch) is not set, file 'board.sol'; taking inch as "
+                       "the other Gerber files say.\n"))
       << r.err;
-  EXPECT_TRUE(contains(r.err, "WARNING: Drill file coordinate format decided from its holes: inch 2:4 TZ, file "
-                              "'board.drd'.\n"))
+  EXPECT_TRUE(contains(r.err,
+                       "WARNING: Drill file coordinate format decided from its holes: inch 2:4 TZ, file "
+                       "'board.drd'.\n"))
       << r.err;
-  EXPECT_TRUE(contains(r.err, "WARNING: Drill file coordinate format decided from its holes: inch 2:4 TZ, file "
-                              "'board-npth.txt'.\n"))
+  EXPECT_TRUE(contains(r.err,
+                       "WARNING: Drill file coordinate format decided from its holes: inch 2:4 TZ, file "
+                       "'board-npth.txt'.\n"))
       << r.err;
   EXPECT_FALSE(contains(r.err, "ERROR")) << r.err;
 
@@ -259,8 +261,8 @@ TEST(CadSets, LayerOptionOverridesEveryRule) {
   dir.write("board.gtl", "%TF.FileFunction,Copper,L1,Top*%\n" + kLayer);
   dir.write("holes.drl", kDrill);
   RunResult r = dir.run({"-grid", "2:2", "-layer", "outline.art=profile", "outline.art", "odd.art", "board.gtl",
-                         "holes.drl", "-layer=odd.art=TopMask", "-layer", "board.gtl=other", "-layer",
-                         "holes.drl=npth", "-layer", "missing.gbr=top"});
+                         "holes.drl", "-layer=odd.art=TopMask", "-layer", "board.gtl=other", "-layer", "holes.drl=npth",
+                         "-layer", "missing.gbr=top"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_TRUE(contains(r.out, "Layer function of file 'outline.art' set by option: Profile,NP.\n")) << r.out;
   EXPECT_TRUE(contains(r.out, "Layer function of file 'odd.art' set by option: Soldermask,Top.\n")) << r.out;

@@ -52,8 +52,8 @@ const char* const kStatefulLayer =
     "%TF.FileFunction,Copper,L1,Top*%\n%FSLAX46Y46*%\n%MOMM*%\n"
     "%ADD10C,0.250000*%\n%ADD11C,1.000000*%\n%ADD12R,2.000000X1.000000*%\n"
     "G75*\n%LPD*%\nG54D11*\nG01X1000000Y2000000D02*\n"
-    "X3000000D01*\n"  // the body starts here: Y and the start point come from the header
-    "Y4000000*\n"     // modal D01
+    "X3000000D01*\n"                           // the body starts here: Y and the start point come from the header
+    "Y4000000*\n"                              // modal D01
     "D12*\nX5000000Y5000000D03*\nY6000000*\n"  // a modal flash
     "D10*\nG03*\nX6000000Y7000000I0J1000000D01*\n"
     "%LPC*%\nX8000000Y8000000D03*\nG74*\nM02*\n";
@@ -133,7 +133,7 @@ const char* const kPiecesOutline =
     "%TF.FileFunction,Profile,NP*%\n%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,0.100000*%\nD10*\n"
     "X10000000Y30000000D02*\nX40000000Y30000000D01*\n"  // top, the middle piece
     "X50000000Y30000000D02*\nX40000000Y30000000D01*\n"  // top, right piece from the corner
-    "X0Y30000000D02*\nX10000000Y30000000D01*\n"          // top, left piece
+    "X0Y30000000D02*\nX10000000Y30000000D01*\n"         // top, left piece
     "X0Y30000000D02*\nX0Y0D01*\n"                       // left edge whole
     "X20000000Y0D02*\nX50000000Y0D01*\n"                // bottom, from the middle to the right
     "X20000000Y0D02*\nX0Y0D01*\n"                       // bottom, from the middle to the left

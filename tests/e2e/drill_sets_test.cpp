@@ -47,8 +47,8 @@ TEST(DrillSets, ABoardSetWithoutNonPlatedFileGetsOneForThePanelHoles) {
     std::string function;  // its file function
   };
   const Case cases[] = {
-      {"inch plated file", "M48\n;TYPE=PLATED\nINCH,TZ\nT1C0.0236\n%\nG90\nT1\nX2000Y2000\nX18000Y10000\nM30\n",
-       "INCH", "NonPlated,1,2,NPTH"},
+      {"inch plated file", "M48\n;TYPE=PLATED\nINCH,TZ\nT1C0.0236\n%\nG90\nT1\nX2000Y2000\nX18000Y10000\nM30\n", "INCH",
+       "NonPlated,1,2,NPTH"},
       {"metric plated file of four layers",
        "M48\n; #@! TF.FileFunction,Plated,1,4,PTH\nMETRIC\nT1C0.600\n%\nT1\nX5.0Y5.0\nM30\n", "METRIC",
        "NonPlated,1,4,NPTH"},
@@ -76,8 +76,9 @@ TEST(DrillSets, ABoardSetWithoutNonPlatedFileGetsOneForThePanelHoles) {
     const std::vector<std::string> args = {"-grid", "2:2", "-fix", "eC", "board.gbrjob"};
     RunResult r = dir.run(args);
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_TRUE(contains(r.out, "No drill file for non-plated holes: the panel's holes go into "
-                                "'panel_board-NPTH.drl'.\n"))
+    EXPECT_TRUE(contains(r.out,
+                         "No drill file for non-plated holes: the panel's holes go into "
+                         "'panel_board-NPTH.drl'.\n"))
         << r.out;
     EXPECT_FALSE(contains(r.err, "Non-Plated")) << r.err;
     RunResult ref = reference.run(args);
@@ -150,8 +151,7 @@ TEST(DrillSets, DrillLayersWrittenAsGerberFiles) {
   ASSERT_EQ(ref.exit_code, 0) << ref.err;
 
   // Pitch 52 x 32 mm.
-  const std::vector<std::pair<int64_t, int64_t>> offsets = {
-      {0, 0}, {52000000, 0}, {0, 32000000}, {52000000, 32000000}};
+  const std::vector<std::pair<int64_t, int64_t>> offsets = {{0, 0}, {52000000, 0}, {0, 32000000}, {52000000, 32000000}};
   EXPECT_EQ(sorted(plot_gerber(dir.read("panel_board-PTH-drl.gbr"))), repeated(plot_gerber(plated), offsets));
 
   const std::string panel = dir.read("panel_board-NPTH-drl.gbr");
@@ -183,8 +183,7 @@ TEST(DrillSets, DrillLayersWrittenAsGerberFiles) {
   EXPECT_EQ(drilled.size(), 4u * 4 * 5 + 4 * 6 + 4 + 2);  // bites at the tabs and rails, tooling, eC
   EXPECT_EQ(flashed, drilled);
   // The bites' aperture is marked as a mechanical drill.
-  EXPECT_TRUE(panel.find("%TA.AperFunction,MechanicalDrill*%\r\n%ADD12C,0.5000*%\r\n%TD*%\r\n") !=
-              std::string::npos)
+  EXPECT_TRUE(panel.find("%TA.AperFunction,MechanicalDrill*%\r\n%ADD12C,0.5000*%\r\n%TD*%\r\n") != std::string::npos)
       << panel;
 }
 

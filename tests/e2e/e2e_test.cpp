@@ -108,9 +108,9 @@ TEST(Panel, ThreeByTwoWithRails) {
   for (const auto& l : lines) {
     if (ends_with(l, "D03*") && flashes.size() < 6) flashes.push_back(l);
   }
-  EXPECT_EQ(flashes, (std::vector<std::string>{"X25000000Y15000000D03*", "X77000000Y15000000D03*",
-                                               "X129000000Y15000000D03*", "X25000000Y47000000D03*",
-                                               "X77000000Y47000000D03*", "X129000000Y47000000D03*"}));
+  EXPECT_EQ(flashes,
+            (std::vector<std::string>{"X25000000Y15000000D03*", "X77000000Y15000000D03*", "X129000000Y15000000D03*",
+                                      "X25000000Y47000000D03*", "X77000000Y47000000D03*", "X129000000Y47000000D03*"}));
 
   // Non-plated drills: mouse-bites across the default horizontal tab of the first two boards.
   auto drill = crlf_lines(dir.read("panel_board-NPTH.drl"));
@@ -118,9 +118,8 @@ TEST(Panel, ThreeByTwoWithRails) {
   EXPECT_EQ(drill.back(), "M30");
   auto first = std::find(drill.begin(), drill.end(), "X23.500Y0.125");
   ASSERT_NE(first, drill.end());
-  const char* row[] = {"X23.500Y0.125", "X24.250Y0.125", "X25.000Y0.125", "X25.750Y0.125", "X26.500Y0.125",
-                       "X23.500Y29.875", "X24.250Y29.875", "X25.000Y29.875", "X25.750Y29.875",
-                       "X26.500Y29.875"};
+  const char* row[] = {"X23.500Y0.125",  "X24.250Y0.125",  "X25.000Y0.125",  "X25.750Y0.125",  "X26.500Y0.125",
+                       "X23.500Y29.875", "X24.250Y29.875", "X25.000Y29.875", "X25.750Y29.875", "X26.500Y29.875"};
   for (const char* hole : row) {
     EXPECT_EQ(*first++, hole);
   }
@@ -213,11 +212,15 @@ TEST(Panel, SetUpMessages) {
   };
   const Case cases[] = {
       {{"-grid", "3:2", "-fix", "eC"}, "eC-registration tooling holes at 130.00 mm.\n", ""},
-      {{"-tab", "x:0.5", "-tab", "x:5"}, "Default vertical tab position at 15.00 mm.\n",
+      {{"-tab", "x:0.5", "-tab", "x:5"},
+       "Default vertical tab position at 15.00 mm.\n",
        "ERROR: Horizontal tab at position 0.50 mm is (partially) outside the PCB (tab is deleted).\n"},
-      {{"-rails", "0:5", "-grid", "2:1"}, "Default horizontal tab position at 25.00 mm.\nDefault vertical tab "
-                                          "position at 15.00 mm.\n", ""},
-      {{"-rails", "2.5"}, "",
+      {{"-rails", "0:5", "-grid", "2:1"},
+       "Default horizontal tab position at 25.00 mm.\nDefault vertical tab "
+       "position at 15.00 mm.\n",
+       ""},
+      {{"-rails", "2.5"},
+       "",
        "ERROR: Rail size of 2.50 mm is too small for fiducials (minimum 3.00 mm required), fiducials omitted.\n"},
       {{"-label", "top:Rev_B", "-rails", "2.5"}, "", "ERROR: Rail on the selected edge is too narrow for a label.\n"},
       {{"-label", "left:Rev_B", "-rails", "0:5"}, "", "ERROR: No rail on the selected edge for the label.\n"},
@@ -243,15 +246,15 @@ namespace {
 // The files a job lists are named relative to the working directory.
 TEST(JobFile, ListedFilesArePanelizedAndThePanelJobFileIsWritten) {
   ScratchDir dir;
-  for (const char* f : {"board-Edge_Cuts.gm1", "board-F_Cu.gtl", "board-F_Paste.gtp", "board-NPTH.drl",
-                        "board.gbrjob"}) {
+  for (const char* f :
+       {"board-Edge_Cuts.gm1", "board-F_Cu.gtl", "board-F_Paste.gtp", "board-NPTH.drl", "board.gbrjob"}) {
     dir.copy_fixture(std::string("jobfile/") + f, f);
   }
   RunResult r = dir.run({"-grid", "3:2", "board.gbrjob"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.out.find("Panel size: "), std::string::npos) << r.out;
-  for (const char* f : {"panel_board-Edge_Cuts.gm1", "panel_board-F_Cu.gtl", "panel_board-F_Paste.gtp",
-                        "panel_board-NPTH.drl"}) {
+  for (const char* f :
+       {"panel_board-Edge_Cuts.gm1", "panel_board-F_Cu.gtl", "panel_board-F_Paste.gtp", "panel_board-NPTH.drl"}) {
     EXPECT_TRUE(dir.exists(f)) << f;
   }
   std::string job = dir.read("panel_board.gbrjob");
@@ -311,8 +314,7 @@ TEST(Panel, TabsOfABoardAwayFromTheOrigin) {
   auto first = std::find(drill.begin(), drill.end(), "X33.500Y20.125");
   ASSERT_NE(first, drill.end());
   const char* bites[] = {"X33.500Y20.125", "X34.250Y20.125", "X35.000Y20.125", "X35.750Y20.125", "X36.500Y20.125",
-                         "X33.500Y49.875", "X34.250Y49.875", "X35.000Y49.875", "X35.750Y49.875",
-                         "X36.500Y49.875"};
+                         "X33.500Y49.875", "X34.250Y49.875", "X35.000Y49.875", "X35.750Y49.875", "X36.500Y49.875"};
   for (const char* hole : bites) {
     ASSERT_NE(first, drill.end());
     EXPECT_EQ(*first++, hole);
@@ -390,11 +392,15 @@ TEST(WholeOrNothing, ARunEndingInTheOutputPassLeavesNoFileAndChangesNone) {
   } cases[] = {
       // late.gtl is loaded first, so it is the last Gerber file written: its stray move leaves the
       // coordinate range in the second column, after other panel files were complete.
-      {"a coordinate out of range", "", {"-grid", "2:1", "late.gtl", "board.gm1", "board.gtl", "board-NPTH.drl"},
+      {"a coordinate out of range",
+       "",
+       {"-grid", "2:1", "late.gtl", "board.gm1", "board.gtl", "board-NPTH.drl"},
        "Processing aborted\n"},
       // Files may grow to a few kilobytes only; the failed write is noticed and reported.
-      {"a failed write", "ulimit -f 8; trap '' XFSZ",
-       {"-grid", "12:12", "board.gm1", "board.gtl", "board-NPTH.drl"}, "Program aborted\n"},
+      {"a failed write",
+       "ulimit -f 8; trap '' XFSZ",
+       {"-grid", "12:12", "board.gm1", "board.gtl", "board-NPTH.drl"},
+       "Program aborted\n"},
   };
   for (const Case& c : cases) {
     ScratchDir dir;
@@ -431,8 +437,8 @@ TEST(WholeOrNothing, FilesWrittenAtOnceSpeakInFileOrderUpToTheFirstFailure) {
   std::vector<std::string> before = dir.files();
   // Written in this order: board.gto (names the missing label character), board.gtl, board.gm1, early.gbl,
   // late.gtl, board-NPTH.drl.
-  RunResult r = dir.run({"-grid", "2:1", "-label", "top:T\u2603", "late.gtl", "early.gbl", "board.gm1",
-                         "board.gtl", "board.gto", "board-NPTH.drl"});
+  RunResult r = dir.run({"-grid", "2:1", "-label", "top:T\u2603", "late.gtl", "early.gbl", "board.gm1", "board.gtl",
+                         "board.gto", "board-NPTH.drl"});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.err,
             "WARNING: The font has no character '\u2603' (U+2603); the label is drawn without it.\n"
@@ -509,8 +515,8 @@ TEST(JobFile, AJobFileInAnotherFolder) {
         {"Path": "board-NPTH.drl", "FileFunction": "NonPlated,1,2,NPTH"}]})");
     RunResult r = dir.run({"-grid", "2:1", "gerbers/board.gbrjob"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(dir.files(), (std::vector<std::string>{"panel_board-NPTH.drl", "panel_board.gbrjob",
-                                                     "panel_board.gm1", "panel_board.gtl"}));
+    EXPECT_EQ(dir.files(), (std::vector<std::string>{"panel_board-NPTH.drl", "panel_board.gbrjob", "panel_board.gm1",
+                                                     "panel_board.gtl"}));
     EXPECT_NE(dir.read("panel_board.gbrjob").find("\"Path\": \"panel_board.gtl\""), std::string::npos);
 
     // A run that ends before the output pass writes no panel job file either.
@@ -522,8 +528,8 @@ TEST(JobFile, AJobFileInAnotherFolder) {
   ScratchDir dir;
   add_board(dir, "gerbers/");
   dir.write("secret.gtl", "%FSLAX46Y46*%\n%MOMM*%\nM02*\n");
-  for (const std::string& listed : {std::string("../secret.gtl"), dir.path() + "/secret.gtl",
-                                    std::string("sub/../../secret.gtl")}) {
+  for (const std::string& listed :
+       {std::string("../secret.gtl"), dir.path() + "/secret.gtl", std::string("sub/../../secret.gtl")}) {
     dir.write("gerbers/board.gbrjob", job_start + R"({"Path": "board.gm1"}, {"Path": ")" + listed + "\"}]}");
     RunResult r = dir.run({"gerbers/board.gbrjob"});
     EXPECT_EQ(r.exit_code, 1) << listed;

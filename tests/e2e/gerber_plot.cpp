@@ -137,8 +137,8 @@ std::vector<PlotObject> repeated(const std::vector<PlotObject>& board,
 
 std::string describe(const PlotObject& o) {
   std::ostringstream s;
-  s << o.kind << " (" << o.x1 << "," << o.y1 << ")->(" << o.x2 << "," << o.y2 << ") ij " << o.i << "," << o.j
-    << " D" << o.aperture << " G" << o.quadrant << " LP" << o.polarity << (o.region ? " region" : "");
+  s << o.kind << " (" << o.x1 << "," << o.y1 << ")->(" << o.x2 << "," << o.y2 << ") ij " << o.i << "," << o.j << " D"
+    << o.aperture << " G" << o.quadrant << " LP" << o.polarity << (o.region ? " region" : "");
   return s.str();
 }
 

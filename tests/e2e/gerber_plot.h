@@ -10,7 +10,7 @@ namespace kestrow_e2e {
 
 /// One thing a Gerber file puts on film.
 struct PlotObject {
-  char kind = 'D';  // 'D' a linear draw, 'A' an arc, 'F' a flash
+  char kind = 'D';         // 'D' a linear draw, 'A' an arc, 'F' a flash
   int64_t x1 = 0, y1 = 0;  // start (a flash: its position)
   int64_t x2 = 0, y2 = 0;  // end
   int64_t i = 0, j = 0;    // arc centre offsets
@@ -28,7 +28,8 @@ struct PlotObject {
 std::vector<PlotObject> plot_gerber(const std::string& text);
 
 /// The objects of `board` at every offset, sorted: what a panel of copies must hold.
-std::vector<PlotObject> repeated(const std::vector<PlotObject>& board, const std::vector<std::pair<int64_t, int64_t>>& offsets);
+std::vector<PlotObject> repeated(const std::vector<PlotObject>& board,
+                                 const std::vector<std::pair<int64_t, int64_t>>& offsets);
 
 /// `objects` sorted, for comparing as multisets.
 std::vector<PlotObject> sorted(std::vector<PlotObject> objects);

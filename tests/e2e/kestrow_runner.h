@@ -10,10 +10,10 @@ namespace kestrow_e2e {
 
 /// What one run of the binary left behind.
 struct RunResult {
-  int exit_code = -1;    // -1 when it did not exit by itself
+  int exit_code = -1;     // -1 when it did not exit by itself
   int signal_number = 0;  // the signal that ended it, or 0
-  std::string out;  // standard output
-  std::string err;  // standard error
+  std::string out;        // standard output
+  std::string err;        // standard error
 };
 
 /// A fresh scratch directory, removed when the object goes away.

@@ -22,7 +22,8 @@ bool contains(const std::string& text, const std::string& part) { return text.fi
 std::vector<std::pair<int64_t, int64_t>> runs_at_y(const std::string& gerber, int64_t y) {
   std::vector<std::pair<int64_t, int64_t>> runs;
   for (const PlotObject& o : plot_gerber(gerber)) {
-    if (o.kind == 'D' && o.y1 == y && o.y2 == y && o.x1 != o.x2) runs.emplace_back(std::min(o.x1, o.x2), std::max(o.x1, o.x2));
+    if (o.kind == 'D' && o.y1 == y && o.y2 == y && o.x1 != o.x2)
+      runs.emplace_back(std::min(o.x1, o.x2), std::max(o.x1, o.x2));
   }
   std::sort(runs.begin(), runs.end());
   std::vector<std::pair<int64_t, int64_t>> joined;
@@ -51,9 +52,10 @@ TEST(Outline, ADefaultTabOnANotchMovesToTheNearestStraightStretch) {
                                "X0Y30000000D01*\nX0Y0D01*\nM02*\n");
   RunResult r = dir.run({"-grid", "1:2", "-rails", "0", "notched.gm1", "board.gtl", "board-NPTH.drl"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_TRUE(contains(r.out, "Default horizontal tab position at 25.00 mm.\n"
-                              "Default horizontal tab moved to 22.00 mm, the nearest straight stretch of the edge "
-                              "that takes it.\n"))
+  EXPECT_TRUE(contains(r.out,
+                       "Default horizontal tab position at 25.00 mm.\n"
+                       "Default horizontal tab moved to 22.00 mm, the nearest straight stretch of the edge "
+                       "that takes it.\n"))
       << r.out;
   EXPECT_EQ(r.err, "");
   // The lower board's top edge has its gap 20..24 mm; the upper board's bottom edge (at 32 mm) the same.
@@ -70,8 +72,8 @@ TEST(Outline, AnEdgeAHairOffTheAxisTakesItsTab) {
   ScratchDir dir;
   add_layers(dir);
   // The top edge climbs 0.8 um over its 50 mm: within the coordinate tolerance of 1 um.
-  dir.write("hair.gm1", kProfileHeader +
-                            "X0Y0D02*\nX50000000Y0D01*\nX50000000Y30000000D01*\nX0Y30000800D01*\nX0Y0D01*\nM02*\n");
+  dir.write("hair.gm1",
+            kProfileHeader + "X0Y0D02*\nX50000000Y0D01*\nX50000000Y30000000D01*\nX0Y30000800D01*\nX0Y0D01*\nM02*\n");
   RunResult r = dir.run({"-grid", "1:2", "-rails", "0", "hair.gm1", "board.gtl", "board-NPTH.drl"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err, "");
@@ -86,7 +88,8 @@ TEST(Outline, AnEdgeAHairOffTheAxisTakesItsTab) {
 TEST(Outline, ARoundBoardIsHeldByTabsCutIntoItsCircle) {
   ScratchDir dir;
   add_layers(dir);
-  const std::string round = kProfileHeader + "X30000000Y15000000D02*\nG75*\nG03X30000000Y15000000I-15000000J0D01*\nM02*\n";
+  const std::string round =
+      kProfileHeader + "X30000000Y15000000D02*\nG75*\nG03X30000000Y15000000I-15000000J0D01*\nM02*\n";
   dir.write("round.gm1", round);
   RunResult r = dir.run({"-grid", "2:2", "round.gm1", "board.gtl", "board-NPTH.drl"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -128,10 +131,12 @@ TEST(Outline, ARoundBoardIsHeldByTabsCutIntoItsCircle) {
 TEST(Outline, ATitleOnTheOutlineLayerIsCopiedButIsNoPartOfTheBoard) {
   ScratchDir dir;
   add_layers(dir);
-  const std::string title = "X0Y33000000D02*\nX0Y40000000D01*\nX4000000Y40000000D01*\n"  // an "L" above the board
-                            "X10000000Y33000000D02*\nX14000000Y40000000D01*\n";       // and a slash
-  const std::string outline =
-      kProfileHeader + "X0Y0D02*\nX50000000Y0D01*\nX50000000Y30000000D01*\nX0Y30000000D01*\nX0Y0D01*\n" + title + "M02*\n";
+  const std::string title =
+      "X0Y33000000D02*\nX0Y40000000D01*\nX4000000Y40000000D01*\n"  // an "L" above the board
+      "X10000000Y33000000D02*\nX14000000Y40000000D01*\n";          // and a slash
+  const std::string outline = kProfileHeader +
+                              "X0Y0D02*\nX50000000Y0D01*\nX50000000Y30000000D01*\nX0Y30000000D01*\nX0Y0D01*\n" + title +
+                              "M02*\n";
   dir.write("titled.gm1", outline);
   RunResult r = dir.run({"-grid", "2:1", "-rails", "0", "titled.gm1", "board.gtl", "board-NPTH.drl"});
   ASSERT_EQ(r.exit_code, 0) << r.err;

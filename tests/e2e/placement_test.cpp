@@ -64,7 +64,7 @@ struct PlacementCase {
   const char* input;
   size_t header_lines;  // lines before the first part
   size_t parts;
-  size_t fiducials;  // 3 per side the file has parts on
+  size_t fiducials;                    // 3 per side the file has parts on
   std::vector<std::string> last_copy;  // the part rows of copy 6 (offset 84, 32 mm), exactly
 };
 
@@ -73,7 +73,9 @@ const PlacementCase kCases[] = {
      "Ref,Val,Package,PosX,PosY,Rot,Side\n"
      "\"C1\",\"100n\",\"C_0603_1608Metric\",10.500000,20.250000,90.000000,top\n"
      "\"R1\",\"10k\",\"R_0603_1608Metric\",30.000000,5.000000,180.000000,bottom\n",
-     1, 2, 6,
+     1,
+     2,
+     6,
      {"\"C1_6\",\"100n\",\"C_0603_1608Metric\",94.500000,52.250000,90.000000,top",
       "\"R1_6\",\"10k\",\"R_0603_1608Metric\",114.000000,37.000000,180.000000,bottom"}},
     {"board-all.pos",
@@ -85,7 +87,9 @@ const PlacementCase kCases[] = {
      "C1        100n      C_0603_1608Metric   10.5000    20.2500   90.0000  top\n"
      "R12       10k       R_0603_1608Metric    3.0000     5.0000  180.0000  top\n"
      "## End\n",
-     5, 2, 3,
+     5,
+     2,
+     3,
      {"C1_6      100n      C_0603_1608Metric   94.5000    52.2500   90.0000  top",
       "R12_6     10k       R_0603_1608Metric   87.0000    37.0000  180.0000  top"}},
     {"board-pick-place.csv",
@@ -98,7 +102,9 @@ const PlacementCase kCases[] = {
      "\"Description\"\r\n"
      "\"C1\",\"100nF\",\"TopLayer\",\"C0603\",\"10.5000\",\"20.2500\",\"90\",\"Capacitor\"\r\n"
      "\"U1\",\"MCU\",\"BottomLayer\",\"QFN32\",\"30.0000\",\"15.0000\",\"270\",\"Micro, 32 pins\"\r\n",
-     6, 2, 6,
+     6,
+     2,
+     6,
      {"\"C1_6\",\"100nF\",\"TopLayer\",\"C0603\",\"94.5000\",\"52.2500\",\"90\",\"Capacitor\"",
       "\"U1_6\",\"MCU\",\"BottomLayer\",\"QFN32\",\"114.0000\",\"47.0000\",\"270\",\"Micro, 32 pins\""}},
     {"board-pick-place.txt",
@@ -109,7 +115,9 @@ const PlacementCase kCases[] = {
      "Designator Footprint Mid X     Mid Y     Ref X     Ref Y     Pad X     Pad Y     TB Rotation Comment\n"
      "C1         0603      1000mil   500mil    1000mil   500mil    970mil    500mil    T  90.00    100nF\n"
      "U1         QFN32     1500mil   800mil    1500mil   800mil    1400mil   700mil    T  270.00   MCU 32 pins\n",
-     5, 2, 3,
+     5,
+     2,
+     3,
      // 84 mm = 3307.09 mil, 32 mm = 1259.84 mil: whole mils as the file writes them.
      {"C1_6       0603      4307mil   1760mil   4307mil   1760mil   4277mil   1760mil   T  90.00    100nF",
       "U1_6       QFN32     4807mil   2060mil   4807mil   2060mil   4707mil   1960mil   T  270.00   MCU 32 pins"}},
@@ -117,12 +125,16 @@ const PlacementCase kCases[] = {
      "Designator,Mid X,Mid Y,Layer,Rotation\r\n"
      "C1,10.5mm,20.25mm,T,90\r\n"
      "R1,30mm,15mm,B,180",
-     1, 2, 6,
+     1,
+     2,
+     6,
      {"C1_6,94.50mm,52.25mm,T,90", "R1_6,114.00mm,47.00mm,B,180"}},
     {"board.mnt",
      "C1 10.16 20.32  90 100n C0603\n"
      "R1  5.08  2.54 180 10k R0603\n",
-     0, 2, 3,
+     0,
+     2,
+     3,
      {"C1_6 94.16 52.32  90 100n C0603", "R1_6 89.08 34.54 180 10k R0603"}},
     {"board.xy",
      "# $Id$\n"
@@ -135,7 +147,9 @@ const PlacementCase kCases[] = {
      "# --------------------------------------------\n"
      "R1,\"resistor\",\"10k\",1000.00,500.00,0,top\n"
      "C1,\"capacitor\",\"100n\",1500.00,500.00,90,bottom\n",
-     8, 2, 6,
+     8,
+     2,
+     6,
      {"R1_6,\"resistor\",\"10k\",4307.09,1759.84,0,top", "C1_6,\"capacitor\",\"100n\",4807.09,1759.84,90,bottom"}},
 };
 
@@ -217,7 +231,8 @@ TEST(Placement, PatternAndUnreadableFiles) {
   ScratchDir dir;
   add_example_board(dir);
   dir.write("board-cpl.csv", "Designator,Mid X,Mid Y,Layer,Rotation\nC1,10.5,20.25,T,90\n");
-  RunResult r = dir.run({"-grid", "2:1", "-designator", "P{n}.{ref}", "-fiducial", "0", "board.gbrjob", "board-cpl.csv"});
+  RunResult r =
+      dir.run({"-grid", "2:1", "-designator", "P{n}.{ref}", "-fiducial", "0", "board.gbrjob", "board-cpl.csv"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(dir.read("panel_board-cpl.csv"),
             "Designator,Mid X,Mid Y,Layer,Rotation\nP1.C1,10.5,20.25,T,90\nP2.C1,52.50,20.25,T,90\n");

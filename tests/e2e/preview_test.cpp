@@ -159,12 +159,9 @@ TEST(Preview, EachLayerOfThePictureLooksAsGerbvDrawsThePanelFile) {
     std::vector<std::string> files;
   };
   const Layer layers[] = {
-      {"p-top-copper", {"panel_board.gtl"}},
-      {"p-bottom-copper", {"panel_board.gbl"}},
-      {"p-top-mask", {"panel_board.gts"}},
-      {"p-bottom-mask", {"panel_board.gbs"}},
-      {"p-top-legend", {"panel_board.gto"}},
-      {"p-top-holes", {"panel_board-PTH.drl", "panel_board-NPTH.drl"}},
+      {"p-top-copper", {"panel_board.gtl"}}, {"p-bottom-copper", {"panel_board.gbl"}},
+      {"p-top-mask", {"panel_board.gts"}},   {"p-bottom-mask", {"panel_board.gbs"}},
+      {"p-top-legend", {"panel_board.gto"}}, {"p-top-holes", {"panel_board-PTH.drl", "panel_board-NPTH.drl"}},
   };
   for (const Layer& layer : layers) {
     SCOPED_TRACE(layer.group);

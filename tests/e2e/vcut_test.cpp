@@ -36,8 +36,8 @@ std::set<Segment> straight_draws(const std::string& text) {
   std::set<Segment> draws;
   for (const PlotObject& o : plot_gerber(text)) {
     if (o.kind != 'D') continue;
-    draws.insert(std::make_tuple(std::min(o.x1, o.x2), std::min(o.y1, o.y2), std::max(o.x1, o.x2),
-                                 std::max(o.y1, o.y2)));
+    draws.insert(
+        std::make_tuple(std::min(o.x1, o.x2), std::min(o.y1, o.y2), std::max(o.x1, o.x2), std::max(o.y1, o.y2)));
   }
   return draws;
 }
@@ -67,11 +67,13 @@ TEST(Vcut, BothAxesOfAThreeByTwoPanel) {
             "straight for 36.00 and 36.00 of 40.00 mm; its corners will be routed.\n");
 
   // The cut lines: at every board and rail boundary, from outer edge to outer edge of the panel.
-  const std::set<Segment> cuts = {
-      {0, -5 * kMM, 0, 65 * kMM},          {40 * kMM, -5 * kMM, 40 * kMM, 65 * kMM},
-      {80 * kMM, -5 * kMM, 80 * kMM, 65 * kMM}, {120 * kMM, -5 * kMM, 120 * kMM, 65 * kMM},
-      {-5 * kMM, 0, 125 * kMM, 0},         {-5 * kMM, 30 * kMM, 125 * kMM, 30 * kMM},
-      {-5 * kMM, 60 * kMM, 125 * kMM, 60 * kMM}};
+  const std::set<Segment> cuts = {{0, -5 * kMM, 0, 65 * kMM},
+                                  {40 * kMM, -5 * kMM, 40 * kMM, 65 * kMM},
+                                  {80 * kMM, -5 * kMM, 80 * kMM, 65 * kMM},
+                                  {120 * kMM, -5 * kMM, 120 * kMM, 65 * kMM},
+                                  {-5 * kMM, 0, 125 * kMM, 0},
+                                  {-5 * kMM, 30 * kMM, 125 * kMM, 30 * kMM},
+                                  {-5 * kMM, 60 * kMM, 125 * kMM, 60 * kMM}};
   const std::string vcut = dir.read("panel_board-Vcut.gbr");
   auto vcut_lines = crlf_lines(vcut);
   ASSERT_GT(vcut_lines.size(), 2u);
@@ -83,8 +85,9 @@ TEST(Vcut, BothAxesOfAThreeByTwoPanel) {
   // every straight board edge lies on a cut line and is not routed.
   const std::string profile = dir.read("panel_board.gm1");
   std::set<Segment> expected = cuts;
-  for (Segment outer : {Segment{-5 * kMM, -5 * kMM, -5 * kMM, 65 * kMM}, Segment{-5 * kMM, 65 * kMM, 125 * kMM, 65 * kMM},
-                        Segment{125 * kMM, -5 * kMM, 125 * kMM, 65 * kMM}, Segment{-5 * kMM, -5 * kMM, 125 * kMM, -5 * kMM}}) {
+  for (Segment outer :
+       {Segment{-5 * kMM, -5 * kMM, -5 * kMM, 65 * kMM}, Segment{-5 * kMM, 65 * kMM, 125 * kMM, 65 * kMM},
+        Segment{125 * kMM, -5 * kMM, 125 * kMM, 65 * kMM}, Segment{-5 * kMM, -5 * kMM, 125 * kMM, -5 * kMM}}) {
     expected.insert(outer);
   }
   EXPECT_EQ(straight_draws(profile), expected);
@@ -153,8 +156,10 @@ TEST(Vcut, ColumnsCutRowsRouted) {
   EXPECT_EQ(bites, 6u * 2 * 5);
 
   // The vertical cut lines cross the routed gap and the bottom and top rails.
-  const std::set<Segment> cuts = {{0, -7 * kMM, 0, 69 * kMM},               {40 * kMM, -7 * kMM, 40 * kMM, 69 * kMM},
-                                  {80 * kMM, -7 * kMM, 80 * kMM, 69 * kMM}, {120 * kMM, -7 * kMM, 120 * kMM, 69 * kMM}};
+  const std::set<Segment> cuts = {{0, -7 * kMM, 0, 69 * kMM},
+                                  {40 * kMM, -7 * kMM, 40 * kMM, 69 * kMM},
+                                  {80 * kMM, -7 * kMM, 80 * kMM, 69 * kMM},
+                                  {120 * kMM, -7 * kMM, 120 * kMM, 69 * kMM}};
   EXPECT_EQ(straight_draws(dir.read("panel_board-Vcut.gbr")), cuts);
   for (const Segment& s : straight_draws(dir.read("panel_board.gm1"))) {
     const auto [x1, y1, x2, y2] = s;

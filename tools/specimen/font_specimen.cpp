@@ -39,13 +39,21 @@ std::string utf8(uint32_t c) {
 
 void thin_line(OutputFile& out, double x0, double y0, double x1, double y1) {
   auto um = [](double mm) { return static_cast<long>(mm * 1000000.0 + (mm < 0 ? -0.5 : 0.5)); };
-  out.put('X'); out.put_int(um(x0)); out.put('Y'); out.put_int(um(y0)); out.line("D02*");
-  out.put('X'); out.put_int(um(x1)); out.put('Y'); out.put_int(um(y1)); out.line("D01*");
+  out.put('X');
+  out.put_int(um(x0));
+  out.put('Y');
+  out.put_int(um(y0));
+  out.line("D02*");
+  out.put('X');
+  out.put_int(um(x1));
+  out.put('Y');
+  out.put_int(um(y1));
+  out.line("D01*");
 }
 
 // One line of text centred in a band `width` wide, with its em box drawn thin.
-void text_line(OutputFile& out, const LayerFile& layer, const StrokeFont& font, const std::string& text,
-               PointMM origin, double width) {
+void text_line(OutputFile& out, const LayerFile& layer, const StrokeFont& font, const std::string& text, PointMM origin,
+               double width) {
   LabelSpec label{EdgeBottom, text, kHeight, kHeight / 8};
   const double length = measure_text(font, text.c_str()) * kHeight;
   const double left = origin.x + (width - length) / 2;
@@ -93,8 +101,10 @@ int run(int argc, char** argv) {
   std::vector<std::string> lines = {"Kestrow panel 2026-12-16 rev. B (42 x 31.5 mm)",
                                     "The quick brown fox jumps over the lazy dog!",
                                     "\xC3\x80\xC3\x89\xC3\x8E\xC3\x95\xC3\x9C \xC3\xA0\xC3\xA9\xC3\xAE\xC3\xB5"
-                                    "\xC3\xBC \xC5\x81\xC3\xB3" "d\xC5\xBA \xC5\xBDlu\xC5\xA5ou\xC4\x8Dk\xC3\xBD "
-                                    "Stra\xC3\x9F" "e \xC3\x86\xC3\x98\xC3\x85",
+                                    "\xC3\xBC \xC5\x81\xC3\xB3"
+                                    "d\xC5\xBA \xC5\xBDlu\xC5\xA5ou\xC4\x8Dk\xC3\xBD "
+                                    "Stra\xC3\x9F"
+                                    "e \xC3\x86\xC3\x98\xC3\x85",
                                     "\xCE\x91\xCE\xB2\xCE\xB3\xCE\xB4 \xCE\xA9 = 4,7 k\xCE\xA9 \xC2\xB1 5 % "
                                     "\xE2\x88\x85 3 \xE2\x89\xA4 x \xE2\x89\xA5 1"};
   for (int k = first_text; k < argc; ++k) lines.emplace_back(argv[k]);
