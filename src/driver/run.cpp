@@ -173,6 +173,7 @@ bool write_profile_layer(OutputFile& out, const LayerFile& profile, const PanelL
   CopyContext context;
   for (const BoardCopy& copy : layout.copies) {
     const LayerFile outline = build_tabbed_outline(profile, layout.tabs, copy.flags, copy.scored);
+    context.plan.reset();  // each board's outline is a statement list of its own
     if (!write_layer_copy(out, outline, copy.offset.x, copy.offset.y, context)) return false;
   }
   write_profile_frame(out, profile, layout);

@@ -26,7 +26,7 @@ size_t header_size(const LayerFile& layer) { return std::min(layer.header_count,
 // Number of statements a file can hold at most: each ends at a '*' (one more for an unterminated tail) and
 // takes at least three bytes. Reserving it up front keeps the list at its final size while it fills.
 size_t statement_bound(std::string_view bytes) {
-  size_t stars = static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '*'));
+  size_t stars = count_byte(bytes, '*');
   return std::min(stars, bytes.size() / 3) + 1;
 }
 

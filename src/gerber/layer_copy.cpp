@@ -126,9 +126,8 @@ bool write_layer_copy(OutputFile& out, const LayerFile& layer, double dx_mm, dou
   }
   const int32_t dx = mm_to_file_coord(dx_mm, unit, decimals);
   const int32_t dy = mm_to_file_coord(dy_mm, unit, decimals);
-  // The body is read once per layer; a caller that changes the statement list between copies (the profile,
-  // with each board's tabs) gets it read again.
-  if (!context.plan || !plan_matches(*context.plan, layer)) context.plan = make_copy_plan(layer);
+  // The body is read once per layer and context (see CopyContext::plan).
+  if (!context.plan) context.plan = make_copy_plan(layer);
   const CopyPlan& plan = *context.plan;
   CopyPrelude prelude;
   prelude.first_coordinate = layer.lines.size();

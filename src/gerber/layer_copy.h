@@ -12,9 +12,11 @@ namespace kestrow {
 
 /// Where the output of one layer stands between its copies.
 struct CopyContext {
-  bool started = false;          // false right after the header: the output is then in the body's own start state
-  CopyState state;               // after the last copy, its point in output coordinates
-  std::optional<CopyPlan> plan;  // the layer's body as read for the first copy
+  bool started = false;  // false right after the header: the output is then in the body's own start state
+  CopyState state;       // after the last copy, its point in output coordinates
+  // The layer's body as read for the first copy, written again for every later one: a caller whose
+  // statement list changes between copies (the profile, with each board's tabs) resets it first.
+  std::optional<CopyPlan> plan;
 };
 
 /// Writes the body once shifted by the offset: coordinate values move, everything else is copied as it

@@ -87,18 +87,6 @@ size_t add_shifted(CopyPlan& plan, std::string_view s, FilePoint& reached) {
   return first_d;
 }
 
-// Where each statement's text lies, mixed into 64 bits: a change anywhere carries through every multiplication
-// after it. Made for every copy, so kept to one multiplication per statement.
-uint64_t fingerprint(const LayerFile& layer) {
-  constexpr uint64_t kOdd = 0x9e3779b97f4a7c15u;
-  uint64_t h = (layer.header_count + 1) * kOdd ^ layer.lines.size();
-  for (const LayerLine& line : layer.lines) {
-    h = (h ^ (reinterpret_cast<uintptr_t>(line.text.data()) + (uint64_t{line.text.size()} << 47))) * kOdd;
-    h ^= h >> 29;
-  }
-  return h;
-}
-
 // Room for the whole plan at once, so that it is not built in ever larger copies: at most every byte of the
 // body and a line end per statement, and one value per X or Y letter of the statements that are shifted.
 void reserve_plan(CopyPlan& plan, const LayerFile& layer) {
@@ -118,7 +106,6 @@ void reserve_plan(CopyPlan& plan, const LayerFile& layer) {
 
 CopyPlan make_copy_plan(const LayerFile& layer) {
   CopyPlan plan;
-  plan.made_from = fingerprint(layer);
   reserve_plan(plan, layer);
   plan.start = body_start_state(layer);
   // Where the body's first coordinate statement stands does not depend on where an earlier copy left the
@@ -172,8 +159,6 @@ CopyPlan make_copy_plan(const LayerFile& layer) {
   plan.text.append(kPlanPadding, ' ');
   return plan;
 }
-
-bool plan_matches(const CopyPlan& plan, const LayerFile& layer) { return plan.made_from == fingerprint(layer); }
 
 bool plan_fits(const CopyPlan& plan, int32_t dx, int32_t dy) {
   if (!plan.usable) return false;

@@ -31,8 +31,7 @@ struct PlannedValue {
 /// copy that follows another may have to write it differently. About the size of the body itself: the
 /// digits leave the text, and each value takes 8 bytes.
 struct CopyPlan {
-  uint64_t made_from = 0;  // fingerprint of the statement list read (where each statement's text lies)
-  bool usable = true;      // false for a body too large or odd to plan; it is then copied statement by statement
+  bool usable = true;  // false for a body too large or odd to plan; it is then copied statement by statement
   std::string text;
   std::vector<PlannedValue> values;
   int64_t least[2] = {0, 0};  // the smallest and largest X (index 0) and Y (index 1) values
@@ -47,10 +46,6 @@ struct CopyPlan {
 
 /// Reads the layer's body into a plan.
 CopyPlan make_copy_plan(const LayerFile& layer);
-
-/// Whether the plan was made from the layer's present statement list: the same statements, each where it
-/// was (a changed statement is always a new text, in the file's arena).
-bool plan_matches(const CopyPlan& plan, const LayerFile& layer);
 
 /// Whether the plan can write a copy shifted by (dx, dy): it is usable and every value stays in the 32-bit
 /// range.

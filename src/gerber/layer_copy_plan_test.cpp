@@ -123,17 +123,5 @@ TEST(LayerCopyPlan, FitsWhileEveryShiftedValueIsA32BitValue) {
   EXPECT_FALSE(plan_fits(plan, 0, kMin + 49));
 }
 
-TEST(LayerCopyPlan, MatchesOnlyTheStatementListItWasMadeFrom) {
-  LayerFile layer = layer_of("%FSLAX33Y33*%\n%MOMM*%\nD10*\nX1Y2D02*\n");
-  CopyPlan plan = make_copy_plan(layer);
-  EXPECT_TRUE(plan_matches(plan, layer));
-  append_line(layer, "X3Y4D01*");
-  EXPECT_FALSE(plan_matches(plan, layer));
-  remove_line(layer, layer.lines.size() - 1);
-  EXPECT_TRUE(plan_matches(plan, layer));
-  layer.lines.back().text = layer.keep("X1Y2D02*");  // the same text elsewhere is another statement list
-  EXPECT_FALSE(plan_matches(plan, layer));
-}
-
 }  // namespace
 }  // namespace kestrow

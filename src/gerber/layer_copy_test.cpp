@@ -126,6 +126,7 @@ TEST(LayerCopy, StatementListChangedBetweenCopies) {
     CopyContext context;
     EXPECT_TRUE(write_layer_copy(out, layer, 0, 0, context));
     append_line(layer, "X2Y1D01*");  // as the profile's outline changes with each board's tabs
+    context.plan.reset();
     EXPECT_TRUE(write_layer_copy(out, layer, 1, 0, context));
     out.close();
   }
