@@ -1,5 +1,6 @@
 #include "layers/text.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace kestrow {
@@ -36,6 +37,31 @@ std::string to_lower_ascii(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = lower(c);
   return out;
+}
+
+size_t count_byte(std::string_view text, char c) {
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  constexpr uint64_t kLow7 = 0x7f7f7f7f7f7f7f7fu;
+  const uint64_t pattern = kOnes * static_cast<unsigned char>(c);
+  size_t count = 0;
+  size_t i = 0;
+  while (i + 8 <= text.size()) {
+    // Each byte lane counts its matches up to 255 steps, then the lanes are added up.
+    uint64_t lanes = 0;
+    for (int step = 0; step < 255 && i + 8 <= text.size(); ++step, i += 8) {
+      uint64_t word;
+      std::memcpy(&word, text.data() + i, 8);
+      const uint64_t x = word ^ pattern;  // a zero byte where `c` stands
+      // The top bit of a lane is set exactly when the lane is zero; no carry crosses lanes.
+      const uint64_t zero = ~(((x & kLow7) + kLow7) | x) & ~kLow7;
+      lanes += zero >> 7;
+    }
+    // At most 255 per lane: the lanes are summed eight bits at a time without overflow into the total.
+    lanes = (lanes & 0x00ff00ff00ff00ffu) + ((lanes >> 8) & 0x00ff00ff00ff00ffu);
+    count += static_cast<size_t>((lanes * 0x0001000100010001u) >> 48);
+  }
+  for (; i < text.size(); ++i) count += text[i] == c;
+  return count;
 }
 
 size_t copy_bounded(char* destination, const char* source, size_t size) {

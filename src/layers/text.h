@@ -28,6 +28,10 @@ bool starts_with_ignore_case(std::string_view text, std::string_view prefix);
 /// A lower-case copy of `text` (ASCII letters only).
 std::string to_lower_ascii(std::string_view text);
 
+/// How often the byte `c` occurs in `text`. Loading counts a file's statement ends with it before splitting,
+/// so it looks at eight bytes per step.
+size_t count_byte(std::string_view text, char c);
+
 /// Copies at most size - 1 bytes of `source` into `destination` and ends it with a zero byte; returns the
 /// number of bytes copied. A size of 0 copies nothing.
 size_t copy_bounded(char* destination, const char* source, size_t size);
