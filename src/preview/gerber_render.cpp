@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "preview/aperture_shape.h"
+#include "preview/flash_path.h"
 #include "preview/gerber_blocks.h"
 #include "preview/gerber_words.h"
 #include "preview/polarity_layers.h"
@@ -42,10 +43,14 @@ constexpr double max_coordinate = 1e5;
 constexpr long max_repeat_copies = 10000;
 constexpr size_t max_repeated_items = 2000000;
 
-/// One aperture as defined: its shape and the id of its SVG element.
+/// One aperture as defined: its shape and how a flash draws it. A shape of dark parts only is written at
+/// every flash as path data of its own; one with clear parts is an SVG element (`element_id`, in the
+/// layer's defs) that each flash references.
 struct Aperture {
   ApertureShape shape;
   std::string element_id;
+  bool referenced = false;
+  std::vector<MovablePath> parts;
 };
 
 struct Point {
@@ -262,14 +267,28 @@ class Renderer {
       warn("aperture D" + std::to_string(*code) + " (" + name + ") is not understood and draws nothing");
       shape = ApertureShape{};
     }
-    Aperture aperture{std::move(*shape), layer_.id + "-a" + std::to_string(next_aperture_++)};
+    Aperture aperture;
+    aperture.shape = std::move(*shape);
+    aperture.element_id = layer_.id + "-a" + std::to_string(next_aperture_++);
     write_aperture(aperture);
     aperture_ = nullptr;  // a redefinition must be selected again
     apertures_[*code] = std::move(aperture);
   }
 
-  void write_aperture(const Aperture& aperture) {
+  void write_aperture(Aperture& aperture) {
     const auto& parts = aperture.shape.parts;
+    bool movable = true;
+    for (const ShapePart& part : parts) {
+      auto path = part.dark ? movable_path(part.d) : std::nullopt;
+      if (path) {
+        aperture.parts.push_back(std::move(*path));
+      } else if (!part.dark || !part.d.empty()) {
+        movable = false;
+      }
+    }
+    if (movable) return;
+    aperture.parts.clear();
+    aperture.referenced = true;
     if (parts.size() == 1 && parts[0].dark) {
       defs_ += "<path id=\"" + aperture.element_id + "\" fill-rule=\"evenodd\" d=\"" + parts[0].d + "\"/>";
       return;
@@ -447,9 +466,26 @@ class Renderer {
 
   void flash(Point at) {
     if (in_region_ || !aperture_) return;
-    add_item("<use href=\"#" + aperture_->element_id + "\" x=\"" + number_text(at.x) + "\" y=\"" + number_text(at.y) +
-             "\"/>");
     layer_.bounds.add(at.x, at.y, aperture_->shape.draw_width / 2);
+    if (aperture_->referenced) {
+      add_item("<use href=\"#" + aperture_->element_id + "\" x=\"" + number_text(at.x) + "\" y=\"" + number_text(at.y) +
+               "\"/>");
+      return;
+    }
+    // A part of one closed outline joins the path of every flash of that part: the copies have the same
+    // turning sense, so the nonzero rule fills their union. Outlines with holes stay even-odd, each apart.
+    for (size_t k = 0; k < aperture_->parts.size(); ++k) {
+      const MovablePath& part = aperture_->parts[k];
+      if (part.subpaths == 1) {
+        Batch& batch = batches_[aperture_->element_id + "-f" + std::to_string(k)];
+        batch.fill = true;
+        append_placed(batch.d, part, at.x, at.y);
+      } else {
+        std::string svg = "<path fill-rule=\"evenodd\" d=\"";
+        append_placed(svg, part, at.x, at.y);
+        add_item(svg + "\"/>");
+      }
+    }
   }
 
   /// The arc from the current point to `target` for the offset (I, J), as SVG path commands

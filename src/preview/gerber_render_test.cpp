@@ -26,14 +26,13 @@ TEST(RenderGerber, CoordinatesFollowTheFormatAndUnits) {
   };
   const Case cases[] = {
       {"millimetres, leading zeros omitted", "%FSLAX46Y46*%%MOMM*%%ADD10C,1*%D10*X1500000Y-2000000D03*",
-       "x=\"1.5\" y=\"-2\""},
-      {"inches", "%FSLAX24Y24*%%MOIN*%%ADD10C,0.1*%D10*X10000Y5000D03*", "x=\"25.4\" y=\"12.7\""},
-      {"inches by G70", "%FSLAX24Y24*%G70*%ADD10C,0.1*%D10*X10000Y5000D03*", "x=\"25.4\" y=\"12.7\""},
-      {"trailing zeros omitted", "%FSTAX33Y33*%%MOMM*%%ADD10C,1*%D10*X12Y001D03*", "x=\"120\" y=\"1\""},
-      {"a decimal point", "%FSLAX46Y46*%%MOMM*%%ADD10C,1*%D10*X1.25Y2.0D03*", "x=\"1.25\" y=\"2\""},
-      {"incremental", "%FSLIX46Y46*%%MOMM*%%ADD10C,1*%D10*X1000000Y1000000D02*X500000Y0D03*", "x=\"1.5\" y=\"1\""},
-      {"modal coordinate and operation", "%FSLAX46Y46*%%MOMM*%%ADD10C,1*%D10*X1000000Y2000000D03*X3000000*",
-       "x=\"3\" y=\"2\""},
+       "M2 -2a0.5 0.5 0 1 0 -1 0"},
+      {"inches", "%FSLAX24Y24*%%MOIN*%%ADD10C,0.1*%D10*X10000Y5000D03*", "M26.67 12.7a1.27"},
+      {"inches by G70", "%FSLAX24Y24*%G70*%ADD10C,0.1*%D10*X10000Y5000D03*", "M26.67 12.7a1.27"},
+      {"trailing zeros omitted", "%FSTAX33Y33*%%MOMM*%%ADD10C,1*%D10*X12Y001D03*", "M120.5 1a"},
+      {"a decimal point", "%FSLAX46Y46*%%MOMM*%%ADD10C,1*%D10*X1.25Y2.0D03*", "M1.75 2a"},
+      {"incremental", "%FSLIX46Y46*%%MOMM*%%ADD10C,1*%D10*X1000000Y1000000D02*X500000Y0D03*", "M2 1a"},
+      {"modal coordinate and operation", "%FSLAX46Y46*%%MOMM*%%ADD10C,1*%D10*X1000000Y2000000D03*X3000000*", "M3.5 2a"},
   };
   for (const Case& c : cases) {
     RenderedLayer layer = render_gerber(c.bytes, "L");
@@ -41,11 +40,14 @@ TEST(RenderGerber, CoordinatesFollowTheFormatAndUnits) {
   }
 }
 
-TEST(RenderGerber, FlashesUseOneShapePerAperture) {
+TEST(RenderGerber, FlashesOfOneApertureJoinInOnePath) {
   RenderedLayer layer = render_gerber(mm_layer("%ADD11R,2X1*%D11*X0Y0D03*X5000000Y0D03*X10000000Y0D03*"), "top");
-  EXPECT_EQ(count(layer.svg, "<path id=\"top-a1\""), 1u);
-  EXPECT_EQ(count(layer.svg, "<use href=\"#top-a1\""), 3u);
-  EXPECT_NE(layer.svg.find("d=\"M-1 -0.5L1 -0.5L1 0.5L-1 0.5Z\""), std::string::npos);
+  EXPECT_EQ(count(layer.svg, "<path"), 1u) << layer.svg;
+  EXPECT_NE(layer.svg.find("<path d=\"M-1 -0.5l2 0l0 1l-2 0zM4 -0.5l2 0l0 1l-2 0zM9 -0.5l2 0l0 1l-2 0z\"/>"),
+            std::string::npos)
+      << layer.svg;
+  EXPECT_EQ(layer.svg.find("<use"), std::string::npos);
+  EXPECT_EQ(layer.svg.find("<defs>"), std::string::npos);
   EXPECT_EQ(layer.svg.rfind("<g id=\"top\" fill=\"currentColor\"", 0), 0u);
   EXPECT_DOUBLE_EQ(layer.bounds.min_x, -0.5);  // the aperture's smaller side around the flashes
   EXPECT_DOUBLE_EQ(layer.bounds.max_x, 10.5);
@@ -104,25 +106,30 @@ TEST(RenderGerber, ClearPolarityErasesOnlyWhatCameBefore) {
       render_gerber(mm_layer("%LPC*%X9000000Y9000000D03*%LPD*%X0Y0D03*%LPC*%X1000000Y0D03*%LPD*%X2000000Y0D03*"), "L");
   // The first clear flash has nothing under it: no mask. The second erases the flash at 0 only.
   EXPECT_EQ(count(layer.svg, "<mask "), 1u);
-  EXPECT_EQ(layer.svg.find("x=\"9\""), std::string::npos);
-  size_t masked = layer.svg.find("<g mask=\"url(#L-m0)\"><use href=\"#L-a0\" x=\"0\" y=\"0\"/></g>");
+  EXPECT_EQ(layer.svg.find("M9.25 9a"), std::string::npos);
+  size_t masked =
+      layer.svg.find("<g mask=\"url(#L-m0)\"><path d=\"M0.25 0a0.25 0.25 0 1 0 -0.5 0a0.25 0.25 0 1 0 0.5 0z\"/></g>");
   EXPECT_NE(masked, std::string::npos) << layer.svg;
-  EXPECT_NE(layer.svg.find("<g color=\"#000\" fill=\"#000\"><use href=\"#L-a0\" x=\"1\" y=\"0\"/></g></mask>"),
+  EXPECT_NE(layer.svg.find("<g color=\"#000\" fill=\"#000\"><path d=\"M1.25 0a0.25 0.25 0 1 0 -0.5 0a0.25 0.25 0 1 0 "
+                           "0.5 0z\"/></g></mask>"),
             std::string::npos);
-  EXPECT_NE(layer.svg.find("<use href=\"#L-a0\" x=\"2\" y=\"0\"/>", masked), std::string::npos);
+  EXPECT_NE(layer.svg.find("<path d=\"M2.25 0a", masked), std::string::npos);
 }
 
 TEST(RenderGerber, ApertureMacrosAndStandardHoles) {
   RenderedLayer layer = render_gerber(
       mm_layer("%AMPAD*21,1,$1,$2,0,0,0*1,0,$3,0,0*%%ADD20PAD,2X1X0.4*%%ADD21C,1X0.5*%D20*X0Y0D03*D21*X3000000Y0D03*"),
       "L");
-  // The macro's clear circle becomes a mask inside the aperture's own group.
+  // The macro's clear circle becomes a mask inside the aperture's own group, which the flash references.
   EXPECT_NE(layer.svg.find("<g id=\"L-a1\"><g mask=\"url(#L-a1-m0)\">"), std::string::npos) << layer.svg;
   EXPECT_NE(layer.svg.find("d=\"M-1 -0.5L1 -0.5L1 0.5L-1 0.5Z\""), std::string::npos);
-  EXPECT_NE(layer.svg.find("<path id=\"L-a2\" fill-rule=\"evenodd\" d=\"M0.5 0A0.5 0.5 0 1 0 -0.5 0A0.5 0.5 0 1 0 0.5 "
-                           "0ZM0.25 0A0.25 0.25 0 1 0 -0.25 0A0.25 0.25 0 1 0 0.25 0Z\"/>"),
+  EXPECT_EQ(count(layer.svg, "<use href=\"#L-a1\" x=\"0\" y=\"0\"/>"), 1u);
+  // A standard hole: the flash is its own even-odd path, outline and hole.
+  EXPECT_NE(layer.svg.find("<path fill-rule=\"evenodd\" d=\"M3.5 0a0.5 0.5 0 1 0 -1 0a0.5 0.5 0 1 0 1 "
+                           "0zm-0.25 0a0.25 0.25 0 1 0 -0.5 0a0.25 0.25 0 1 0 0.5 0z\"/>"),
             std::string::npos)
       << layer.svg;
+  EXPECT_EQ(layer.svg.find("L-a2"), std::string::npos);
 }
 
 TEST(RenderGerber, RectangleDrawsSweepTheRectangle) {
@@ -133,8 +140,8 @@ TEST(RenderGerber, RectangleDrawsSweepTheRectangle) {
 TEST(RenderGerber, StepAndRepeatPlacesCopies) {
   // A flash before the block is not repeated with it.
   RenderedLayer layer = render_gerber(mm_layer("X-5000000Y0D03*%SRX2Y2I10J5*%X0Y0D03*%SR*%"), "L");
-  EXPECT_EQ(count(layer.svg, "<use href=\"#L-a0\" x=\"0\" y=\"0\"/>"), 4u);
-  EXPECT_EQ(count(layer.svg, "<use href=\"#L-a0\" x=\"-5\" y=\"0\"/>"), 1u);
+  EXPECT_EQ(count(layer.svg, "M0.25 0a"), 4u) << layer.svg;
+  EXPECT_EQ(count(layer.svg, "M-4.75 0a"), 1u);
   for (const char* shift : {"translate(10 0)", "translate(0 5)", "translate(10 5)"})
     EXPECT_NE(layer.svg.find(shift), std::string::npos) << shift;
   EXPECT_DOUBLE_EQ(layer.bounds.max_x, 10.25);
@@ -143,12 +150,13 @@ TEST(RenderGerber, StepAndRepeatPlacesCopies) {
 
 TEST(RenderGerber, StopsAtTheEndOfFileAndSkipsWhatItCannotDraw) {
   RenderedLayer layer = render_gerber(mm_layer("X1000000Y0D03*M02*X2000000Y0D03*"), "L");
-  EXPECT_EQ(count(layer.svg, "<use "), 1u);
+  EXPECT_EQ(count(layer.svg, "<path"), 1u);
+  EXPECT_EQ(count(layer.svg, "M1.25 0a"), 1u);
   layer = render_gerber("%FSLAX46Y46*%%MOMM*%D99*X0Y0D03*X1Y1D01*", "L");
-  EXPECT_EQ(count(layer.svg, "<use "), 0u);
+  EXPECT_EQ(count(layer.svg, "<path"), 0u);
   EXPECT_FALSE(layer.warnings.empty());
   layer = render_gerber(mm_layer("X99999999999999999999Y0D03*X1000000000000Y0D03*"), "L");
-  EXPECT_EQ(count(layer.svg, "<use "), 0u);
+  EXPECT_EQ(count(layer.svg, "<path"), 0u);
 }
 
 TEST(RenderGerber, DamagedInputNeverStopsIt) {
