@@ -1,6 +1,11 @@
 #include "preview/preview_document.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
+#include <set>
+#include <utility>
+#include <vector>
 
 #include "preview/svg_text.h"
 
@@ -44,12 +49,142 @@ std::string use(const std::string& id, const std::string& attributes = {}) {
   return "<use href=\"#" + id + "\"" + attributes + "/>";
 }
 
-/// A group `id` with every layer of `role` on `side`: board layers at every copy, panel layers once.
+/// The copies when they make a full, evenly spaced grid. Each side's board layers of a role are then drawn
+/// once into a pattern tile, and a rectangle over the grid is filled with it: browsers draw a pattern's tile
+/// once, however many copies show it, where they would draw every placed copy anew.
+struct Grid {
+  double x = 0;  // the first copy's placement
+  double y = 0;
+  double step_x = 0;  // the pitch
+  double step_y = 0;
+  int columns = 1;
+  int rows = 1;
+};
+
+/// The distinct values of `values` (within a hundredth of a micrometre), in order.
+std::vector<double> distinct(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  std::vector<double> out;
+  for (double v : values)
+    if (out.empty() || v - out.back() > 1e-5) out.push_back(v);
+  return out;
+}
+
+/// The step between `values` when they are evenly spaced (0 for a single value), else nothing.
+std::optional<double> even_step(const std::vector<double>& values) {
+  if (values.size() == 1) return 0.0;
+  double step = values[1] - values[0];
+  for (size_t i = 1; i < values.size(); ++i)
+    if (std::fabs(values[i] - values[i - 1] - step) > 1e-5) return std::nullopt;
+  return step;
+}
+
+/// The grid of the scene's copies; none when they are not every place of an evenly spaced grid once.
+std::optional<Grid> grid_of(const PreviewScene& scene) {
+  if (scene.copies.empty()) return std::nullopt;
+  std::vector<double> xs;
+  std::vector<double> ys;
+  for (const Placement& copy : scene.copies) {
+    xs.push_back(copy.x);
+    ys.push_back(copy.y);
+  }
+  xs = distinct(std::move(xs));
+  ys = distinct(std::move(ys));
+  if (xs.size() * ys.size() != scene.copies.size()) return std::nullopt;
+  std::set<std::pair<size_t, size_t>> seen;
+  for (const Placement& copy : scene.copies) {
+    size_t i = std::lower_bound(xs.begin(), xs.end(), copy.x - 1e-5) - xs.begin();
+    size_t j = std::lower_bound(ys.begin(), ys.end(), copy.y - 1e-5) - ys.begin();
+    if (!seen.insert({i, j}).second) return std::nullopt;
+  }
+  auto step_x = even_step(xs);
+  auto step_y = even_step(ys);
+  if (!step_x || !step_y) return std::nullopt;
+  return Grid{xs[0], ys[0], *step_x, *step_y, static_cast<int>(xs.size()), static_cast<int>(ys.size())};
+}
+
+/// How a drawing of `extent` (board coordinates) fills one axis of the grid: a tile of `span` copies'
+/// steps, `first` from a copy's placement to its tile's edge, so the drawing sits in the tile's middle.
+/// A drawing reaching over its neighbours (legend text beside the board) needs tiles of several steps,
+/// and as many patterns, each showing every span-th copy.
+struct Tiles {
+  int span = 1;
+  double size = 0;
+  double first = 0;
+};
+
+Tiles tiles_for(double min, double max, double step, int count) {
+  constexpr double margin = 0.1;  // keeps the edges' smoothing inside the tile
+  double width = max - min + 2 * margin;
+  Tiles t;
+  if (count > 1 && step > 0) {
+    t.span = std::clamp(static_cast<int>(std::ceil(width / step - 1e-9)), 1, count);
+    // A drawing wider than the whole grid still fits one tile as wide as the grid plus the drawing.
+    t.size = std::max(t.span * step, width);
+  } else {
+    t.size = width;
+  }
+  t.first = min - (t.size - (max - min)) / 2;
+  return t;
+}
+
+/// The colour a role's pattern draws with: a pattern's content takes its colour from the pattern, not from
+/// where the group is used, so each role's tile is coloured where it is defined.
+const char* role_colour(LayerRole role) {
+  switch (role) {
+    case LayerRole::copper: return copper_colour;
+    case LayerRole::mask: return "#000";  // drawn only into the mask that opens the solder mask
+    case LayerRole::legend: return legend_colour;
+    case LayerRole::paste: return paste_colour;
+    case LayerRole::drills: return page_colour;
+    case LayerRole::outline: break;  // never tiled
+  }
+  return substrate_colour;
+}
+
+/// The patterns and rectangles that draw `tile` (uses of board layers, board coordinates, whose drawing
+/// covers `box`) at every copy of `grid`, coloured `colour`; the patterns go to `defs`.
+std::string tiled(const std::string& tile, const Box& box, const Grid& grid, const std::string& id, const char* colour,
+                  std::string& defs) {
+  Tiles across = tiles_for(box.min_x, box.max_x, grid.step_x, grid.columns);
+  Tiles up = tiles_for(box.min_y, box.max_y, grid.step_y, grid.rows);
+  std::string rects;
+  for (int a = 0; a < across.span; ++a) {
+    for (int b = 0; b < up.span; ++b) {
+      int columns = (grid.columns - a + across.span - 1) / across.span;
+      int rows = (grid.rows - b + up.span - 1) / up.span;
+      std::string name = id + "-tile";
+      if (across.span > 1 || up.span > 1) name += std::to_string(a) + '-' + std::to_string(b);
+      double x = grid.x + a * grid.step_x + across.first;
+      double y = grid.y + b * grid.step_y + up.first;
+      defs += "<pattern id=\"" + name + "\" patternUnits=\"userSpaceOnUse\" x=\"" + number_text(x) + "\" y=\"" +
+              number_text(y) + "\" width=\"" + number_text(across.size) + "\" height=\"" + number_text(up.size) +
+              "\" color=\"" + colour + "\"><g transform=\"translate(" + number_text(-across.first) + ' ' +
+              number_text(-up.first) + ")\">" + tile + "</g></pattern>";
+      rects += "<rect x=\"" + number_text(x) + "\" y=\"" + number_text(y) + "\" width=\"" +
+               number_text(across.size * columns) + "\" height=\"" + number_text(up.size * rows) + "\" fill=\"url(#" +
+               name + ")\"/>";
+    }
+  }
+  return rects;
+}
+
+/// A group `id` with every layer of `role` on `side`: board layers at every copy (by tiled patterns when the
+/// copies make a `grid`, else one `<use>` per copy), panel layers once. `defs` receives the patterns.
 /// Empty when there is no such layer.
-std::string role_group(const PreviewScene& scene, LayerRole role, Side side, const std::string& id) {
+std::string role_group(const PreviewScene& scene, LayerRole role, Side side, const std::string& id,
+                       const std::optional<Grid>& grid, std::string& defs) {
   std::string inner;
+  std::string tile;
+  Box box;
   for (const PreviewLayer& layer : scene.board_layers) {
     if (layer.role != role || !on_side(layer.side, side)) continue;
+    // The substrate is drawn in two colours (board and solder mask), which a pattern cannot take.
+    if (grid && role != LayerRole::outline) {
+      tile += use(layer.layer.id);
+      box.add(layer.layer.bounds);
+      continue;
+    }
     for (const Placement& copy : scene.copies) {
       std::string place;
       if (copy.x != 0 || copy.y != 0)
@@ -57,6 +192,7 @@ std::string role_group(const PreviewScene& scene, LayerRole role, Side side, con
       inner += use(layer.layer.id, place);
     }
   }
+  if (!tile.empty() && !box.empty) inner += tiled(tile, box, *grid, id, role_colour(role), defs);
   for (const PreviewLayer& layer : scene.panel_layers)
     if (layer.role == role && on_side(layer.side, side)) inner += use(layer.layer.id);
   if (inner.empty()) return {};
@@ -65,15 +201,19 @@ std::string role_group(const PreviewScene& scene, LayerRole role, Side side, con
 
 std::string rounded(double value) { return number_text(std::round(value * 100) / 100); }
 
-/// The drawing of one side in panel coordinates; `defs` receives its groups and masks.
-std::string side_drawing(const PreviewScene& scene, Side side, const Box& extent, std::string& defs) {
+/// The drawing of one side in panel coordinates; `defs` receives its groups, patterns and masks.
+std::string side_drawing(const PreviewScene& scene, Side side, const Box& extent, const std::optional<Grid>& grid,
+                         std::string& defs) {
   std::string name = side == Side::top ? "top" : "bottom";
   std::string big = " x=\"" + number_text(extent.min_x - 1) + "\" y=\"" + number_text(extent.min_y - 1) +
                     "\" width=\"" + number_text(extent.width() + 2) + "\" height=\"" +
                     number_text(extent.height() + 2) + "\"";
   std::string body;
+  auto group = [&](LayerRole role, const char* what) {
+    return role_group(scene, role, side, "p-" + name + "-" + what, grid, defs);
+  };
 
-  std::string substrate = role_group(scene, LayerRole::outline, side, "p-" + name + "-substrate");
+  std::string substrate = group(LayerRole::outline, "substrate");
   if (substrate.empty())
     substrate = "<g id=\"p-" + name + "-substrate\"><rect x=\"" + number_text(extent.min_x) + "\" y=\"" +
                 number_text(extent.min_y) + "\" width=\"" + number_text(extent.width()) + "\" height=\"" +
@@ -81,13 +221,13 @@ std::string side_drawing(const PreviewScene& scene, Side side, const Box& extent
   defs += substrate;
   body += use("p-" + name + "-substrate", std::string(" color=\"") + substrate_colour + '"');
 
-  std::string copper = role_group(scene, LayerRole::copper, side, "p-" + name + "-copper");
+  std::string copper = group(LayerRole::copper, "copper");
   if (!copper.empty()) {
     defs += copper;
     body += use("p-" + name + "-copper", std::string(" color=\"") + copper_colour + '"');
   }
 
-  std::string mask = role_group(scene, LayerRole::mask, side, "p-" + name + "-mask");
+  std::string mask = group(LayerRole::mask, "mask");
   if (!mask.empty()) {
     // The solder mask covers the substrate except where the mask layer opens it.
     defs += mask;
@@ -98,14 +238,14 @@ std::string side_drawing(const PreviewScene& scene, Side side, const Box& extent
   }
 
   if (scene.show_paste) {
-    std::string paste = role_group(scene, LayerRole::paste, side, "p-" + name + "-paste");
+    std::string paste = group(LayerRole::paste, "paste");
     if (!paste.empty()) {
       defs += paste;
       body += use("p-" + name + "-paste", std::string(" color=\"") + paste_colour + '"');
     }
   }
 
-  std::string legend = role_group(scene, LayerRole::legend, side, "p-" + name + "-legend");
+  std::string legend = group(LayerRole::legend, "legend");
   if (!legend.empty()) {
     defs += legend;
     body += use("p-" + name + "-legend", std::string(" color=\"") + legend_colour + '"');
@@ -116,13 +256,13 @@ std::string side_drawing(const PreviewScene& scene, Side side, const Box& extent
             "\" stroke-width=\"0.3\" stroke-dasharray=\"2 1\" d=\"M" + number_text(line.x0) + ' ' +
             number_text(line.y0) + 'L' + number_text(line.x1) + ' ' + number_text(line.y1) + "\"/>";
 
-  // Holes go through everything: the side is drawn under a mask that is black in every hole.
-  std::string holes = role_group(scene, LayerRole::drills, side, "p-" + name + "-holes");
-  if (holes.empty()) return body;
-  defs += holes;
-  defs += "<mask id=\"p-" + name + "-drilled\" maskUnits=\"userSpaceOnUse\"" + big + "><rect" + big +
-          " fill=\"#fff\"/>" + use("p-" + name + "-holes", " color=\"#000\"") + "</mask>";
-  return "<g mask=\"url(#p-" + name + "-drilled)\">" + body + "</g>";
+  // Holes go through everything: the page shows through them, so they are drawn last in the page's colour.
+  std::string holes = group(LayerRole::drills, "holes");
+  if (!holes.empty()) {
+    defs += holes;
+    body += use("p-" + name + "-holes", std::string(" color=\"") + page_colour + '"');
+  }
+  return body;
 }
 
 }  // namespace
@@ -141,8 +281,9 @@ std::string preview_document(const PreviewScene& scene) {
   for (const auto* layers : {&scene.board_layers, &scene.panel_layers})
     for (const PreviewLayer& layer : *layers)
       if (layer.role != LayerRole::paste || scene.show_paste) defs += layer.layer.svg;
-  std::string top = side_drawing(scene, Side::top, extent, defs);
-  std::string bottom = side_drawing(scene, Side::bottom, extent, defs);
+  std::optional<Grid> grid = grid_of(scene);
+  std::string top = side_drawing(scene, Side::top, extent, grid, defs);
+  std::string bottom = side_drawing(scene, Side::bottom, extent, grid, defs);
 
   std::string title = scene.board_name.empty() ? std::string("board") : scene.board_name;
   title += " \xe2\x80\x94 " + std::to_string(scene.columns) + " \xc3\x97 " + std::to_string(scene.rows) +
@@ -151,8 +292,9 @@ std::string preview_document(const PreviewScene& scene) {
   std::string out;
   out.reserve(defs.size() + top.size() + bottom.size() + 2048);
   out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + number_text(page_w) + "mm\" height=\"" +
-         number_text(page_h) + "mm\" viewBox=\"0 0 " + number_text(page_w) + ' ' + number_text(page_h) + "\">\n";
+  // The picture fits the window it is opened in, whatever the panel's size.
+  out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100%\" height=\"100%\" viewBox=\"0 0 " +
+         number_text(page_w) + ' ' + number_text(page_h) + "\">\n";
   out += "<title>";
   append_escaped(out, title);
   out += "</title>\n<defs>" + defs + "</defs>\n";

@@ -55,7 +55,9 @@ struct PreviewScene {
 /// The whole SVG document in millimetres: a title line naming the board, the grid and the panel size; the
 /// top side seen from above on the left, the bottom side seen from below (mirrored) on the right. Each
 /// side is substrate, copper, solder mask (copper under it in a paler shade than in its openings),
-/// paste if asked, legend, V-cut lines, and every hole cut through.
+/// paste if asked, legend, V-cut lines, and every hole cut through (drawn last in the page's colour).
+/// The page fits the window it is shown in. When the copies make an evenly spaced grid, each side's board
+/// layers of a kind are drawn once into a pattern tile of one pitch that fills the grid.
 std::string preview_document(const PreviewScene& scene);
 
 }  // namespace kestrow::preview

@@ -131,16 +131,20 @@ std::string mm(double value) {
 }
 
 /// A page showing the document group `group` of the picture `svg` black on white in the window: the
-/// picture's own definitions, one group of them drawn.
+/// picture's own definitions, one group of them drawn. The tiles that draw the grid's copies carry their
+/// colour with them; here every colour is black.
 std::string group_page(const std::string& svg, const std::string& group, const Window& w) {
   size_t begin = svg.find("<defs>");
   size_t end = svg.find("</defs>\n<rect");
   if (begin == std::string::npos || end == std::string::npos) return {};
+  std::string defs = svg.substr(begin, end + 7 - begin);
+  const std::string colour = " color=\"#";
+  for (size_t at = defs.find(colour); at != std::string::npos; at = defs.find(colour, at + 1))
+    defs.replace(at, defs.find('"', at + colour.size()) - at, " color=\"#000");
   return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + mm(w.width / 25.4 * w.dpi) + "\" height=\"" +
-         mm(w.height / 25.4 * w.dpi) + "\" viewBox=\"0 0 " + mm(w.width) + ' ' + mm(w.height) + "\">" +
-         svg.substr(begin, end + 7 - begin) + "<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/>" +
-         "<g transform=\"matrix(1 0 0 -1 " + mm(-w.x) + ' ' + mm(w.y + w.height) + ")\"><use href=\"#" + group +
-         "\" color=\"#000\"/></g></svg>";
+         mm(w.height / 25.4 * w.dpi) + "\" viewBox=\"0 0 " + mm(w.width) + ' ' + mm(w.height) + "\">" + defs +
+         "<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/>" + "<g transform=\"matrix(1 0 0 -1 " + mm(-w.x) + ' ' +
+         mm(w.y + w.height) + ")\"><use href=\"#" + group + "\" color=\"#000\"/></g></svg>";
 }
 
 TEST(Preview, EachLayerOfThePictureLooksAsGerbvDrawsThePanelFile) {
