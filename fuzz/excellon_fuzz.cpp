@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string messages;
   ReportCapture capture(messages);
   LayerStore store;
-  LayerFile* drill = store.create("fuzz.drl", FileDrill);
+  LayerFile* drill = store.create("fuzz.drl", FileType::Drill);
   drill->source.assign(reinterpret_cast<const char*>(data), size);
   excellon_read_lines(*drill);
   // Half the inputs are normalised against a board, so that undeclared formats are decided from it.

@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string messages;
   ReportCapture capture(messages);
   LayerStore store;
-  LayerFile* profile = store.create("fuzz.gm1", FileGerber);
+  LayerFile* profile = store.create("fuzz.gm1", FileType::Gerber);
   BoardEnvelope envelope{};
   if (read_gerber_statements(*profile, std::string(reinterpret_cast<const char*>(data), size)) &&
       gerber_decimals(*profile) != 0) {

@@ -40,7 +40,7 @@ TEST(OutputNames, TheAddedNonPlatedDrillFileIsNamedAfterTheBoard) {
   for (const Case& c : cases) {
     LayerStore store;
     for (std::string input : c.inputs) {
-      store.create(input, input.ends_with(".drl") || input.ends_with(".cnc") ? FileDrill : FileGerber);
+      store.create(input, input.ends_with(".drl") || input.ends_with(".cnc") ? FileType::Drill : FileType::Gerber);
     }
     EXPECT_EQ(non_plated_drill_name(store), c.name) << (c.inputs.empty() ? "" : c.inputs[0]);
   }
@@ -50,19 +50,19 @@ TEST(OutputNames, ClashesAreRefused) {
   LayerStore store;
   std::string messages;
   ReportCapture capture(messages);
-  store.create("a/board.gtl", FileGerber);
-  store.create("b/board.gbl", FileGerber);
+  store.create("a/board.gtl", FileType::Gerber);
+  store.create("b/board.gbl", FileType::Gerber);
   EXPECT_TRUE(check_output_names(store, ""));
-  store.create("c/BOARD.GTL", FileGerber);
+  store.create("c/BOARD.GTL", FileType::Gerber);
   EXPECT_FALSE(check_output_names(store, ""));
   store.clear();
 
-  store.create("board.gtl", FileGerber);
-  store.create("./panel_board.gtl", FileGerber);
+  store.create("board.gtl", FileType::Gerber);
+  store.create("./panel_board.gtl", FileType::Gerber);
   EXPECT_FALSE(check_output_names(store, ""));
   store.clear();
 
-  store.create("board.gbrjob", FileGerber);
+  store.create("board.gbrjob", FileType::Gerber);
   EXPECT_TRUE(check_output_names(store, "jobs/panel_board.gbrjob"));
   EXPECT_FALSE(check_output_names(store, "./panel_board.gbrjob"));
   store.clear();
@@ -76,8 +76,8 @@ TEST(OutputNames, APictureThatWouldOverwriteAnInputOrAnOutputIsRefused) {
   LayerStore store;
   std::string messages;
   ReportCapture capture(messages);
-  store.create("board.gtl", FileGerber);
-  store.create("gerbers/board.gbl", FileGerber);
+  store.create("board.gtl", FileType::Gerber);
+  store.create("gerbers/board.gbl", FileType::Gerber);
   const std::vector<std::string> placements = {"board-pos.csv"};
   const std::vector<std::string> outputs = {"panel_board-Vcut.gbr", "panel_board-pos.csv"};
   EXPECT_TRUE(check_preview_name(store, "panel.svg", "", placements, outputs));

@@ -45,7 +45,7 @@ std::string board_part(const LayerFile& file) {
   std::string bytes;
   OutputFile out(&bytes);
   write_header(out, file);
-  if (file.type == FileGerber) {
+  if (file.type == FileType::Gerber) {
     write_layer_copy(out, file, 0.0, 0.0);
     write_end_of_file(out);
   } else {
@@ -57,7 +57,7 @@ std::string board_part(const LayerFile& file) {
 }
 
 RenderedLayer rendered(const LayerFile& file, const std::string& bytes, const std::string& id) {
-  if (file.type == FileGerber) return preview::render_gerber(bytes, id);
+  if (file.type == FileType::Gerber) return preview::render_gerber(bytes, id);
   preview::DrillHoles holes = preview::read_drill_holes(bytes);
   RenderedLayer layer = preview::render_holes(holes.holes, id);
   layer.warnings.insert(layer.warnings.end(), holes.warnings.begin(), holes.warnings.end());
@@ -109,7 +109,7 @@ std::string panel_preview(const LayerStore& store, const PanelLayout& geometry,
   for (size_t i = 0; const LayerFile* file = store.at(i); ++i) {
     const std::string& panel_part = i < panel_parts.size() ? panel_parts[i] : std::string();
     int kind = layer_kind_of(file->file_function);
-    if (kind == Profile && file->type == FileGerber) {
+    if (kind == Profile && file->type == FileType::Gerber) {
       // The written outline already holds the frame, the rails and the tab gaps: it is the substrate.
       RenderedLayer outline = preview::render_gerber(panel_part, "o" + std::to_string(i));
       RenderedLayer substrate = preview::substrate_from_outline(outline.draws, "p" + std::to_string(i));

@@ -295,7 +295,7 @@ bool settle_missing_units(LayerStore& store) {
   bool agree = true;
   bool missing = false;
   for (size_t i = 0; LayerFile* file = store.at(i); ++i) {
-    if (file->type != FileGerber) continue;
+    if (file->type != FileType::Gerber) continue;
     int unit = gerber_unit(*file);
     if (unit == UnitNone) {
       missing = true;
@@ -308,7 +308,7 @@ bool settle_missing_units(LayerStore& store) {
   if (!missing) return true;
   bool settled = true;
   for (size_t i = 0; LayerFile* file = store.at(i); ++i) {
-    if (file->type != FileGerber || gerber_unit(*file) != UnitNone) continue;
+    if (file->type != FileType::Gerber || gerber_unit(*file) != UnitNone) continue;
     if (common == UnitNone || !agree) {
       report(Error, "File unit (metric or inch) is not set, file '%s'.", file->name.c_str());
       settled = false;
@@ -370,13 +370,13 @@ void add_non_plated_drill(LayerStore& store, const PanelSettings& s, LayerCounts
   if (counts[NonPlatedDrill] > 0 || counts[Profile] == 0) return;
   int unit = UnitMM;
   for (size_t i = 0; const LayerFile* file = store.at(i); ++i) {
-    if (file->type == FileDrill && layer_kind_of(file->file_function) == PlatedDrill) {
+    if (file->type == FileType::Drill && layer_kind_of(file->file_function) == PlatedDrill) {
       if (excellon_unit(*file) == UnitInch) unit = UnitInch;
       break;
     }
   }
   const std::string function = non_plated_function(store, counts);
-  LayerFile* drill = store.create(non_plated_drill_name(store), FileDrill);
+  LayerFile* drill = store.create(non_plated_drill_name(store), FileType::Drill);
   drill_start_file(*drill, unit, function);
   drill->file_function = function;
   ++counts[NonPlatedDrill];
@@ -419,7 +419,7 @@ bool analyse_layers(LayerStore& store, PanelSettings& s, PanelGeometry& g, Layer
   DrillBoard board;
   for (size_t i = 0; LayerFile* file = store.at(i); ++i) {
     report_function_source(*file);
-    if (file->type == FileDrill) {
+    if (file->type == FileType::Drill) {
       settle_board(board, g, counts);
       if (!excellon_normalise(*file, &board)) return false;
     }
@@ -432,7 +432,7 @@ bool analyse_layers(LayerStore& store, PanelSettings& s, PanelGeometry& g, Layer
       continue;
     }
     ++counts[kind];
-    if (file->type == FileGerber) {
+    if (file->type == FileType::Gerber) {
       if (kind == CopperTop || kind == CopperBottom) add_pads(board, *file);
       add_feature_apertures(*file, kind, s, g);
     } else {
@@ -477,7 +477,7 @@ bool settle_panel_layout(const LayerStore& store, const PanelSettings& s, const 
                          const StrokeFont* font) {
   layout = lay_out_panel(s, g);
   for (size_t i = 0; const LayerFile* file = store.at(i); ++i) {
-    if (file->type == FileGerber && layer_kind_of(file->file_function) == Profile) {
+    if (file->type == FileType::Gerber && layer_kind_of(file->file_function) == Profile) {
       layout.tabs = settle_tab_crossings(*file, s.tabs, s.spacing_x, s.spacing_y, g.board_origin);
       break;
     }

@@ -98,7 +98,7 @@ struct BoardTest : ::testing::Test {
   LayerFile* drill = nullptr;
 
   LayerFile* gerber(const char* name, const std::string& function, const std::string& body) {
-    LayerFile* layer = store.create(name, FileGerber);
+    LayerFile* layer = store.create(name, FileType::Gerber);
     read_gerber_statements(*layer, "%TF.FileFunction," + function + "*%\n%FSLAX46Y46*%\n%MOMM*%\n" + body);
     return layer;
   }
@@ -110,7 +110,7 @@ struct BoardTest : ::testing::Test {
     mask = gerber("board.gts", "Soldermask,Top", "%ADD10C,0.25*%\nD10*\nX1Y1D03*\nM02*\n");
     paste = gerber("board.gtp", "Paste,Top", "%ADD10C,0.25*%\nD10*\nX1Y1D03*\nM02*\n");
     legend = gerber("board.gto", "Legend,Top", "%ADD10C,0.25*%\nD10*\nX1Y1D03*\nM02*\n");
-    drill = store.create("board-NPTH.drl", FileDrill);
+    drill = store.create("board-NPTH.drl", FileType::Drill);
     for (const char* line : {"M48", "METRIC,LZ,000.000", "T1C1.000", "%", "G90", "T1", "X5.000Y5.000", "M30"}) {
       append_line(*drill, line);
     }

@@ -58,7 +58,7 @@ struct RunState {
 // extension, "-Vcut.gbr".
 std::string vcut_output_name(const LayerStore& store) {
   for (size_t i = 0; LayerFile* file = store.at(i); ++i) {
-    if (file->type != FileGerber || layer_kind_of(file->file_function) != Profile) continue;
+    if (file->type != FileType::Gerber || layer_kind_of(file->file_function) != Profile) continue;
     std::string name = output_name_of(file->name);
     size_t dot = name.rfind('.');
     if (dot != std::string::npos && dot > 6) name.erase(dot);
@@ -264,7 +264,7 @@ bool panel_fits_every_layer(const LayerStore& store, const PanelGeometry& g) {
   PointMM far = {g.board_origin.x + g.panel_size.x, g.board_origin.y + g.panel_size.y};
   PointMM near = {g.board_origin.x - g.panel_size.x, g.board_origin.y - g.panel_size.y};
   for (size_t i = 0; LayerFile* file = store.at(i); ++i) {
-    if (file->type != FileGerber) continue;
+    if (file->type != FileType::Gerber) continue;
     int unit = gerber_unit(*file);
     int decimals = gerber_decimals_quiet(*file);
     for (double v : {far.x, far.y, near.x, near.y}) {
@@ -281,7 +281,7 @@ bool panel_fits_every_layer(const LayerStore& store, const PanelGeometry& g) {
 // The first legend file, which names the label's missing characters; the store's size when none does.
 size_t first_legend_file(const LayerStore& store) {
   for (size_t i = 0; const LayerFile* file = store.at(i); ++i) {
-    if (file->type == FileGerber && layer_kind_of(file->file_function) == LegendTop) return i;
+    if (file->type == FileType::Gerber && layer_kind_of(file->file_function) == LegendTop) return i;
   }
   return store.size();
 }
@@ -344,7 +344,7 @@ std::optional<int> output_pass(RunState& run) {
     OutputStep& step = files[i];
     step.written = true;
     std::string* panel_part = picture ? &panel_parts[i] : nullptr;
-    if (file.type == FileGerber) {
+    if (file.type == FileType::Gerber) {
       step.written = write_gerber_layer(*step.out, file, kind, run, i == legend, panel_part);
     } else {
       write_drill_layer(*step.out, file, kind, run, panel_part);

@@ -79,8 +79,9 @@ std::optional<DrillFormat> guess_drill_format(const LayerFile& drill, const Dril
                                               const DrillBoard& board) {
   std::vector<int> units = {declared.unit};
   if (declared.unit == UnitNone) units = {UnitInch, UnitMM};
-  std::vector<int> zeros = {declared.zero_mode};
-  if (declared.zero_mode == ZeroUnspecified || declared.zero_mode == ZeroDecimal) zeros = {ZeroTrailing, ZeroLeading};
+  std::vector<ZeroMode> zeros = {declared.zero_mode};
+  if (declared.zero_mode == ZeroMode::Unspecified || declared.zero_mode == ZeroMode::Decimal)
+    zeros = {ZeroMode::Trailing, ZeroMode::Leading};
   std::optional<DrillFormat> best;
   Score best_score;
   for (int unit : units) {
@@ -92,7 +93,7 @@ std::optional<DrillFormat> guess_drill_format(const LayerFile& drill, const Dril
     } else {
       digits.assign(std::begin(kMetricFormats), std::end(kMetricFormats));
     }
-    for (int zero : zeros) {
+    for (ZeroMode zero : zeros) {
       for (auto [integers, decimals] : digits) {
         DrillFormat candidate = declared;
         candidate.unit = unit;

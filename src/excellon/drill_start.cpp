@@ -7,7 +7,7 @@
 namespace kestrow {
 
 void drill_start_file(LayerFile& drill, int unit, std::string_view file_function) {
-  drill.type = FileDrill;
+  drill.type = FileType::Drill;
   append_line(drill, "M48");
   append_line(drill, "; #@! TF.FileFunction," + std::string(file_function));
   append_line(drill, "FMAT,2");

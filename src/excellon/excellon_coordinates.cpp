@@ -98,10 +98,10 @@ Conversion convert_coordinates(std::string_view line, const DrillFormat& format,
     if (count + (negative ? 1 : 0) > kMaxCoordinateText) return Conversion::TooLong;
     char padded[kMaxCoordinateText + 16];
     size_t padding = std::min(count < wanted ? wanted - count : 0, sizeof padded - count);
-    if (format.zero_mode == ZeroLeading) {
+    if (format.zero_mode == ZeroMode::Leading) {
       digits.copy(padded, count);
       std::fill_n(padded + count, padding, '0');
-    } else if (format.zero_mode == ZeroTrailing) {
+    } else if (format.zero_mode == ZeroMode::Trailing) {
       std::fill_n(padded, padding, '0');
       digits.copy(padded + padding, count);
     } else {

@@ -48,7 +48,7 @@ void read_unit_options(DrillFormat& format, std::string_view line) {
   size_t comma = line.find(',');
   if (comma == std::string_view::npos) return;
   std::string_view look = line.substr(comma);
-  for (auto [text, mode] : {std::pair{std::string_view(",LZ"), ZeroLeading}, {",TZ", ZeroTrailing}}) {
+  for (auto [text, mode] : {std::pair{std::string_view(",LZ"), ZeroMode::Leading}, {",TZ", ZeroMode::Trailing}}) {
     if (look == text || look.starts_with(std::string(text) + ",")) {
       format.zero_mode = mode;
       size_t next = look.find(',', 1);
@@ -111,9 +111,9 @@ void read_drill_header_line(DrillFormat& format, std::string_view line) {
     format.unit = unit;
     read_unit_options(format, line);
   } else if (line == "LZ") {
-    format.zero_mode = ZeroLeading;
+    format.zero_mode = ZeroMode::Leading;
   } else if (line == "TZ") {
-    format.zero_mode = ZeroTrailing;
+    format.zero_mode = ZeroMode::Trailing;
   } else if (line.starts_with(";")) {
     read_comment(format, line.substr(1));
   }

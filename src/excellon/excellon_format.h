@@ -8,11 +8,11 @@
 namespace kestrow {
 
 /// How the coordinates of a drill file are written.
-enum ZeroMode {
-  ZeroUnspecified = 0,
-  ZeroLeading = 1,   // "LZ": leading zeros present, trailing zeros omitted
-  ZeroTrailing = 2,  // "TZ": trailing zeros present, leading zeros omitted
-  ZeroDecimal = 3,   // every coordinate has a decimal point
+enum class ZeroMode {
+  Unspecified = 0,
+  Leading = 1,   // "LZ": leading zeros present, trailing zeros omitted
+  Trailing = 2,  // "TZ": trailing zeros present, leading zeros omitted
+  Decimal = 3,   // every coordinate has a decimal point
 };
 
 /// Plating markers seen in header comments.
@@ -22,7 +22,7 @@ constexpr int kPlatingPlated = 2;
 /// The number facts of a drill file, as its header states them; later statements override earlier ones.
 struct DrillFormat {
   int unit = 0;  // UnitCode
-  int zero_mode = ZeroUnspecified;
+  ZeroMode zero_mode = ZeroMode::Unspecified;
   int integers = 0;  // digits before the implied decimal point
   int decimals = 0;  // digits after it
   int plating = 0;   // kPlatingNonPlated | kPlatingPlated

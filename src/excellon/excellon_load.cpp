@@ -135,7 +135,7 @@ bool excellon_load(LayerStore& store, const std::string& path, const std::option
     report(Error, "Failed to open Excellon file '%s'.", path.c_str());
     return false;
   }
-  LayerFile* file = store.create(path, FileDrill);
+  LayerFile* file = store.create(path, FileType::Drill);
   if (file == nullptr) {
     report(Error, "Failed read file '%s' (memory allocation error).", path.c_str());
     return false;

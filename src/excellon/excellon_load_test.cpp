@@ -92,7 +92,7 @@ TEST_F(ExcellonLoadTest, LoadsTrimmedLinesHeaderAndAttributeFunction) {
   ASSERT_TRUE(excellon_load(store, path, std::string("NonPlated,1,2,NPTH")));
   LayerFile* file = store.at(0);
   ASSERT_NE(file, nullptr);
-  EXPECT_EQ(file->type, FileDrill);
+  EXPECT_EQ(file->type, FileType::Drill);
   EXPECT_EQ(file->name, path);
   EXPECT_EQ(file->file_function, "Plated,1,2,PTH");
   EXPECT_EQ(file->header_count, 13u);

@@ -44,7 +44,7 @@ bool settle_format(DrillFormat& format, const CoordinateScan& scan, const std::s
            name.c_str());
     return false;
   }
-  if (format.zero_mode == ZeroUnspecified && scan.width != digits) {
+  if (format.zero_mode == ZeroMode::Unspecified && scan.width != digits) {
     report(Error,
            "Drill file coordinate format is variable width, but neither leading-zero nor trailing-zero "
            "omission is specified, file '%s'.",
@@ -119,7 +119,7 @@ void move_body_tools(LayerFile& drill) {
 
 bool format_undeclared(const DrillFormat& format, const CoordinateScan& scan) {
   return format.unit == UnitNone || format.integers == 0 || format.decimals == 0 ||
-         (format.zero_mode == ZeroUnspecified && scan.width != format.integers + format.decimals);
+         (format.zero_mode == ZeroMode::Unspecified && scan.width != format.integers + format.decimals);
 }
 
 }  // namespace
@@ -133,7 +133,7 @@ bool excellon_normalise(LayerFile& drill, const DrillBoard* board) {
       format = *guessed;
       report(Warning, "Drill file coordinate format decided from its holes: %s %d:%d %s, file '%s'.",
              format.unit == UnitMM ? "metric" : "inch", format.integers, format.decimals,
-             format.zero_mode == ZeroLeading ? "LZ" : "TZ", drill.name.c_str());
+             format.zero_mode == ZeroMode::Leading ? "LZ" : "TZ", drill.name.c_str());
     }
   }
   if (format.unit == UnitNone) {

@@ -106,7 +106,7 @@ TEST_F(NormaliseTest, FormatSettlementMessages) {
        "INFO: Converted drill file to decimal mode, file 'board.drl'.\n"},
   };
   for (const Case& c : cases) {
-    LayerFile* drill = store.create("board.drl", FileDrill);
+    LayerFile* drill = store.create("board.drl", FileType::Drill);
     for (std::string_view line : c.header) append_line(*drill, line);
     drill->header_count = drill->lines.size();
     append_line(*drill, "X0100Y0200");

@@ -21,7 +21,7 @@ inline std::string drill_fixture(std::string_view name) {
 /// A drill file in `store` holding `lines`, the first `header_count` of them its header.
 inline LayerFile& make_drill(LayerStore& store, std::initializer_list<std::string_view> lines, size_t header_count,
                              std::string_view name = "board.drl") {
-  LayerFile* file = store.create(name, FileDrill);
+  LayerFile* file = store.create(name, FileType::Drill);
   for (std::string_view line : lines) append_line(*file, line);
   file->header_count = header_count;
   return *file;

@@ -100,7 +100,7 @@ bool load_gerber_file(LayerStore& store, const std::string& path, const std::opt
     report(Error, "Failed to open file '%s'.", path.c_str());
     return false;
   }
-  LayerFile* layer = store.create(path, FileGerber);
+  LayerFile* layer = store.create(path, FileType::Gerber);
   if (layer == nullptr) {
     report(Error, "Failed read file '%s' (memory allocation error).", path.c_str());
     return false;

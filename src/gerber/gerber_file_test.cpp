@@ -58,7 +58,7 @@ TEST_F(GerberLoad, CountsTheHeaderAndKeepsStatementsWithoutLineEnds) {
   ASSERT_TRUE(load_gerber_file(store, path, std::nullopt));
   LayerFile* layer = store.find(path);
   ASSERT_NE(layer, nullptr);
-  EXPECT_EQ(layer->type, FileGerber);
+  EXPECT_EQ(layer->type, FileType::Gerber);
   // A G code with coordinates does not end the header; the first D code does.
   EXPECT_EQ(layer->header_count, 5u);
   EXPECT_EQ(texts(*layer), (std::vector<std::string>{"G04 test*", "%FSLAX46Y46*%", "%MOMM*%", "G01X100Y200D01*",

@@ -106,7 +106,7 @@ std::string entry_text(const JsonObject* entry, const char* name, size_t limit) 
 
 void put_entry(JsonObject* entry, const std::string& path, const LayerFile& layer) {
   json_object_put_string(entry, "Path", path.c_str());
-  json_object_put_string(entry, "FileFormat", layer.type == FileGerber ? "Gerber" : "NC");
+  json_object_put_string(entry, "FileFormat", layer.type == FileType::Gerber ? "Gerber" : "NC");
   if (layer.file_function) json_object_put_string(entry, "FileFunction", layer.file_function->c_str());
 }
 

@@ -163,10 +163,10 @@ TEST_F(JobFileTest, LoadsEveryListedFileWithItsFunction) {
   ASSERT_EQ(store.size(), 4u);
   const LayerFile* paste = store.find("board-F_Paste.gtp");
   ASSERT_NE(paste, nullptr);
-  EXPECT_EQ(paste->type, FileGerber);
+  EXPECT_EQ(paste->type, FileType::Gerber);
   const LayerFile* drill = store.find("board-NPTH.drl");
   ASSERT_NE(drill, nullptr);
-  EXPECT_EQ(drill->type, FileDrill);
+  EXPECT_EQ(drill->type, FileType::Drill);
   EXPECT_EQ(drill->file_function.value_or("<none>"), "NonPlated,1,2,NPTH");
   EXPECT_EQ(messages_, "");
 }
@@ -291,7 +291,7 @@ TEST_F(JobFileTest, SparseDocumentsAreWrittenWithoutInventedMembers) {
   jobfile_set_panel_size(panel, 1, 1, PointMM{10, 10});
   LayerFile drill;
   drill.name = "board.drl";
-  drill.type = FileDrill;
+  drill.type = FileType::Drill;
   jobfile_add_file(panel, "panel_board.drl", drill);
   EXPECT_EQ(jobfile_text(panel).value_or("<none>"),
             "{\n"

@@ -7,12 +7,12 @@
 
 namespace kestrow {
 
-LayerFile* LayerStore::create(std::string_view name, int type) {
+LayerFile* LayerStore::create(std::string_view name, FileType type) {
   auto file = std::make_unique<LayerFile>();
   file->name = std::string(name);
   file->type = type;
   LayerFile* result = file.get();
-  if (type == FileGerber) {
+  if (type == FileType::Gerber) {
     files_.insert(files_.begin(), std::move(file));
   } else {
     files_.push_back(std::move(file));

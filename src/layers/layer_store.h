@@ -18,7 +18,7 @@
 namespace kestrow {
 
 /// What kind of file a LayerFile holds.
-enum FileType { FileGerber = 1, FileDrill = 2 };
+enum class FileType { Gerber = 1, Drill = 2 };
 
 /// Where a file's function came from, in the order of precedence of the rules that did not give it by hand.
 enum FunctionSource {
@@ -36,8 +36,8 @@ struct LayerLine {
 
 /// An input file held as an ordered list of statements; the first `header_count` form its header.
 struct LayerFile {
-  std::string name;                          // the path as given
-  int type = FileGerber;                     // FileType
+  std::string name;  // the path as given
+  FileType type = FileType::Gerber;
   std::optional<std::string> file_function;  // e.g. "Copper,L*,Top,Signal"; absent when unknown
   int function_source = SourceNone;          // FunctionSource
   std::string named_by;                      // the naming convention, for SourceName
@@ -57,7 +57,7 @@ struct LayerFile {
 class LayerStore {
  public:
   /// Makes an empty LayerFile and links it into the store: Gerber files at the front, others at the back.
-  LayerFile* create(std::string_view name, int type);
+  LayerFile* create(std::string_view name, FileType type);
 
   /// The LayerFile at `index` in store order, or nullptr past the end.
   LayerFile* at(size_t index) const { return index < files_.size() ? files_[index].get() : nullptr; }

@@ -10,10 +10,10 @@ struct LayerStoreTest : ::testing::Test {
 };
 
 TEST_F(LayerStoreTest, GerberFilesGoFirstNewestFirstThenDrillFilesInOrder) {
-  store.create("a.drl", FileDrill);
-  store.create("a.gtl", FileGerber);
-  store.create("b.drl", FileDrill);
-  store.create("b.gbl", FileGerber);
+  store.create("a.drl", FileType::Drill);
+  store.create("a.gtl", FileType::Gerber);
+  store.create("b.drl", FileType::Drill);
+  store.create("b.gbl", FileType::Gerber);
   const char* expected[] = {"b.gbl", "a.gtl", "a.drl", "b.drl"};
   for (size_t i = 0; i < 4; ++i) EXPECT_EQ(store.at(i)->name, expected[i]);
   EXPECT_EQ(store.at(4), nullptr);
@@ -22,7 +22,7 @@ TEST_F(LayerStoreTest, GerberFilesGoFirstNewestFirstThenDrillFilesInOrder) {
 }
 
 TEST_F(LayerStoreTest, InsertingInsideTheHeaderGrowsIt) {
-  LayerFile* f = store.create("x.gbr", FileGerber);
+  LayerFile* f = store.create("x.gbr", FileType::Gerber);
   for (const char* s : {"h1", "h2", "h3", "h4", "h5", "b1", "b2"}) append_line(*f, s);
   f->header_count = 5;
   insert_line(*f, 2, "new");
