@@ -21,7 +21,7 @@ using namespace kestrow;
 namespace {
 
 /// One tab per axis through the middle of the envelope, set up as the analysis pass does it.
-TabTable centre_tabs(const BoardEnvelope& e, int unit, int decimals) {
+TabTable centre_tabs(const BoardEnvelope& e, Unit unit, int decimals) {
   TabTable tabs{};
   const double mid_x = file_coord_to_mm((static_cast<long>(e.xmin) + e.xmax) / 2, unit, decimals);
   const double mid_y = file_coord_to_mm((static_cast<long>(e.ymin) + e.ymax) / 2, unit, decimals);
@@ -47,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     snap_profile(*profile, 0.001);
     merge_profile_segments(*profile);
     if (trace_envelope(*profile, envelope)) {
-      const int unit = gerber_unit(*profile), decimals = gerber_decimals(*profile);
+      const Unit unit = gerber_unit(*profile);
+      const int decimals = gerber_decimals(*profile);
       PanelLayout layout;
       layout.columns = layout.rows = 2;
       layout.spacing_x = layout.spacing_y = 2.0;

@@ -193,7 +193,7 @@ void analyse_profile(LayerFile& profile, PanelSettings& s, PanelGeometry& g) {
            "copied), file '%s'.",
            outside, profile.name.c_str());
   }
-  int unit = gerber_unit(profile);
+  Unit unit = gerber_unit(profile);
   int decimals = gerber_decimals(profile);
   if (decimals == 0) {
     report(Fatal, "Missing %%FS...*%% command on profile, indeterminate PCB size, file '%s'.", profile.name.c_str());
@@ -285,21 +285,21 @@ void report_function_source(const LayerFile& file) {
   }
 }
 
-const char* unit_statement_of(int unit) { return unit == UnitInch ? "%MOIN*%" : "%MOMM*%"; }
+const char* unit_statement_of(Unit unit) { return unit == Unit::Inch ? "%MOIN*%" : "%MOMM*%"; }
 
 // A Gerber file without a unit statement takes the unit of the board's other Gerber files when they all
 // agree; the unit statement goes into its header after the format statement, so that its panel file says it
 // too. False after an error message when there is no unit to take.
 bool settle_missing_units(LayerStore& store) {
-  int common = UnitNone;
+  Unit common = Unit::None;
   bool agree = true;
   bool missing = false;
   for (size_t i = 0; LayerFile* file = store.at(i); ++i) {
     if (file->type != FileType::Gerber) continue;
-    int unit = gerber_unit(*file);
-    if (unit == UnitNone) {
+    Unit unit = gerber_unit(*file);
+    if (unit == Unit::None) {
       missing = true;
-    } else if (common == UnitNone) {
+    } else if (common == Unit::None) {
       common = unit;
     } else if (unit != common) {
       agree = false;
@@ -308,14 +308,14 @@ bool settle_missing_units(LayerStore& store) {
   if (!missing) return true;
   bool settled = true;
   for (size_t i = 0; LayerFile* file = store.at(i); ++i) {
-    if (file->type != FileType::Gerber || gerber_unit(*file) != UnitNone) continue;
-    if (common == UnitNone || !agree) {
+    if (file->type != FileType::Gerber || gerber_unit(*file) != Unit::None) continue;
+    if (common == Unit::None || !agree) {
       report(Error, "File unit (metric or inch) is not set, file '%s'.", file->name.c_str());
       settled = false;
       continue;
     }
     report(Warning, "File unit (metric or inch) is not set, file '%s'; taking %s as the other Gerber files say.",
-           file->name.c_str(), common == UnitInch ? "inch" : "millimetre");
+           file->name.c_str(), common == Unit::Inch ? "inch" : "millimetre");
     size_t at = 0;
     while (at < file->header_count && at < file->lines.size() && !file->lines[at].text.starts_with("%FS")) ++at;
     at = at < file->header_count ? at + 1 : 0;
@@ -328,9 +328,9 @@ bool settle_missing_units(LayerStore& store) {
 
 // The pads of a copper layer, for telling the format of a drill file that does not declare it.
 void add_pads(DrillBoard& board, const LayerFile& copper) {
-  int unit = gerber_unit(copper);
+  Unit unit = gerber_unit(copper);
   int decimals = gerber_decimals_quiet(copper);
-  if (unit == UnitNone || decimals == 0) return;
+  if (unit == Unit::None || decimals == 0) return;
   for (FilePoint p : flash_points(copper)) {
     board.pads.push_back({file_coord_to_mm(p.x, unit, decimals), file_coord_to_mm(p.y, unit, decimals)});
   }
@@ -368,10 +368,10 @@ std::string non_plated_function(const LayerStore& store, const LayerCounts& coun
 // decimal coordinates either way), metric when there is none.
 void add_non_plated_drill(LayerStore& store, const PanelSettings& s, LayerCounts& counts) {
   if (counts[NonPlatedDrill] > 0 || counts[Profile] == 0) return;
-  int unit = UnitMM;
+  Unit unit = Unit::MM;
   for (size_t i = 0; const LayerFile* file = store.at(i); ++i) {
     if (file->type == FileType::Drill && layer_kind_of(file->file_function) == PlatedDrill) {
-      if (excellon_unit(*file) == UnitInch) unit = UnitInch;
+      if (excellon_unit(*file) == Unit::Inch) unit = Unit::Inch;
       break;
     }
   }

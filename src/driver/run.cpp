@@ -265,7 +265,7 @@ bool panel_fits_every_layer(const LayerStore& store, const PanelGeometry& g) {
   PointMM near = {g.board_origin.x - g.panel_size.x, g.board_origin.y - g.panel_size.y};
   for (size_t i = 0; LayerFile* file = store.at(i); ++i) {
     if (file->type != FileType::Gerber) continue;
-    int unit = gerber_unit(*file);
+    Unit unit = gerber_unit(*file);
     int decimals = gerber_decimals_quiet(*file);
     for (double v : {far.x, far.y, near.x, near.y}) {
       if (!coord_fits(v, unit, decimals)) {

@@ -60,7 +60,7 @@ void check_outline(const LayerStore& store, const PanelSettings& s) {
     BoardEnvelope e{};
     if (!trace_envelope(*file, e)) return;
     const std::vector<ProfileSegment> segments = collect_segments(*file);
-    const int unit = gerber_unit(*file);
+    const Unit unit = gerber_unit(*file);
     const int decimals = gerber_decimals_quiet(*file);
     auto mm = [&](long v) { return file_coord_to_mm(v, unit, decimals); };
     struct Axis {

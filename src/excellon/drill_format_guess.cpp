@@ -52,7 +52,7 @@ Score score_of(const LayerFile& drill, const DrillFormat& format, const DrillBoa
   double x = 0.0;
   double y = 0.0;
   size_t holes = 0;
-  const double scale = format.unit == UnitInch ? 25.4 : 1.0;
+  const double scale = format.unit == Unit::Inch ? 25.4 : 1.0;
   for (size_t i = drill.header_count; i < drill.lines.size() && holes < kMaxHoles; ++i) {
     if (convert_coordinates(drill.lines[i].text, format, converted) != Conversion::Converted) continue;
     double v = 0.0;
@@ -77,18 +77,18 @@ void sort_pads(DrillBoard& board) {
 
 std::optional<DrillFormat> guess_drill_format(const LayerFile& drill, const DrillFormat& declared,
                                               const DrillBoard& board) {
-  std::vector<int> units = {declared.unit};
-  if (declared.unit == UnitNone) units = {UnitInch, UnitMM};
+  std::vector<Unit> units = {declared.unit};
+  if (declared.unit == Unit::None) units = {Unit::Inch, Unit::MM};
   std::vector<ZeroMode> zeros = {declared.zero_mode};
   if (declared.zero_mode == ZeroMode::Unspecified || declared.zero_mode == ZeroMode::Decimal)
     zeros = {ZeroMode::Trailing, ZeroMode::Leading};
   std::optional<DrillFormat> best;
   Score best_score;
-  for (int unit : units) {
+  for (Unit unit : units) {
     std::vector<std::pair<int, int>> digits;
     if (declared.integers > 0 && declared.decimals > 0) {
       digits.emplace_back(declared.integers, declared.decimals);
-    } else if (unit == UnitInch) {
+    } else if (unit == Unit::Inch) {
       digits.assign(std::begin(kInchFormats), std::end(kInchFormats));
     } else {
       digits.assign(std::begin(kMetricFormats), std::end(kMetricFormats));

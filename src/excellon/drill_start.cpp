@@ -6,12 +6,12 @@
 
 namespace kestrow {
 
-void drill_start_file(LayerFile& drill, int unit, std::string_view file_function) {
+void drill_start_file(LayerFile& drill, Unit unit, std::string_view file_function) {
   drill.type = FileType::Drill;
   append_line(drill, "M48");
   append_line(drill, "; #@! TF.FileFunction," + std::string(file_function));
   append_line(drill, "FMAT,2");
-  append_line(drill, unit == UnitInch ? "INCH" : "METRIC");
+  append_line(drill, unit == Unit::Inch ? "INCH" : "METRIC");
   append_line(drill, "%");
   drill.header_count = drill.lines.size();
 }

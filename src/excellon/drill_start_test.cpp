@@ -23,12 +23,14 @@ std::vector<std::string> texts(const LayerFile& file) {
 // ends its body at once.
 TEST(DrillStart, AHeaderThatTakesToolsInItsUnit) {
   struct Case {
-    int unit;
+    Unit unit;
     std::vector<std::string> lines;
   };
   const Case cases[] = {
-      {UnitMM, {"M48", "; #@! TF.FileFunction,NonPlated,1,4,NPTH", "FMAT,2", "METRIC", "T1C0.5000", "T2C3.0000", "%"}},
-      {UnitInch, {"M48", "; #@! TF.FileFunction,NonPlated,1,4,NPTH", "FMAT,2", "INCH", "T1C0.0197", "T2C0.1181", "%"}},
+      {Unit::MM,
+       {"M48", "; #@! TF.FileFunction,NonPlated,1,4,NPTH", "FMAT,2", "METRIC", "T1C0.5000", "T2C3.0000", "%"}},
+      {Unit::Inch,
+       {"M48", "; #@! TF.FileFunction,NonPlated,1,4,NPTH", "FMAT,2", "INCH", "T1C0.0197", "T2C0.1181", "%"}},
   };
   for (const Case& c : cases) {
     LayerFile drill;

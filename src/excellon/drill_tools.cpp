@@ -46,7 +46,7 @@ ToolDefinition parse_tool(std::string_view line) {
 }  // namespace
 
 int drill_tool_find(const LayerFile& drill, double diameter_mm, double tolerance_mm) {
-  int unit = excellon_unit(drill);
+  Unit unit = excellon_unit(drill);
   double diameter = mm_to_file_value(diameter_mm, unit);
   double tolerance = mm_to_file_value(tolerance_mm, unit);
   size_t n = std::min(drill.header_count, drill.lines.size());

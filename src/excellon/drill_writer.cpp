@@ -19,14 +19,14 @@ bool is_axis(char c) { return c == 'X' || c == 'Y'; }
 
 /// How the holes of one file are written: its unit and the decimals that go with it.
 struct DrillUnits {
-  int unit;
+  Unit unit;
   int decimals;
   double operator()(double mm) const { return mm_to_file_value(mm, unit); }
 };
 
 DrillUnits units_of(const LayerFile& drill) {
-  int unit = excellon_unit(drill);
-  return DrillUnits{unit, unit == UnitMM ? 3 : 4};
+  Unit unit = excellon_unit(drill);
+  return DrillUnits{unit, unit == Unit::MM ? 3 : 4};
 }
 
 void write_hole(OutputFile& out, const DrillUnits& units, double x, double y) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "layers/layer_store.h"
+#include "layers/units.h"
 
 namespace kestrow {
 
@@ -22,7 +23,7 @@ struct DrillBoard;
 /// False when the run cannot go on.
 bool excellon_normalise(LayerFile& drill, const DrillBoard* board = nullptr);
 
-/// The unit of a drill file: UnitMM, UnitInch or UnitNone.
-int excellon_unit(const LayerFile& drill);
+/// The unit of a drill file: Unit::MM, Unit::Inch or Unit::None.
+Unit excellon_unit(const LayerFile& drill);
 
 }  // namespace kestrow

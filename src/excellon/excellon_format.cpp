@@ -97,17 +97,17 @@ void read_comment(DrillFormat& format, std::string_view comment) {
 
 }  // namespace
 
-int unit_statement(std::string_view line) {
+Unit unit_statement(std::string_view line) {
   // M71 and M72 are the metric and inch codes of older files.
-  if (line == "INCH" || line.starts_with("INCH,") || line == "M72") return UnitInch;
-  if (line == "METRIC" || line.starts_with("METRIC,") || line == "M71") return UnitMM;
-  return UnitNone;
+  if (line == "INCH" || line.starts_with("INCH,") || line == "M72") return Unit::Inch;
+  if (line == "METRIC" || line.starts_with("METRIC,") || line == "M71") return Unit::MM;
+  return Unit::None;
 }
 
 bool is_tool_definition(std::string_view line) { return line.size() >= 2 && line[0] == 'T' && is_digit(line[1]); }
 
 void read_drill_header_line(DrillFormat& format, std::string_view line) {
-  if (int unit = unit_statement(line); unit != UnitNone) {
+  if (Unit unit = unit_statement(line); unit != Unit::None) {
     format.unit = unit;
     read_unit_options(format, line);
   } else if (line == "LZ") {

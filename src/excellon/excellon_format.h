@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "layers/units.h"
+
 namespace kestrow {
 
 /// How the coordinates of a drill file are written.
@@ -21,7 +23,7 @@ constexpr int kPlatingPlated = 2;
 
 /// The number facts of a drill file, as its header states them; later statements override earlier ones.
 struct DrillFormat {
-  int unit = 0;  // UnitCode
+  Unit unit = Unit::None;
   ZeroMode zero_mode = ZeroMode::Unspecified;
   int integers = 0;  // digits before the implied decimal point
   int decimals = 0;  // digits after it
@@ -39,8 +41,8 @@ std::optional<std::string> strip_tool_parameters(std::string_view line);
 /// Whether a statement begins with "T" and a digit.
 bool is_tool_definition(std::string_view line);
 
-/// The unit a statement sets: UnitInch for "INCH", "INCH,..." or "M72", UnitMM for "METRIC", "METRIC,..."
-/// or "M71", UnitNone otherwise.
-int unit_statement(std::string_view line);
+/// The unit a statement sets: Unit::Inch for "INCH", "INCH,..." or "M72", Unit::MM for "METRIC", "METRIC,..."
+/// or "M71", Unit::None otherwise.
+Unit unit_statement(std::string_view line);
 
 }  // namespace kestrow

@@ -18,23 +18,23 @@ DrillFormat read(std::vector<std::string_view> lines) {
 TEST(DrillHeaderFormat, UnitZeroModeAndFormat) {
   struct Case {
     std::vector<std::string_view> lines;
-    int unit;
+    Unit unit;
     ZeroMode zero_mode;
     int integers, decimals;
   } cases[] = {
-      {{"METRIC,LZ,000.000"}, UnitMM, ZeroMode::Leading, 3, 3},
-      {{"INCH,TZ,00.0000"}, UnitInch, ZeroMode::Trailing, 2, 4},
-      {{"METRIC,0000.00"}, UnitMM, ZeroMode::Unspecified, 4, 2},
-      {{"INCH,LZ"}, UnitInch, ZeroMode::Leading, 0, 0},
-      {{"METRIC,LZX"}, UnitMM, ZeroMode::Unspecified, 0, 0},
-      {{"INCHES"}, UnitNone, ZeroMode::Unspecified, 0, 0},
-      {{"METRIC", "TZ"}, UnitMM, ZeroMode::Trailing, 0, 0},
-      {{";FILE_FORMAT=2:5", "INCH,LZ"}, UnitInch, ZeroMode::Leading, 2, 5},
-      {{"; FILE_FORMAT= 3 : 3"}, UnitNone, ZeroMode::Unspecified, 3, 0},  // no ':' straight after the first number
-      {{";FILE_FORMAT=4:4", ";FILE_FORMAT=x:2"}, UnitNone, ZeroMode::Unspecified, 4, 4},  // unreadable: kept
-      {{";FILE_FORMAT=99999999999:-3"}, UnitNone, ZeroMode::Unspecified, 2147483647, -3},
+      {{"METRIC,LZ,000.000"}, Unit::MM, ZeroMode::Leading, 3, 3},
+      {{"INCH,TZ,00.0000"}, Unit::Inch, ZeroMode::Trailing, 2, 4},
+      {{"METRIC,0000.00"}, Unit::MM, ZeroMode::Unspecified, 4, 2},
+      {{"INCH,LZ"}, Unit::Inch, ZeroMode::Leading, 0, 0},
+      {{"METRIC,LZX"}, Unit::MM, ZeroMode::Unspecified, 0, 0},
+      {{"INCHES"}, Unit::None, ZeroMode::Unspecified, 0, 0},
+      {{"METRIC", "TZ"}, Unit::MM, ZeroMode::Trailing, 0, 0},
+      {{";FILE_FORMAT=2:5", "INCH,LZ"}, Unit::Inch, ZeroMode::Leading, 2, 5},
+      {{"; FILE_FORMAT= 3 : 3"}, Unit::None, ZeroMode::Unspecified, 3, 0},  // no ':' straight after the first number
+      {{";FILE_FORMAT=4:4", ";FILE_FORMAT=x:2"}, Unit::None, ZeroMode::Unspecified, 4, 4},  // unreadable: kept
+      {{";FILE_FORMAT=99999999999:-3"}, Unit::None, ZeroMode::Unspecified, 2147483647, -3},
       // Later statements override earlier ones.
-      {{"INCH,TZ,00.0000", "METRIC,LZ,000.000", "TZ"}, UnitMM, ZeroMode::Trailing, 3, 3},
+      {{"INCH,TZ,00.0000", "METRIC,LZ,000.000", "TZ"}, Unit::MM, ZeroMode::Trailing, 3, 3},
   };
   for (const Case& c : cases) {
     DrillFormat f = read(c.lines);

@@ -58,7 +58,7 @@ bool is_coordinate_line(std::string_view line) {
 
 DrillSign drill_sign(std::string_view line) {
   if (line.find('*') != std::string_view::npos) return DrillSign::No;  // every Gerber statement ends in one
-  if (line == "M48" || line == "M71" || line == "M72" || unit_statement(line) != UnitNone) return DrillSign::Yes;
+  if (line == "M48" || line == "M71" || line == "M72" || unit_statement(line) != Unit::None) return DrillSign::Yes;
   if (is_tool_definition(line) && line.find('C') != std::string_view::npos) return DrillSign::Yes;
   if (is_tool_selection(line) || is_coordinate_line(line)) return DrillSign::Holes;
   for (std::string_view neutral : {"%", "G90", "G05", "M95", "M30", "M00", "LZ", "TZ", "ICI,", "FMAT,", "VER,"}) {

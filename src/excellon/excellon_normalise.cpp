@@ -33,8 +33,8 @@ DrillFormat read_header(LayerFile& drill) {
 // Settles the coordinate format of a file without decimal points; false after an error message.
 bool settle_format(DrillFormat& format, const CoordinateScan& scan, const std::string& name) {
   if (format.integers == 0 || format.decimals == 0) {
-    format.integers = format.unit == UnitMM ? 3 : 2;
-    format.decimals = format.unit == UnitMM ? 3 : 4;
+    format.integers = format.unit == Unit::MM ? 3 : 2;
+    format.decimals = format.unit == Unit::MM ? 3 : 4;
     report(Warning, "Drill file coordinate format assumed to be %d:%d, file '%s'.", format.integers, format.decimals,
            name.c_str());
   }
@@ -55,14 +55,14 @@ bool settle_format(DrillFormat& format, const CoordinateScan& scan, const std::s
 }
 
 bool dropped_from_header(std::string_view line) {
-  return line == "LZ" || line == "TZ" || unit_statement(line) != UnitNone || line.starts_with(";FILE_FORMAT");
+  return line == "LZ" || line == "TZ" || unit_statement(line) != Unit::None || line.starts_with(";FILE_FORMAT");
 }
 
 // The header without its unit, zero-mode and format statements, and with one unit statement in front of
 // the first tool definition. A header without tool definitions gets the unit in front of its end
 // statement, so that the file keeps its unit.
-std::vector<LayerLine> rewrite_header(const LayerFile& drill, int unit) {
-  const LayerLine unit_line{unit == UnitMM ? "METRIC" : "INCH"};
+std::vector<LayerLine> rewrite_header(const LayerFile& drill, Unit unit) {
+  const LayerLine unit_line{unit == Unit::MM ? "METRIC" : "INCH"};
   std::vector<LayerLine> header;
   bool unit_written = false;
   size_t n = std::min(drill.header_count, drill.lines.size());
@@ -118,7 +118,7 @@ void move_body_tools(LayerFile& drill) {
 }
 
 bool format_undeclared(const DrillFormat& format, const CoordinateScan& scan) {
-  return format.unit == UnitNone || format.integers == 0 || format.decimals == 0 ||
+  return format.unit == Unit::None || format.integers == 0 || format.decimals == 0 ||
          (format.zero_mode == ZeroMode::Unspecified && scan.width != format.integers + format.decimals);
 }
 
@@ -132,11 +132,11 @@ bool excellon_normalise(LayerFile& drill, const DrillBoard* board) {
     if (auto guessed = guess_drill_format(drill, format, *board)) {
       format = *guessed;
       report(Warning, "Drill file coordinate format decided from its holes: %s %d:%d %s, file '%s'.",
-             format.unit == UnitMM ? "metric" : "inch", format.integers, format.decimals,
+             format.unit == Unit::MM ? "metric" : "inch", format.integers, format.decimals,
              format.zero_mode == ZeroMode::Leading ? "LZ" : "TZ", drill.name.c_str());
     }
   }
-  if (format.unit == UnitNone) {
+  if (format.unit == Unit::None) {
     report(Error, "No unit set in Excellon file '%s' (assuming 'inch').", drill.name.c_str());
   }
   if ((format.plating & kPlatingNonPlated) && (format.plating & kPlatingPlated)) {
@@ -154,12 +154,12 @@ bool excellon_normalise(LayerFile& drill, const DrillBoard* board) {
   return true;
 }
 
-int excellon_unit(const LayerFile& drill) {
+Unit excellon_unit(const LayerFile& drill) {
   size_t n = std::min(drill.header_count + 1, drill.lines.size());
   for (size_t i = 0; i < n; ++i) {
-    if (int unit = unit_statement(drill.lines[i].text); unit != UnitNone) return unit;
+    if (Unit unit = unit_statement(drill.lines[i].text); unit != Unit::None) return unit;
   }
-  return UnitNone;
+  return Unit::None;
 }
 
 }  // namespace kestrow

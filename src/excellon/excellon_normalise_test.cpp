@@ -124,7 +124,7 @@ TEST_F(NormaliseTest, HeaderRewriteKeepsOneUnitInFrontOfTheTools) {
   std::vector<std::string> expected = {"M48", "INCH", "T1C0.0138", "T2C0.04", "%", "T1", "X1.50000Y2.50000", "M30"};
   EXPECT_EQ(texts(drill), expected);
   EXPECT_EQ(drill.header_count, 5u);
-  EXPECT_EQ(excellon_unit(drill), UnitInch);
+  EXPECT_EQ(excellon_unit(drill), Unit::Inch);
 }
 
 TEST_F(NormaliseTest, HeaderWithoutToolsKeepsItsUnit) {
@@ -135,7 +135,7 @@ TEST_F(NormaliseTest, HeaderWithoutToolsKeepsItsUnit) {
   std::vector<std::string> expected = {"M48", "METRIC", "M95", "X1.000Y2.000"};
   EXPECT_EQ(texts(drill), expected);
   EXPECT_EQ(drill.header_count, 3u);
-  EXPECT_EQ(excellon_unit(drill), UnitMM);
+  EXPECT_EQ(excellon_unit(drill), Unit::MM);
 }
 
 TEST_F(NormaliseTest, ToolsDefinedInTheBodyMoveIntoTheHeader) {
@@ -147,7 +147,7 @@ TEST_F(NormaliseTest, ToolsDefinedInTheBodyMoveIntoTheHeader) {
                                        "T1",  "X1.0Y1.0", "T2",        "X2.0Y2.0",  "M30"};
   EXPECT_EQ(texts(drill), expected);
   EXPECT_EQ(drill.header_count, 5u);
-  EXPECT_EQ(excellon_unit(drill), UnitInch);
+  EXPECT_EQ(excellon_unit(drill), Unit::Inch);
   EXPECT_EQ(messages, "");
 }
 
@@ -248,11 +248,11 @@ TEST_F(NormaliseTest, FixtureFilesConvert) {
 }
 
 TEST_F(NormaliseTest, UnitLooksAtTheHeaderAndOneStatementMore) {
-  EXPECT_EQ(excellon_unit(make_drill(store, {"M48", "METRIC,TZ", "%"}, 3)), UnitMM);
-  EXPECT_EQ(excellon_unit(make_drill(store, {"M48", "%", "INCH,LZ"}, 2)), UnitInch);
-  EXPECT_EQ(excellon_unit(make_drill(store, {"M48", "%", "X1.0Y1.0", "METRIC"}, 2)), UnitNone);
-  EXPECT_EQ(excellon_unit(make_drill(store, {"M48", "INCHES", "METRICAL", "%"}, 4)), UnitNone);
-  EXPECT_EQ(excellon_unit(make_drill(store, {}, 0)), UnitNone);
+  EXPECT_EQ(excellon_unit(make_drill(store, {"M48", "METRIC,TZ", "%"}, 3)), Unit::MM);
+  EXPECT_EQ(excellon_unit(make_drill(store, {"M48", "%", "INCH,LZ"}, 2)), Unit::Inch);
+  EXPECT_EQ(excellon_unit(make_drill(store, {"M48", "%", "X1.0Y1.0", "METRIC"}, 2)), Unit::None);
+  EXPECT_EQ(excellon_unit(make_drill(store, {"M48", "INCHES", "METRICAL", "%"}, 4)), Unit::None);
+  EXPECT_EQ(excellon_unit(make_drill(store, {}, 0)), Unit::None);
 }
 
 TEST(CoordinateScan, DecimalWidthAndVariableWidth) {

@@ -130,7 +130,7 @@ double arc_sweep(const ProfileArc& arc) {
   return arc_param(arc, arc.end.x, arc.end.y);
 }
 
-ArcTabCrossings find_arc_crossings(const std::vector<ProfileArc>& arcs, const LayoutTab& tab, int unit, int decimals) {
+ArcTabCrossings find_arc_crossings(const std::vector<ProfileArc>& arcs, const LayoutTab& tab, Unit unit, int decimals) {
   ArcTabCrossings found;
   if (arcs.empty()) return found;
   const TabGap gap = tab_gap(tab, unit, decimals);

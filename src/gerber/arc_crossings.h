@@ -8,6 +8,7 @@
 
 #include "gerber/drawing_state.h"
 #include "layers/layer_store.h"
+#include "layers/units.h"
 #include "panel/panel_layout.h"
 
 namespace kestrow {
@@ -68,7 +69,7 @@ struct ArcTabCrossings {
 
 /// For an 'x' tab the arcs crossed by the vertical lines at its gap's ends (lowest and highest crossing),
 /// for a 'y' tab those crossed by the horizontal lines. The gap is taken in the profile's units.
-ArcTabCrossings find_arc_crossings(const std::vector<ProfileArc>& arcs, const LayoutTab& tab, int unit, int decimals);
+ArcTabCrossings find_arc_crossings(const std::vector<ProfileArc>& arcs, const LayoutTab& tab, Unit unit, int decimals);
 
 /// The coordinate across the tab of a crossing: y for an 'x' tab, x for a 'y' tab.
 inline int32_t across(const LayoutTab& tab, FilePoint p) { return tab.axis == 'x' ? p.y : p.x; }

@@ -24,9 +24,9 @@ struct HalfExtent {
 
 /// The standard apertures of the header, by D-code: "%ADD<n>C,<d>...", "R,<w>X<h>...", "O,<w>X<h>...",
 /// "P,<outer diameter>...". Macro apertures are left out (their images count as points).
-std::map<int32_t, HalfExtent> aperture_extents(const LayerFile& layer, int unit) {
+std::map<int32_t, HalfExtent> aperture_extents(const LayerFile& layer, Unit unit) {
   std::map<int32_t, HalfExtent> extents;
-  const double to_mm = unit == UnitInch ? 25.4 : 1.0;
+  const double to_mm = unit == Unit::Inch ? 25.4 : 1.0;
   for (size_t i = 0; i < std::min(layer.header_count, layer.lines.size()); ++i) {
     const std::string_view s = layer.lines[i].text;
     if (!s.starts_with("%ADD")) continue;
@@ -59,7 +59,7 @@ double gap(double lo, double hi, double at) {
 }  // namespace
 
 double copper_clearance(const LayerFile& layer, const std::vector<AxisLine>& lines) {
-  const int unit = gerber_unit(layer);
+  const Unit unit = gerber_unit(layer);
   const int decimals = gerber_decimals_quiet(layer);
   if (lines.empty() || decimals == 0) return -1.0;
   const std::map<int32_t, HalfExtent> extents = aperture_extents(layer, unit);

@@ -127,14 +127,14 @@ bool load_gerber_file(LayerStore& store, const std::string& path, const std::opt
   return true;
 }
 
-int gerber_unit(const LayerFile& layer) {
+Unit gerber_unit(const LayerFile& layer) {
   for (size_t i = 0; i < header_size(layer); ++i) {
     std::string_view s = layer.lines[i].text;
     // G70 and G71 are the units of older files.
-    if (s == "%MOIN*%" || s == "G70*") return UnitInch;
-    if (s == "%MOMM*%" || s == "G71*") return UnitMM;
+    if (s == "%MOIN*%" || s == "G70*") return Unit::Inch;
+    if (s == "%MOMM*%" || s == "G71*") return Unit::MM;
   }
-  return UnitNone;
+  return Unit::None;
 }
 
 namespace {
@@ -174,7 +174,7 @@ int initial_interpolation(const LayerFile& layer) {
 }
 
 int find_circle_aperture(const LayerFile& layer, double diameter_mm, double tolerance_mm) {
-  const int unit = gerber_unit(layer);
+  const Unit unit = gerber_unit(layer);
   const double diameter = mm_to_file_value(diameter_mm, unit);
   const double tolerance = mm_to_file_value(tolerance_mm, unit);
   for (size_t i = 0; i < header_size(layer); ++i) {

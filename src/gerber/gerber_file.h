@@ -5,6 +5,7 @@
 #include <string>
 
 #include "layers/layer_store.h"
+#include "layers/units.h"
 
 namespace kestrow {
 
@@ -21,8 +22,8 @@ bool read_gerber_statements(LayerFile& layer, std::string bytes);
 /// command letter or "%", and at least one ends as a Gerber statement ends.
 bool is_gerber_content(const LayerFile& layer);
 
-/// The unit of a Gerber layer: UnitMM, UnitInch or UnitNone.
-int gerber_unit(const LayerFile& layer);
+/// The unit of a Gerber layer: Unit::MM, Unit::Inch or Unit::None.
+Unit gerber_unit(const LayerFile& layer);
 
 /// The count of decimal digits of the layer's coordinates (1 to 9), or 0 when the format is missing.
 int gerber_decimals(const LayerFile& layer);

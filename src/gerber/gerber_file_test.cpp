@@ -134,13 +134,13 @@ TEST_F(GerberLoad, FilesThatAreNoGerberAreRefused) {
 }
 
 TEST(GerberHeader, Unit) {
-  EXPECT_EQ(gerber_unit(TextLayer("%MOMM*%\n%MOIN*%\nD10*").layer), UnitMM);
-  EXPECT_EQ(gerber_unit(TextLayer("%FSLAX24Y24*%\n%MOIN*%\nD10*").layer), UnitInch);
-  EXPECT_EQ(gerber_unit(TextLayer("%MOmm*%\n%FSLAX24Y24*MOIN*%\nD10*").layer), UnitNone);
-  EXPECT_EQ(gerber_unit(TextLayer("D10*\n%MOMM*%").layer), UnitNone);  // only the header counts
+  EXPECT_EQ(gerber_unit(TextLayer("%MOMM*%\n%MOIN*%\nD10*").layer), Unit::MM);
+  EXPECT_EQ(gerber_unit(TextLayer("%FSLAX24Y24*%\n%MOIN*%\nD10*").layer), Unit::Inch);
+  EXPECT_EQ(gerber_unit(TextLayer("%MOmm*%\n%FSLAX24Y24*MOIN*%\nD10*").layer), Unit::None);
+  EXPECT_EQ(gerber_unit(TextLayer("D10*\n%MOMM*%").layer), Unit::None);  // only the header counts
   // Older files give the unit as G70 (inch) or G71 (mm); the first unit statement decides.
-  EXPECT_EQ(gerber_unit(TextLayer("G75*\nG70*\n%FSLAX24Y24*%\nD10*").layer), UnitInch);
-  EXPECT_EQ(gerber_unit(TextLayer("G71*\n%MOIN*%\nD10*").layer), UnitMM);
+  EXPECT_EQ(gerber_unit(TextLayer("G75*\nG70*\n%FSLAX24Y24*%\nD10*").layer), Unit::Inch);
+  EXPECT_EQ(gerber_unit(TextLayer("G71*\n%MOIN*%\nD10*").layer), Unit::MM);
 }
 
 TEST(GerberHeader, Decimals) {

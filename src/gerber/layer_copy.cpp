@@ -117,7 +117,7 @@ bool write_statements(OutputFile& out, const LayerFile& layer, const CopyPrelude
 }  // namespace
 
 bool write_layer_copy(OutputFile& out, const LayerFile& layer, double dx_mm, double dy_mm, CopyContext& context) {
-  const int unit = gerber_unit(layer);
+  const Unit unit = gerber_unit(layer);
   const int decimals = gerber_decimals_quiet(layer);
   if (!coord_fits(dx_mm, unit, decimals) || !coord_fits(dy_mm, unit, decimals)) {
     report(Error, "Board offset %.2f x %.2f mm does not fit the coordinates of file '%s'.", dx_mm, dy_mm,

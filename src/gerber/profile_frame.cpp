@@ -32,7 +32,8 @@ struct Frame {
   int64_t c;           // corner radius of a full frame
   BoardEnvelope envelope;
   int columns, rows;
-  int unit, decimals;
+  Unit unit;
+  int decimals;
   bool cut_x, cut_y;  // V-cut axes: the inner edges across them are cut lines
 };
 

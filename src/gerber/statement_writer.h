@@ -6,13 +6,14 @@
 
 #include "layers/layer_store.h"
 #include "layers/output_file.h"
+#include "layers/units.h"
 
 namespace kestrow {
 
 /// Millimetres to the integer coordinates of one layer. The results stay within 32 bits; sums of them are
 /// formed in 64 bits by the writers, so no panel size can overflow the arithmetic.
 struct FileScale {
-  int unit = 0;
+  Unit unit = Unit::None;
   int decimals = 0;
   int64_t operator()(double mm) const;
 };

@@ -3,6 +3,7 @@
 
 #include "font/stroke_font.h"
 #include "layers/output_file.h"
+#include "layers/units.h"
 
 namespace kestrow {
 
@@ -11,10 +12,10 @@ namespace kestrow {
 /// upwards).
 struct TextFrame {
   bool along_x = true;
-  double scale = 0.0;     // signed text height in mm: one em
-  double baseline = 0.0;  // the baseline's coordinate across the text
-  double pen = 0.0;       // the pen's coordinate along the text; moves on by each glyph's advance
-  int unit = 0;           // the layer's unit and decimals
+  double scale = 0.0;      // signed text height in mm: one em
+  double baseline = 0.0;   // the baseline's coordinate across the text
+  double pen = 0.0;        // the pen's coordinate along the text; moves on by each glyph's advance
+  Unit unit = Unit::None;  // the layer's unit and decimals
   int decimals = 0;
 };
 

@@ -41,7 +41,7 @@ bool crosses_two_edges(const SpanningEdges& edges) { return edges.lowest >= 0 &&
 // it does changes only where the gap's ends pass a straight edge's ends, so those positions, and the same one
 // file unit further in (rounding the gap's ends may lose the edge by a unit), are all that need trying.
 std::optional<double> nearest_fitting_position(const std::vector<ProfileSegment>& segments, const LayoutTab& tab,
-                                               int unit, int decimals) {
+                                               Unit unit, int decimals) {
   constexpr size_t kMostSegments = 4000;  // the search tries every end against every edge
   if (segments.size() > kMostSegments) return std::nullopt;
   const bool horizontal = tab.axis == 'x';
@@ -78,7 +78,7 @@ std::optional<double> nearest_fitting_position(const std::vector<ProfileSegment>
 /// for that spot.
 bool settle_tab(LayoutTab& tab, bool by_default, const std::vector<ProfileSegment>& segments,
                 const std::vector<ProfileArc>& arcs, const BoardEnvelope& envelope, int64_t spacing_x,
-                int64_t spacing_y, PointMM board_origin, int unit, int decimals) {
+                int64_t spacing_y, PointMM board_origin, Unit unit, int decimals) {
   const bool horizontal = tab.axis == 'x';
   SpanningEdges edges = find_spanning_edges(segments, tab, unit, decimals);
   // A round edge takes the tab only where no straight stretch does: straight edges are cut as they always
@@ -136,7 +136,7 @@ void set_bridges(LayoutTab& tab, int32_t lower_edge, int32_t upper_edge, const B
   tab.upper_bridge_to_board = clamp_to_int32(d_low + d_up + s);
 }
 
-SpanningEdges find_spanning_edges(const std::vector<ProfileSegment>& segments, const LayoutTab& tab, int unit,
+SpanningEdges find_spanning_edges(const std::vector<ProfileSegment>& segments, const LayoutTab& tab, Unit unit,
                                   int decimals) {
   const TabGap gap = tab_gap(tab, unit, decimals);
   SpanningEdges found;
@@ -167,7 +167,7 @@ SpanningEdges find_spanning_edges(const std::vector<ProfileSegment>& segments, c
 std::vector<LayoutTab> settle_tab_crossings(const LayerFile& profile, const TabTable& tabs, double spacing_x,
                                             double spacing_y, PointMM board_origin) {
   std::vector<LayoutTab> settled;
-  const int unit = gerber_unit(profile);
+  const Unit unit = gerber_unit(profile);
   const int decimals = gerber_decimals(profile);
   BoardEnvelope envelope{};
   const bool traced = trace_envelope(profile, envelope);

@@ -6,6 +6,7 @@
 #include "gerber/board_envelope.h"
 #include "gerber/profile.h"
 #include "layers/layer_store.h"
+#include "layers/units.h"
 #include "panel/panel_layout.h"
 #include "panel/tabs.h"
 
@@ -20,7 +21,7 @@ struct SpanningEdges {
 
 /// For an 'x' tab the horizontal segments covering its gap in X, for a 'y' tab the vertical ones covering it
 /// in Y; among equal heights the first in list order wins. The gap is taken in the profile's units.
-SpanningEdges find_spanning_edges(const std::vector<ProfileSegment>& segments, const LayoutTab& tab, int unit,
+SpanningEdges find_spanning_edges(const std::vector<ProfileSegment>& segments, const LayoutTab& tab, Unit unit,
                                   int decimals);
 
 /// Records where a tab meets its lower and upper edges (file units) and how far its bridges reach from

@@ -4,7 +4,7 @@
 
 namespace kestrow {
 
-TabGap tab_gap(const LayoutTab& tab, int unit, int decimals) {
+TabGap tab_gap(const LayoutTab& tab, Unit unit, int decimals) {
   TabGap gap;
   gap.lo = mm_to_file_coord(tab.position - tab.span / 2, unit, decimals);
   gap.hi = mm_to_file_coord(tab.position + tab.span / 2, unit, decimals);

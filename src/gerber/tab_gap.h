@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "layers/units.h"
 #include "panel/panel_layout.h"
 
 namespace kestrow {
@@ -15,6 +16,6 @@ struct TabGap {
 };
 
 /// The gap of `tab` in the file units of a layer with the given unit and decimals.
-TabGap tab_gap(const LayoutTab& tab, int unit, int decimals);
+TabGap tab_gap(const LayoutTab& tab, Unit unit, int decimals);
 
 }  // namespace kestrow

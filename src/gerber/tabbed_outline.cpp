@@ -23,7 +23,8 @@ namespace {
 bool is_horizontal(const ProfileSegment& s) { return s.y1 == s.y2; }
 
 /// Marks the edges each settled tab crosses: the same two straight edges its crossings were settled on.
-void mark_cut_edges(std::vector<ProfileSegment>& segments, const std::vector<LayoutTab>& tabs, int unit, int decimals) {
+void mark_cut_edges(std::vector<ProfileSegment>& segments, const std::vector<LayoutTab>& tabs, Unit unit,
+                    int decimals) {
   for (const LayoutTab& tab : tabs) {
     const SpanningEdges edges = find_spanning_edges(segments, tab, unit, decimals);
     if (edges.lowest < 0 || edges.lowest == edges.highest) continue;
@@ -194,7 +195,7 @@ void append_bridge_on_vertical(OutlineBuilder& out, const TabGap& g, const Bridg
 struct PieceContext {
   const std::vector<LayoutTab>& tabs;
   BoardEdgeFlags flags;
-  int unit;
+  Unit unit;
   int decimals;
   int32_t aperture;   // the aperture in force where the next piece is appended
   int interpolation;  // the interpolation mode in force there
@@ -270,7 +271,7 @@ struct ArcTab {
 /// Sorts the settled tabs the way they were settled: those that cross two straight edges are cut there,
 /// the others that cross arcs on both sides are cut into the arcs.
 void split_tabs(const std::vector<ProfileSegment>& segments, const std::vector<ProfileArc>& arcs,
-                const std::vector<LayoutTab>& tabs, int unit, int decimals, std::vector<LayoutTab>& straight,
+                const std::vector<LayoutTab>& tabs, Unit unit, int decimals, std::vector<LayoutTab>& straight,
                 std::vector<ArcTab>& round) {
   for (const LayoutTab& tab : tabs) {
     const SpanningEdges edges = find_spanning_edges(segments, tab, unit, decimals);
@@ -421,7 +422,7 @@ LayerFile build_tabbed_outline(const LayerFile& profile, const std::vector<Layou
     return outline;
   }
 
-  const int unit = gerber_unit(profile);
+  const Unit unit = gerber_unit(profile);
   const int decimals = gerber_decimals(profile);
   std::vector<LayoutTab> straight_tabs;
   std::vector<ArcTab> arc_tabs;

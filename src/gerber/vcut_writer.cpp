@@ -18,7 +18,7 @@ constexpr double kNoteGap = 0.5;             // mm between a line and its note
 /// Millimetres to a layer's integer coordinates, rounded to the nearest on both sides of zero: a cut line
 /// on the rails' outer edge must meet the frame, which is drawn from the envelope's integers.
 struct NearestScale {
-  int unit = 0;
+  Unit unit = Unit::None;
   int decimals = 0;
   int64_t operator()(double mm) const { return std::llround(mm_to_file_value(mm, unit) * power_of_ten(decimals)); }
 };
@@ -67,7 +67,7 @@ void write_vcut_file(OutputFile& out, const std::vector<CutLine>& lines) {
   out.line("%ADD10C,0.100000*%");
   out.line("D10*");
   out.line("G01*");
-  const NearestScale scale{UnitMM, 6};
+  const NearestScale scale{Unit::MM, 6};
   for (const CutLine& line : lines) put_line(out, line, scale);
   out.line("M02*");
 }

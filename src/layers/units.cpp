@@ -6,8 +6,8 @@
 namespace kestrow {
 
 namespace {
-double scaled(double mm, int unit, int decimals) {
-  double value = unit == UnitInch ? mm / 25.4 : mm;
+double scaled(double mm, Unit unit, int decimals) {
+  double value = unit == Unit::Inch ? mm / 25.4 : mm;
   return value * power_of_ten(decimals) + 0.5;
 }
 }  // namespace
@@ -19,15 +19,15 @@ double power_of_ten(int decimals) {
   return kPowers[decimals];
 }
 
-double mm_to_file_value(double mm, int unit) { return unit == UnitMM ? mm : mm / 25.4; }
+double mm_to_file_value(double mm, Unit unit) { return unit == Unit::MM ? mm : mm / 25.4; }
 
-bool coord_fits(double mm, int unit, int decimals) {
+bool coord_fits(double mm, Unit unit, int decimals) {
   double v = std::trunc(scaled(mm, unit, decimals));
   return v >= static_cast<double>(std::numeric_limits<int32_t>::min()) &&
          v <= static_cast<double>(std::numeric_limits<int32_t>::max());
 }
 
-int32_t mm_to_file_coord(double mm, int unit, int decimals) {
+int32_t mm_to_file_coord(double mm, Unit unit, int decimals) {
   double v = std::trunc(scaled(mm, unit, decimals));
   if (std::isnan(v)) return 0;
   if (v <= static_cast<double>(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
@@ -35,9 +35,9 @@ int32_t mm_to_file_coord(double mm, int unit, int decimals) {
   return static_cast<int32_t>(v);
 }
 
-double file_coord_to_mm(long coord, int unit, int decimals) {
+double file_coord_to_mm(long coord, Unit unit, int decimals) {
   double mm = static_cast<double>(coord) / power_of_ten(decimals);
-  return unit == UnitInch ? mm * 25.4 : mm;
+  return unit == Unit::Inch ? mm * 25.4 : mm;
 }
 
 }  // namespace kestrow

@@ -6,24 +6,24 @@
 namespace kestrow {
 
 /// The unit of a layer file.
-enum UnitCode { UnitNone = 0, UnitMM = 1, UnitInch = 2 };
+enum class Unit { None = 0, MM = 1, Inch = 2 };
 
 /// Millimetres as a decimal file value: unchanged for millimetre files, divided by 25.4 otherwise
 /// (including files without a unit).
-double mm_to_file_value(double mm, int unit);
+double mm_to_file_value(double mm, Unit unit);
 
 /// Millimetres as an integer file coordinate with `decimals` decimal digits: divided by 25.4 for inch files,
 /// scaled, 0.5 added and the fraction cut toward zero (so -7.0 mm at 6 decimals is -6999999; every writer
 /// rounds this way so that coordinates that must meet do meet). Values beyond the 32-bit range saturate and
 /// NaN gives 0, so no input can make the conversion undefined; callers that must refuse such values check
 /// them with coord_fits first.
-int32_t mm_to_file_coord(double mm, int unit, int decimals);
+int32_t mm_to_file_coord(double mm, Unit unit, int decimals);
 
 /// Whether mm_to_file_coord of this value lands inside the 32-bit range without saturating.
-bool coord_fits(double mm, int unit, int decimals);
+bool coord_fits(double mm, Unit unit, int decimals);
 
 /// A file coordinate as millimetres.
-double file_coord_to_mm(long coord, int unit, int decimals);
+double file_coord_to_mm(long coord, Unit unit, int decimals);
 
 /// 10 to the power of `decimals` (0 to 9; others clamp into that range).
 double power_of_ten(int decimals);
