@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The worked panel: two columns of a 50 x 30 board in one row, spacing 2, rails of 5, an eC frame.
     PanelSettings settings;
     settings.columns = 2;
-    settings.frame = {FrameEC, EdgeBottom, 80.0};
+    settings.frame = {FrameKind::EC, Edge::Bottom, 80.0};
     PanelGeometry geometry;
     geometry.board_size = {50.0, 30.0};
     geometry.pitch = {52.0, 32.0};

@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // One writer for every run: its 1 MiB buffer would otherwise dominate the time of a run.
   static std::string sink;
   static kestrow::OutputFile out(&sink);
-  for (int edge = 0; edge <= 4; ++edge) {
+  for (kestrow::Edge edge :
+       {kestrow::Edge::None, kestrow::Edge::Bottom, kestrow::Edge::Top, kestrow::Edge::Left, kestrow::Edge::Right}) {
     kestrow::LabelSpec label{edge, text, 3.0, 0.375};
     const kestrow::LabelPlace place =
         kestrow::place_rail_label(label, kestrow::PointMM{0, 0}, kestrow::PointMM{100, 80}, 5.0, 5.0, builtin());

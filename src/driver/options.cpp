@@ -109,20 +109,20 @@ void check_ec_distance(FrameSpec& frame, const OptionUse& use) {
   bool conforming = n >= 30 && std::fmod(n, 10.0) == 0 && std::fabs(frame.distance - n) <= 1e-6;
   if (!conforming)
     report(Warning, "Non-conforming spacing for eC-tooling holes, option '-%s'.", use.option_text.c_str());
-  if (n <= 5) frame.kind = FrameNone;
+  if (n <= 5) frame.kind = FrameKind::None;
 }
 
 void read_fix(PanelSettings& s, const OptionUse& use) {
   const std::string& v = use.value;
   FrameSpec& frame = s.frame;
   if (word_then_colon_or_end(v, 0, "eC", true)) {
-    frame.kind = FrameEC;
-    frame.edge = EdgeBottom;
+    frame.kind = FrameKind::EC;
+    frame.edge = Edge::Bottom;
     size_t pos = 2;
     if (pos < v.size() && v[pos] == ':') {
       ++pos;
-      frame.edge = parse_edge(v, pos, EdgeBottom, use.option_text);
-      if (frame.edge != EdgeNone && pos < v.size() && v[pos] == ':') {
+      frame.edge = parse_edge(v, pos, Edge::Bottom, use.option_text);
+      if (frame.edge != Edge::None && pos < v.size() && v[pos] == ':') {
         ++pos;
         std::string distance = v.substr(pos);
         check_numeric(distance, use.option_text);
@@ -133,7 +133,7 @@ void read_fix(PanelSettings& s, const OptionUse& use) {
     return;
   }
   if (word_then_colon_or_end(v, 0, "placeAll", true)) {
-    frame.kind = FramePlaceAll;
+    frame.kind = FrameKind::PlaceAll;
     frame.distance = 50.0;
     size_t pos = 8;
     if (pos < v.size() && v[pos] == ':') {
@@ -143,7 +143,7 @@ void read_fix(PanelSettings& s, const OptionUse& use) {
       std::string distance = v.substr(pos);
       check_numeric(distance, use.option_text);
       frame.distance = string_to_double(distance);
-      if (frame.distance <= 10.0) frame.kind = FrameNone;
+      if (frame.distance <= 10.0) frame.kind = FrameKind::None;
     }
     return;
   }
@@ -169,7 +169,7 @@ void read_label(PanelSettings& s, const OptionUse& use) {
   const std::string& v = use.value;
   LabelSpec& label = s.label;
   size_t pos = 0;
-  label.edge = parse_edge(v, pos, EdgeBottom, use.option_text);
+  label.edge = parse_edge(v, pos, Edge::Bottom, use.option_text);
   if (pos < v.size() && v[pos] == ':') {
     label.text = v.substr(pos + 1, kLabelTextMax);
     if (v.size() - (pos + 1) > kLabelTextMax) drop_cut_character(label.text);
@@ -179,7 +179,7 @@ void read_label(PanelSettings& s, const OptionUse& use) {
   }
   if (label.text.empty()) {
     report(Error, "Empty text for option '-%s'.", use.option_text.c_str());
-    label.edge = EdgeNone;
+    label.edge = Edge::None;
   }
 }
 
@@ -358,12 +358,12 @@ void check_numeric(std::string_view value, std::string_view option_text) {
   }
 }
 
-int parse_edge(std::string_view text, size_t& pos, int default_edge, std::string_view option_text) {
+Edge parse_edge(std::string_view text, size_t& pos, Edge default_edge, std::string_view option_text) {
   if (pos >= text.size() || text[pos] == ':') return default_edge;
   static constexpr struct {
     const char* word;
-    int edge;
-  } kEdges[] = {{"bottom", EdgeBottom}, {"top", EdgeTop}, {"left", EdgeLeft}, {"right", EdgeRight}};
+    Edge edge;
+  } kEdges[] = {{"bottom", Edge::Bottom}, {"top", Edge::Top}, {"left", Edge::Left}, {"right", Edge::Right}};
   for (const auto& e : kEdges) {
     if (word_then_colon_or_end(text, pos, e.word, false)) {
       pos += std::string_view(e.word).size();
@@ -371,7 +371,7 @@ int parse_edge(std::string_view text, size_t& pos, int default_edge, std::string
     }
   }
   report(Error, "Incorrect edge for option '-%.*s'.", static_cast<int>(option_text.size()), option_text.data());
-  return EdgeNone;
+  return Edge::None;
 }
 
 OptionResult handle_option(PanelSettings& settings, const std::vector<std::string>& args, size_t& index) {

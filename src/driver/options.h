@@ -23,8 +23,8 @@ OptionResult handle_option(PanelSettings& settings, const std::vector<std::strin
 
 /// Reads an edge word ("bottom", "top", "left", "right", followed by ":" or the end) at `pos` of `text`
 /// and moves `pos` past it. An empty text or ":" gives `default_edge` without moving; anything else is
-/// reported and gives EdgeNone.
-int parse_edge(std::string_view text, size_t& pos, int default_edge, std::string_view option_text);
+/// reported and gives Edge::None.
+Edge parse_edge(std::string_view text, size_t& pos, Edge default_edge, std::string_view option_text);
 
 /// The override that "-layer <file>=<keyword>" stands for, or nothing when the keyword is unknown or the
 /// file name empty. Keywords are read in any letter case.

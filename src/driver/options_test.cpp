@@ -106,32 +106,33 @@ TEST(Options, Tabs) {
 TEST(Options, Fix) {
   struct Case {
     std::vector<std::string> args;
-    int kind, edge;
+    FrameKind kind;
+    Edge edge;
     double distance;
     std::string messages;
   };
   const Case cases[] = {
-      {{"-fix", "eC"}, FrameEC, EdgeBottom, 0, ""},
-      {{"-fix", "ec:top:40"}, FrameEC, EdgeTop, 40, ""},
+      {{"-fix", "eC"}, FrameKind::EC, Edge::Bottom, 0, ""},
+      {{"-fix", "ec:top:40"}, FrameKind::EC, Edge::Top, 40, ""},
       {{"-fix", "eC:top:45"},
-       FrameEC,
-       EdgeTop,
+       FrameKind::EC,
+       Edge::Top,
        45,
        "WARNING: Non-conforming spacing for eC-tooling holes, option '-fix'.\n"},
       {{"-fix", "eC:top:5"},
-       FrameNone,
-       EdgeTop,
+       FrameKind::None,
+       Edge::Top,
        5,
        "WARNING: Non-conforming spacing for eC-tooling holes, option '-fix'.\n"},
-      {{"-fix", "eC::40"}, FrameEC, EdgeBottom, 40, ""},
-      {{"-fix=EC:left"}, FrameEC, EdgeLeft, 0, ""},
-      {{"-fix", "eC:middle:40"}, FrameEC, EdgeNone, 0, "ERROR: Incorrect edge for option '-fix'.\n"},
-      {{"-fix", "placeAll"}, FramePlaceAll, EdgeNone, 50, ""},
-      {{"-fix", "placeall:x:60"}, FramePlaceAll, EdgeNone, 60, ""},
-      {{"-fix", "placeAll:8"}, FrameNone, EdgeNone, 8, ""},
+      {{"-fix", "eC::40"}, FrameKind::EC, Edge::Bottom, 40, ""},
+      {{"-fix=EC:left"}, FrameKind::EC, Edge::Left, 0, ""},
+      {{"-fix", "eC:middle:40"}, FrameKind::EC, Edge::None, 0, "ERROR: Incorrect edge for option '-fix'.\n"},
+      {{"-fix", "placeAll"}, FrameKind::PlaceAll, Edge::None, 50, ""},
+      {{"-fix", "placeall:x:60"}, FrameKind::PlaceAll, Edge::None, 60, ""},
+      {{"-fix", "placeAll:8"}, FrameKind::None, Edge::None, 8, ""},
       {{"-fix", "eCx"},
-       FrameNone,
-       EdgeNone,
+       FrameKind::None,
+       Edge::None,
        0,
        "ERROR: Unknown frame type (must be 'eC' or 'placeAll') for option '-fix'.\n"},
   };
@@ -170,21 +171,21 @@ TEST(Options, Vcut) {
 
 TEST(Options, Label) {
   Parsed p = parse({"-label", "top:Rev_B"});
-  EXPECT_EQ(p.settings.label.edge, EdgeTop);
+  EXPECT_EQ(p.settings.label.edge, Edge::Top);
   EXPECT_EQ(p.settings.label.text, "Rev B");
 
   p = parse({"-label", "bottom:"});
-  EXPECT_EQ(p.settings.label.edge, EdgeNone);
+  EXPECT_EQ(p.settings.label.edge, Edge::None);
   EXPECT_EQ(p.messages, "ERROR: Empty text for option '-label'.\n");
 
   p = parse({"-label", "Rev_B"});
-  EXPECT_EQ(p.settings.label.edge, EdgeNone);
+  EXPECT_EQ(p.settings.label.edge, Edge::None);
   EXPECT_EQ(p.messages,
             "ERROR: Incorrect edge for option '-label'.\n"
             "ERROR: Empty text for option '-label'.\n");
 
   p = parse({"-label", "top:First", "-label=left"});  // keeps the earlier text
-  EXPECT_EQ(p.settings.label.edge, EdgeLeft);
+  EXPECT_EQ(p.settings.label.edge, Edge::Left);
   EXPECT_EQ(p.settings.label.text, "First");
 
   p = parse({"-label", "right:" + std::string(150, 'x')});

@@ -163,11 +163,11 @@ void set_panel_size(const PanelSettings& s, PanelGeometry& g) {
 }
 
 void set_ec_distance(PanelSettings& s, const PanelGeometry& g) {
-  if (s.frame.kind != FrameEC || s.frame.distance >= kPresent) return;
+  if (s.frame.kind != FrameKind::EC || s.frame.distance >= kPresent) return;
   double d = 0;
-  if (s.frame.edge == EdgeBottom || s.frame.edge == EdgeTop) {
+  if (s.frame.edge == Edge::Bottom || s.frame.edge == Edge::Top) {
     d = g.panel_size.x - 2 * (s.rail_x + s.spacing_x + s.fiducial);
-  } else if (s.frame.edge == EdgeLeft || s.frame.edge == EdgeRight) {
+  } else if (s.frame.edge == Edge::Left || s.frame.edge == Edge::Right) {
     d = g.panel_size.y - 2 * (s.rail_y + s.spacing_y);
   }
   double n = std::trunc(0.9 * d);
@@ -212,7 +212,7 @@ void analyse_profile(LayerFile& profile, PanelSettings& s, PanelGeometry& g) {
 // The label's height and stroke follow from the width of its rail.
 void set_up_label(LayerFile& legend, PanelSettings& s) {
   LabelSpec& label = s.label;
-  double rail = (label.edge == EdgeBottom || label.edge == EdgeTop) ? s.rail_y : s.rail_x;
+  double rail = (label.edge == Edge::Bottom || label.edge == Edge::Top) ? s.rail_y : s.rail_x;
   label.height = rail - 2.0;
   if (label.height > 4.0) label.height = 4.0;
   if (label.height < 1.0) {
@@ -221,7 +221,7 @@ void set_up_label(LayerFile& legend, PanelSettings& s) {
     } else {
       report(Error, "Rail on the selected edge is too narrow for a label.");
     }
-    label.edge = EdgeNone;
+    label.edge = Edge::None;
     return;
   }
   label.stroke = label.height / 8.0;
@@ -243,17 +243,17 @@ void add_feature_apertures(LayerFile& layer, int kind, PanelSettings& s, PanelGe
       // A drill layer written as a Gerber file flashes the panel's holes with apertures of their sizes.
       if (s.drill > kPresent) ensure_aperture(layer, s.drill, "MechanicalDrill");
       if (s.tooling > kPresent) ensure_aperture(layer, s.tooling, "MechanicalDrill");
-      if (s.frame.kind == FrameEC) ensure_aperture(layer, kEcRegistrationDrill, "MechanicalDrill");
+      if (s.frame.kind == FrameKind::EC) ensure_aperture(layer, kEcRegistrationDrill, "MechanicalDrill");
       break;
     case PasteTop:
     case PasteBottom:
       if (s.fiducial > kPresent) ensure_aperture(layer, s.fiducial);
-      if (s.frame.kind == FrameEC) ensure_aperture(layer, kEcStencilHole);
-      if (s.frame.kind == FrameEC || s.frame.kind == FramePlaceAll)
+      if (s.frame.kind == FrameKind::EC) ensure_aperture(layer, kEcStencilHole);
+      if (s.frame.kind == FrameKind::EC || s.frame.kind == FrameKind::PlaceAll)
         add_circle_aperture(layer, kStencilOutlineWidth, "Profile");
       break;
     case LegendTop:
-      if (s.label.edge != EdgeNone) set_up_label(layer, s);
+      if (s.label.edge != Edge::None) set_up_label(layer, s);
       if (s.vcut.note_height > 0.0) ensure_aperture(layer, s.vcut.note_stroke);
       break;
     default: break;
@@ -264,7 +264,7 @@ void add_feature_tools(LayerFile& drill, int kind, const PanelSettings& s) {
   if (kind != NonPlatedDrill) return;
   if (s.drill > kPresent) ensure_tool(drill, s.drill);
   if (s.tooling > kPresent) ensure_tool(drill, s.tooling);
-  if (s.frame.kind == FrameEC) ensure_tool(drill, kEcRegistrationDrill);
+  if (s.frame.kind == FrameKind::EC) ensure_tool(drill, kEcRegistrationDrill);
 }
 
 // One line per file whose function came from a rule the user may want to check: the layer map.
@@ -407,9 +407,9 @@ void check_settings(PanelSettings& s) {
     report(Warning, "Tab width is too small, reset to %.2f mm.", s.tab_width);
   }
   check_rail_features(s);
-  if (s.frame.kind == FrameEC && (s.rail_x < 4.999999 || s.rail_y < 4.999999)) {
+  if (s.frame.kind == FrameKind::EC && (s.rail_x < 4.999999 || s.rail_y < 4.999999)) {
     report(Error, "eC-tooling requires rails that are %.1f mm or larger, full frame.", 5.0);
-    s.frame.kind = FrameNone;
+    s.frame.kind = FrameKind::None;
   }
 }
 
@@ -448,10 +448,10 @@ bool close_analysis(PanelSettings& s, const PanelGeometry& g, const LayerCounts&
   if (counts[Profile] > 1) report(Error, "Multiple Gerber files for profile (PCB contour) detected.");
   if (counts[NonPlatedDrill] == 0) report(Error, "No drill file for Non-Plated holes detected.");
   if (counts[NonPlatedDrill] > 1) report(Error, "Multiple drill files for Non-Plated holes detected.");
-  if (s.frame.kind == FrameEC) {
+  if (s.frame.kind == FrameKind::EC) {
     const FrameSpec& f = s.frame;
-    bool along_x = f.edge == EdgeBottom || f.edge == EdgeTop;
-    bool along_y = f.edge == EdgeLeft || f.edge == EdgeRight;
+    bool along_x = f.edge == Edge::Bottom || f.edge == Edge::Top;
+    bool along_y = f.edge == Edge::Left || f.edge == Edge::Right;
     if ((along_x && f.distance > g.panel_size.x - 2 * (s.rail_x + s.spacing_x) - 3) ||
         (along_y && f.distance > g.panel_size.y - 2 * (s.rail_y + s.spacing_y) - 3)) {
       report(Error, "eC-tooling registration holes fall outside the panel frame.");
@@ -483,7 +483,7 @@ bool settle_panel_layout(const LayerStore& store, const PanelSettings& s, const 
     }
   }
   place_mouse_bites(layout, s);
-  if (font != nullptr && s.label.edge != EdgeNone) {
+  if (font != nullptr && s.label.edge != Edge::None) {
     layout.label = place_rail_label(s.label, layout.frame_origin, layout.panel_size, s.rail_x, s.rail_y, *font);
   }
   auto on_axis = [&](char axis) {

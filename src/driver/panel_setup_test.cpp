@@ -48,21 +48,21 @@ TEST(CheckSettings, RailsTooNarrowForFeatures) {
     int frame_after;
   };
   const Case cases[] = {
-      {2.5, 2.5, 3.0, FrameNone,
+      {2.5, 2.5, 3.0, FrameKind::None,
        "ERROR: Rail size of 2.50 mm is too small for fiducials (minimum 3.00 mm required), fiducials omitted.\n"
        "ERROR: Rail size of 2.50 mm is too small for tooling holes (minimum 4.00 mm required), tooling holes "
        "omitted.\n",
-       0, 0, FrameNone},
-      {5, 5, 4.0, FrameNone,
+       0, 0, FrameKind::None},
+      {5, 5, 4.0, FrameKind::None,
        "ERROR: Rail size of 5.00 mm is too small for tooling holes (minimum 5.00 mm required), tooling holes "
        "omitted.\n",
-       1, 0, FrameNone},
-      {0, 5, 3.0, FrameNone, "", 1, 3, FrameNone},
-      {5, 0, 3.0, FrameNone, "", 1, 3, FrameNone},
-      {0, 0, 3.0, FrameNone, "", 1, 3, FrameNone},
-      {5, 4, 2.0, FrameEC, "ERROR: eC-tooling requires rails that are 5.0 mm or larger, full frame.\n", 1, 2,
-       FrameNone},
-      {5, 5, 3.0, FrameEC, "", 1, 3, FrameEC},
+       1, 0, FrameKind::None},
+      {0, 5, 3.0, FrameKind::None, "", 1, 3, FrameKind::None},
+      {5, 0, 3.0, FrameKind::None, "", 1, 3, FrameKind::None},
+      {0, 0, 3.0, FrameKind::None, "", 1, 3, FrameKind::None},
+      {5, 4, 2.0, FrameKind::EC, "ERROR: eC-tooling requires rails that are 5.0 mm or larger, full frame.\n", 1, 2,
+       FrameKind::None},
+      {5, 5, 3.0, FrameKind::EC, "", 1, 3, FrameKind::EC},
   };
   for (const auto& c : cases) {
     PanelSettings s;
@@ -129,9 +129,9 @@ struct BoardTest : ::testing::Test {
 TEST_F(BoardTest, EveryLayerGetsTheAperturesAndToolsOfItsPanelFeatures) {
   settings.columns = 3;
   settings.rows = 2;
-  settings.frame.kind = FrameEC;
-  settings.frame.edge = EdgeBottom;
-  settings.label.edge = EdgeTop;
+  settings.frame.kind = FrameKind::EC;
+  settings.frame.edge = Edge::Bottom;
+  settings.label.edge = Edge::Top;
   settings.label.text = "Rev B";
   ASSERT_TRUE(analyse()) << messages;
   EXPECT_EQ(messages,
@@ -163,17 +163,17 @@ TEST_F(BoardTest, EveryLayerGetsTheAperturesAndToolsOfItsPanelFeatures) {
 
 TEST_F(BoardTest, LabelSizeFollowsItsRail) {
   struct Case {
-    int edge;
+    Edge edge;
     double rail_x, rail_y;
     double height, stroke;
     std::string message;
   };
   const Case cases[] = {
-      {EdgeTop, 5, 5, 3.0, 0.375, ""},
-      {EdgeBottom, 5, 10, 4.0, 0.5, ""},
-      {EdgeLeft, 3.5, 5, 1.5, 0.1875, ""},
-      {EdgeTop, 5, 2.5, 0, 0, "ERROR: Rail on the selected edge is too narrow for a label.\n"},
-      {EdgeRight, 0, 5, 0, 0, "ERROR: No rail on the selected edge for the label.\n"},
+      {Edge::Top, 5, 5, 3.0, 0.375, ""},
+      {Edge::Bottom, 5, 10, 4.0, 0.5, ""},
+      {Edge::Left, 3.5, 5, 1.5, 0.1875, ""},
+      {Edge::Top, 5, 2.5, 0, 0, "ERROR: Rail on the selected edge is too narrow for a label.\n"},
+      {Edge::Right, 0, 5, 0, 0, "ERROR: No rail on the selected edge for the label.\n"},
   };
   for (const auto& c : cases) {
     TearDown();
@@ -185,7 +185,7 @@ TEST_F(BoardTest, LabelSizeFollowsItsRail) {
     settings.label.edge = c.edge;
     settings.label.text = "A";
     analyse();
-    EXPECT_EQ(settings.label.edge, c.message.empty() ? c.edge : EdgeNone) << c.rail_x << ":" << c.rail_y;
+    EXPECT_EQ(settings.label.edge, c.message.empty() ? c.edge : Edge::None) << c.rail_x << ":" << c.rail_y;
     if (c.message.empty()) {
       EXPECT_EQ(settings.label.height, c.height) << c.rail_x << ":" << c.rail_y;
     }
@@ -343,21 +343,21 @@ TEST(CloseAnalysis, ECHolesBeyondTheFrameAreReportedAndKept) {
   s.tabs[0].span = 4;
   add_tab(s.tabs, 'y', 15);
   s.tabs[1].span = 4;
-  s.frame = {FrameEC, EdgeBottom, 151};  // 168 - 2 * (5 + 2) - 3 = 151 is the most that fits
+  s.frame = {FrameKind::EC, Edge::Bottom, 151};  // 168 - 2 * (5 + 2) - 3 = 151 is the most that fits
   std::string messages;
   ReportCapture capture(messages);
   EXPECT_TRUE(close_analysis(s, g, counts));
   EXPECT_EQ(messages, "");
   s.frame.distance = 152;
   EXPECT_TRUE(close_analysis(s, g, counts));
-  s.frame = {FrameEC, EdgeLeft, 49};  // 76 - 2 * (5 + 2) - 3 = 59
+  s.frame = {FrameKind::EC, Edge::Left, 49};  // 76 - 2 * (5 + 2) - 3 = 59
   EXPECT_TRUE(close_analysis(s, g, counts));
   s.frame.distance = 60;
   EXPECT_TRUE(close_analysis(s, g, counts));
   EXPECT_EQ(messages,
             "ERROR: eC-tooling registration holes fall outside the panel frame.\n"
             "ERROR: eC-tooling registration holes fall outside the panel frame.\n");
-  EXPECT_EQ(s.frame.kind, FrameEC);
+  EXPECT_EQ(s.frame.kind, FrameKind::EC);
 }
 
 }  // namespace

@@ -218,7 +218,7 @@ bool write_gerber_layer(OutputFile& out, const LayerFile& layer, int kind, const
   out.copy_to(panel_part);
   write_rail_features(out, layer, kind, run);
   if (kind == NonPlatedDrill) write_hole_flashes(out, layer, g);
-  if (kind == LegendTop && s.label.edge != EdgeNone && run.font) {
+  if (kind == LegendTop && s.label.edge != Edge::None && run.font) {
     if (name_missing_characters) report_missing_label_characters(s.label.text, *run.font);
     write_rail_label(out, layer, g.label, *run.font);
   }
@@ -408,7 +408,7 @@ int run(int argc, char** argv) {
   args.reset();
 
   PanelSettings& s = run.settings;
-  if (s.label.edge != EdgeNone) {
+  if (s.label.edge != Edge::None) {
     run.font = load_stroke_font(builtin_font_document());
     if (!run.font) report(Fatal, "ISO3098 font could not be loaded (memory allocation error).");
   }

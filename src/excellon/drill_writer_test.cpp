@@ -213,19 +213,19 @@ TEST_F(DrillWriterTest, ToolingHolesOnTheRailCentreLines) {
 TEST_F(DrillWriterTest, RegistrationHolesOnTheChosenRail) {
   LayerFile& drill = metric();
   struct Case {
-    int edge;
+    Edge edge;
     double distance;
     std::string holes;
   } cases[] = {
-      {EdgeBottom, 80.0, "X11.000Y-4.500\r\nX91.000Y-4.500\r\n"},
-      {EdgeTop, 80.0, "X11.000Y34.500\r\nX91.000Y34.500\r\n"},
-      {EdgeLeft, 20.0, "X-4.500Y5.000\r\nX-4.500Y25.000\r\n"},
-      {EdgeRight, 20.0, "X106.500Y5.000\r\nX106.500Y25.000\r\n"},
-      {EdgeNone, 20.0, "X106.500Y5.000\r\nX106.500Y25.000\r\n"},
+      {Edge::Bottom, 80.0, "X11.000Y-4.500\r\nX91.000Y-4.500\r\n"},
+      {Edge::Top, 80.0, "X11.000Y34.500\r\nX91.000Y34.500\r\n"},
+      {Edge::Left, 20.0, "X-4.500Y5.000\r\nX-4.500Y25.000\r\n"},
+      {Edge::Right, 20.0, "X106.500Y5.000\r\nX106.500Y25.000\r\n"},
+      {Edge::None, 20.0, "X106.500Y5.000\r\nX106.500Y25.000\r\n"},
   };
   for (const Case& c : cases) {
     PanelSettings s;
-    s.frame = {FrameEC, c.edge, c.distance};
+    s.frame = {FrameKind::EC, c.edge, c.distance};
     EXPECT_EQ(
         written([&](OutputFile& out) { drill_write_holes(out, drill, place_registration_holes(s, kOrigin, kPanel)); }),
         "G05\r\nT2\r\n" + c.holes);

@@ -143,12 +143,12 @@ TEST(RailCopper, ClearancesFollowRailsFeaturesAndFrame) {
   rails_x_only.rail_y = 0;
   Panel ec_bottom;
   ec_bottom.size = {200, 80};
-  ec_bottom.frame = {FrameEC, EdgeBottom, 120};
+  ec_bottom.frame = {FrameKind::EC, Edge::Bottom, 120};
   Panel ec_right;
   ec_right.size = {100, 200};
-  ec_right.frame = {FrameEC, EdgeRight, 100};
+  ec_right.frame = {FrameKind::EC, Edge::Right, 100};
   Panel placeall = ec_bottom;  // only an eC frame clears copper
-  placeall.frame.kind = FramePlaceAll;
+  placeall.frame.kind = FrameKind::PlaceAll;
   Panel origin;  // -9 mm converts to -8999 units, and the clearances are added to that
   origin.origin = {-10, 20};
   origin.fiducial = 0;
@@ -233,7 +233,7 @@ TEST(RailCopper, AbsurdPanelSizesNeverWrapAround) {
   constexpr int64_t kMax = INT32_MAX;
   Panel p;
   p.origin = {1e15, 0};
-  p.frame = {FrameEC, EdgeBottom, -1e15};
+  p.frame = {FrameKind::EC, Edge::Bottom, -1e15};
   EXPECT_EQ(regions(rail_copper(make_layer("Copper,L1,Top"), p)),
             (std::vector<Rect>{{kMax, 8000, kMax + 3000, 72000}, {kMax - 3000, 8000, kMax, 72000}}));
 }

@@ -62,7 +62,7 @@ LabelPlace place_rail_label(const LabelSpec& label, PointMM frame_origin, PointM
 }
 
 void write_rail_label(OutputFile& out, const LayerFile& layer, const LabelPlace& label, const StrokeFont& font) {
-  if (label.edge == EdgeNone) return;
+  if (label.edge == Edge::None) return;
   // Without the stroke aperture there is nothing valid to select; set-up always adds it.
   const int aperture = find_circle_aperture(layer, label.stroke, kSizeMatchTolerance);
   if (aperture <= 0) return;

@@ -31,7 +31,7 @@ class RailLabel : public testing::Test {
   }
 
   /// The label statements for a 100 x 80 mm panel at the origin with 5 mm rails, 3 mm text.
-  static std::string label(int edge, const std::string& text, const LayerFile& layer = metric()) {
+  static std::string label(Edge edge, const std::string& text, const LayerFile& layer = metric()) {
     LabelSpec settings{edge, text, 3.0, 0.375};
     std::string sink;
     {
@@ -51,7 +51,7 @@ class RailLabel : public testing::Test {
 const StrokeFont* RailLabel::font_ = nullptr;
 
 TEST_F(RailLabel, BottomRailWorkedExample) {
-  const std::string out = label(EdgeBottom, "HA");
+  const std::string out = label(Edge::Bottom, "HA");
   // Aperture selection, then the first stroke of the H: x = 47.96 + 0.12 * 3, y from 1.6 + 0.12 to 1.6 + 2.28.
   const std::string start =
       "G01*\r\nD11*\r\nX48320000Y1720000D02*\r\nX48320000Y3880000D01*\r\nX49520000Y1720000D02*\r\n";
@@ -63,17 +63,17 @@ TEST_F(RailLabel, BottomRailWorkedExample) {
 
 TEST_F(RailLabel, TurnsTheTextOnEachRail) {
   const struct {
-    int edge;
+    Edge edge;
     const char* move;  // the first stroke of the H, from its foot to its top
     const char* draw;
   } cases[] = {
-      {EdgeBottom, "X48320000Y1720000D02*", "X48320000Y3880000D01*"},
-      {EdgeTop, "X51680000Y78280000D02*", "X51680000Y76120000D01*"},
-      {EdgeLeft, "X1720000Y41680000D02*", "X3880000Y41680000D01*"},
-      {EdgeRight, "X98280000Y38320000D02*", "X96120000Y38320000D01*"},
+      {Edge::Bottom, "X48320000Y1720000D02*", "X48320000Y3880000D01*"},
+      {Edge::Top, "X51680000Y78280000D02*", "X51680000Y76120000D01*"},
+      {Edge::Left, "X1720000Y41680000D02*", "X3880000Y41680000D01*"},
+      {Edge::Right, "X98280000Y38320000D02*", "X96120000Y38320000D01*"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.edge);
+    SCOPED_TRACE(static_cast<int>(c.edge));
     const std::string out = label(c.edge, "HA");
     EXPECT_EQ(out.substr(0, 12), "G01*\r\nD11*\r\n");
     EXPECT_EQ(out.find(std::string(c.move) + "\r\n" + c.draw + "\r\n"), 12u);
@@ -83,18 +83,18 @@ TEST_F(RailLabel, TurnsTheTextOnEachRail) {
 TEST_F(RailLabel, ArcsAreSelfContainedGroupsThatTurnWithTheText) {
   // O: a clockwise half circle over its top from (0.12, 0.56) to (0.52, 0.56) em, centre 0.2 em to the right.
   const struct {
-    int edge;
+    Edge edge;
     const char* start;
     const char* arc;
   } cases[] = {
-      {EdgeBottom, "X49400000Y3280000D02*", "X50600000Y3280000I600000J0D01*"},
+      {Edge::Bottom, "X49400000Y3280000D02*", "X50600000Y3280000I600000J0D01*"},
       // Negative offsets: half a unit is added before the fraction is cut, as every writer rounds.
-      {EdgeTop, "X50600000Y76720000D02*", "X49400000Y76720000I-599999J0D01*"},
-      {EdgeLeft, "X3280000Y40600000D02*", "X3280000Y39400000I0J-599999D01*"},
-      {EdgeRight, "X96720000Y39400000D02*", "X96720000Y40600000I0J600000D01*"},
+      {Edge::Top, "X50600000Y76720000D02*", "X49400000Y76720000I-599999J0D01*"},
+      {Edge::Left, "X3280000Y40600000D02*", "X3280000Y39400000I0J-599999D01*"},
+      {Edge::Right, "X96720000Y39400000D02*", "X96720000Y40600000I0J600000D01*"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.edge);
+    SCOPED_TRACE(static_cast<int>(c.edge));
     const std::string out = label(c.edge, "O");
     const std::string expected =
         std::string("G01*\r\nD11*\r\n") + c.start + "\r\nG02*\r\nG75*\r\n" + c.arc + "\r\nG01*\r\n";
@@ -106,42 +106,42 @@ TEST_F(RailLabel, InchFileCoordinates) {
   const LayerFile inch = legend_layer({"%FSLAX24Y24*%", "%MOIN*%", "%ADD12C,0.0148*%"});
   // 48.32 mm and 1.72 mm in ten-thousandths of an inch.
   const std::string start = "G01*\r\nD12*\r\nX19024Y677D02*\r\nX19024Y";
-  EXPECT_EQ(label(EdgeBottom, "HA", inch).substr(0, start.size()), start);
+  EXPECT_EQ(label(Edge::Bottom, "HA", inch).substr(0, start.size()), start);
 }
 
 TEST_F(RailLabel, WritesNothingWithoutSomethingToDraw) {
   const LayerFile no_aperture = legend_layer({"%FSLAX46Y46*%", "%MOMM*%", "%ADD10C,0.100000*%"});
-  EXPECT_EQ(label(EdgeNone, "HA"), "");
-  EXPECT_EQ(label(7, "HA"), "");
-  EXPECT_EQ(label(EdgeBottom, "HA", no_aperture), "");
+  EXPECT_EQ(label(Edge::None, "HA"), "");
+  EXPECT_EQ(label(static_cast<Edge>(7), "HA"), "");  // no such rail: nothing, not a stray label
+  EXPECT_EQ(label(Edge::Bottom, "HA", no_aperture), "");
   for (const char* text : {"", "   ", "\t \x01", "|||", "\xFF\xC0\x80"}) {
     SCOPED_TRACE(testing::PrintToString(std::string(text)));
-    EXPECT_EQ(label(EdgeBottom, text), "");
+    EXPECT_EQ(label(Edge::Bottom, text), "");
   }
 }
 
 TEST_F(RailLabel, WhichCharactersCountForCentring) {
-  const std::string ha = label(EdgeBottom, "HA");
-  EXPECT_EQ(label(EdgeBottom, " \t HA"), ha);  // leading blanks are dropped
-  EXPECT_EQ(label(EdgeBottom, "H|A"), ha);     // a character without a glyph leaves no gap
-  EXPECT_EQ(label(EdgeBottom,
+  const std::string ha = label(Edge::Bottom, "HA");
+  EXPECT_EQ(label(Edge::Bottom, " \t HA"), ha);  // leading blanks are dropped
+  EXPECT_EQ(label(Edge::Bottom, "H|A"), ha);     // a character without a glyph leaves no gap
+  EXPECT_EQ(label(Edge::Bottom,
                   "H\xFF"
                   "A"),
             ha);  // nor does invalid UTF-8
-  EXPECT_EQ(label(EdgeBottom,
+  EXPECT_EQ(label(Edge::Bottom,
                   "H\x01"
                   "A"),
             ha);  // nor a control character after the start
   // A trailing space counts: the text moves left by half its 0.48 em.
-  EXPECT_EQ(label(EdgeBottom, "HA ").substr(12, 23), "X47600000Y1720000D02*\r\n");
+  EXPECT_EQ(label(Edge::Bottom, "HA ").substr(12, 23), "X47600000Y1720000D02*\r\n");
   // A space inside moves the A on by 0.48 em.
-  EXPECT_NE(label(EdgeBottom, "H A").find("X50960000Y1720000D02*"), std::string::npos);
+  EXPECT_NE(label(Edge::Bottom, "H A").find("X50960000Y1720000D02*"), std::string::npos);
 }
 
 TEST_F(RailLabel, DrawsALeadingNonAsciiCharacter) {
   const Glyph* omega = find_glyph(*font_, 0x3A9);
   ASSERT_NE(omega, nullptr);
-  const std::string out = label(EdgeBottom, "\xCE\xA9");
+  const std::string out = label(Edge::Bottom, "\xCE\xA9");
   size_t moves_and_draws = 0;
   for (size_t at = out.find("D0"); at != std::string::npos; at = out.find("D0", at + 1)) ++moves_and_draws;
   EXPECT_EQ(moves_and_draws, omega->segments.size());

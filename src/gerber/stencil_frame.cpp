@@ -122,9 +122,9 @@ void write_placeall_frame(OutputFile& out, const LayerFile& layer, const Stencil
 }  // namespace
 
 void write_stencil_frame(OutputFile& out, const LayerFile& layer, const StencilLayout& stencil) {
-  if (stencil.kind == FrameEC) {
+  if (stencil.kind == FrameKind::EC) {
     write_ec_frame(out, layer, stencil);
-  } else if (stencil.kind == FramePlaceAll) {
+  } else if (stencil.kind == FrameKind::PlaceAll) {
     write_placeall_frame(out, layer, stencil);
   }
 }

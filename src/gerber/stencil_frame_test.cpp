@@ -80,7 +80,7 @@ TEST(EcStencilFrame, BottomEdgeHolesAndOutline) {
   // Holes 30 mm below the bottom rail's centre line, 60 mm apart about the panel's middle; the outline 20
   // mm beside and 49 mm below and above the panel (-20 mm converts to -19999 units).
   Panel p;
-  p.frame = {FrameEC, EdgeBottom, 60};
+  p.frame = {FrameKind::EC, Edge::Bottom, 60};
   const Written w = ec_frame(make_layer(), p);
   EXPECT_EQ(w.bytes,
             "D11*\r\nX20000Y-27500D03*\r\nX80000Y-27500D03*\r\n"
@@ -98,16 +98,16 @@ TEST(EcStencilFrame, EdgesPlaceHolesAndSwapMargins) {
     const char* message;
   };
   Panel top;
-  top.frame = {FrameEC, EdgeTop, 60};
+  top.frame = {FrameKind::EC, Edge::Top, 60};
   Panel left;
-  left.frame = {FrameEC, EdgeLeft, 40};
+  left.frame = {FrameKind::EC, Edge::Left, 40};
   Panel right = left;
-  right.frame.edge = EdgeRight;
+  right.frame.edge = Edge::Right;
   // Rail centre lines at -47499 and -12498 units: their odd sum halves toward zero to -29998.
   Panel odd;
   odd.origin = {-50, 0};
   odd.size = {40.001, 80};
-  odd.frame = {FrameEC, EdgeBottom, 20};
+  odd.frame = {FrameKind::EC, Edge::Bottom, 20};
   const Case cases[] = {
       {"top", top, "X20000Y107500D03*\r\nX80000Y107500D03*\r\n", "X-19999Y-48999D02*",
        "INFO: Stencil size: 140.00 x 178.00 mm.\n"},
@@ -129,14 +129,14 @@ TEST(EcStencilFrame, EdgesPlaceHolesAndSwapMargins) {
 TEST(EcStencilFrame, NoEdgeOrNoAperture) {
   // Without a rail for the holes there is no place for the stencil: nothing is written or reported.
   Panel no_edge;
-  no_edge.frame = {FrameEC, EdgeNone, 60};
+  no_edge.frame = {FrameKind::EC, Edge::None, 60};
   const Written none = ec_frame(make_layer(), no_edge);
   EXPECT_EQ(none.bytes, "");
   EXPECT_EQ(none.messages, "");
 
   // A layer without the hole aperture still gets its outline, and never a flash with another aperture.
   Panel bottom;
-  bottom.frame = {FrameEC, EdgeBottom, 60};
+  bottom.frame = {FrameKind::EC, Edge::Bottom, 60};
   const Written outline_only = ec_frame(make_layer({"%FSLAX33Y33*%", "%MOMM*%", "%ADD12C,0.1000*%"}), bottom);
   EXPECT_EQ(outline_only.bytes.rfind("G01*\r\nD12*\r\n", 0), 0u) << outline_only.bytes;
   EXPECT_EQ(outline_only.bytes.find("D03*"), std::string::npos);
@@ -146,7 +146,7 @@ TEST(PlaceAllStencilFrame, ThreeSlotsOnEachEdge) {
   // Slot centres at 0, 50 and 100 mm; each slot 5 mm wide and 8 mm deep, the half circle written with
   // G01* on the same line. The halvings drop remainders, so the top slots sit one unit right.
   Panel p;
-  p.frame = {FramePlaceAll, EdgeNone, 50};
+  p.frame = {FrameKind::PlaceAll, Edge::None, 50};
   const Written w = placeall_frame(make_layer(), p);
   EXPECT_EQ(w.bytes,
             "G01*\r\nD12*\r\nX-19999Y-49999D02*\r\n"
@@ -176,11 +176,11 @@ TEST(PlaceAllStencilFrame, SlotCountPitchAndUnits) {
     Centres expected;
   };
   Panel wide_pitch;  // 200 mm is beyond the 130 mm that can hold slots: one slot in the middle
-  wide_pitch.frame = {FramePlaceAll, EdgeNone, 200};
+  wide_pitch.frame = {FrameKind::PlaceAll, Edge::None, 200};
   Panel inch;
-  inch.frame = {FramePlaceAll, EdgeNone, 50};
+  inch.frame = {FrameKind::PlaceAll, Edge::None, 50};
   Panel no_pitch;  // a pitch that cannot space slots gives one slot rather than endless ones
-  no_pitch.frame = {FramePlaceAll, EdgeNone, 0};
+  no_pitch.frame = {FrameKind::PlaceAll, Edge::None, 0};
   const Case cases[] = {
       {"wide pitch", kMetric, wide_pitch, {{50000, -44499}, {50001, 124500}}},
       // 2.5 mm is 984 units at 4 inch decimals, 50 mm 19685, the slot's straight part 3150 - 984.
@@ -201,7 +201,7 @@ TEST(PlaceAllStencilFrame, AbsurdPanelWidthStaysBounded) {
   // pitch (11 mm is 11000000 units at 6 decimals), so the count and the arithmetic stay bounded.
   Panel p;
   p.size = {1e300, 80};
-  p.frame = {FramePlaceAll, EdgeNone, 11};
+  p.frame = {FrameKind::PlaceAll, Edge::None, 11};
   const Written w = placeall_frame(make_layer({"%FSLAX46Y46*%", "%MOMM*%", "%ADD12C,0.1000*%"}), p);
   const auto centres = slot_centres(w.bytes);
   const int64_t outline = int64_t{INT32_MAX} + 20000000 - 1;

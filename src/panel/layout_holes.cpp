@@ -91,18 +91,18 @@ std::vector<PanelHole> place_tooling_holes(const PanelSettings& s, PointMM board
 
 std::vector<PanelHole> place_registration_holes(const PanelSettings& s, PointMM board_origin, PointMM panel_size) {
   std::vector<PanelHole> holes;
-  if (s.frame.kind != FrameEC) return holes;
+  if (s.frame.kind != FrameKind::EC) return holes;
   // The rail centre lines: left and bottom, and the distance to the right and top ones.
   const PointMM low = {board_origin.x - (s.spacing_x + s.rail_x / 2), board_origin.y - (s.spacing_y + s.rail_y / 2)};
   const PointMM across = {panel_size.x - s.rail_x, panel_size.y - s.rail_y};
   const double half = s.frame.distance / 2;
-  const int edge = s.frame.edge;
+  const Edge edge = s.frame.edge;
   for (double side : {-half, half}) {
     AnchoredPoint at;
-    if (edge == EdgeBottom || edge == EdgeTop) {
-      at = {{(low.x + (low.x + across.x)) / 2, low.y}, {side, edge == EdgeTop ? across.y : 0.0}};
+    if (edge == Edge::Bottom || edge == Edge::Top) {
+      at = {{(low.x + (low.x + across.x)) / 2, low.y}, {side, edge == Edge::Top ? across.y : 0.0}};
     } else {
-      at = {{low.x, (low.y + (low.y + across.y)) / 2}, {edge == EdgeLeft ? 0.0 : across.x, side}};
+      at = {{low.x, (low.y + (low.y + across.y)) / 2}, {edge == Edge::Left ? 0.0 : across.x, side}};
     }
     holes.push_back({HoleKind::Registration, at, kEcRegistrationDrill});
   }

@@ -74,7 +74,7 @@ TEST(LayoutHoles, WhenThereAreNoMouseBites) {
 
 TEST(LayoutHoles, RegistrationHolesCentredOnTheFrameRail) {
   PanelSettings s;
-  s.frame = {FrameEC, EdgeTop, 80.0};
+  s.frame = {FrameKind::EC, Edge::Top, 80.0};
   const std::vector<PanelHole> top = place_registration_holes(s, {0.0, 0.0}, {116.0, 44.0});
   ASSERT_EQ(top.size(), 2u);
   // Centred between the side rails' centre lines at -4.5 and 106.5 mm.
@@ -83,7 +83,7 @@ TEST(LayoutHoles, RegistrationHolesCentredOnTheFrameRail) {
   EXPECT_DOUBLE_EQ(top[0].at.mm().y, 34.5);
   EXPECT_EQ(top[0].kind, HoleKind::Registration);
   EXPECT_EQ(top[0].diameter, 3.0);
-  s.frame.kind = FramePlaceAll;
+  s.frame.kind = FrameKind::PlaceAll;
   EXPECT_TRUE(place_registration_holes(s, {0.0, 0.0}, {116.0, 44.0}).empty());
 }
 

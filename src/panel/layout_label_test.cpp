@@ -7,32 +7,33 @@ namespace {
 
 TEST(LayoutLabel, CentredOnItsRailAndTurnedToReadFromOutside) {
   struct Case {
-    int edge;
+    Edge edge;
     bool along_x;
     double scale, baseline, pen;
   } cases[] = {
       // A 100 x 80 mm panel with 5 mm rails; 3 mm text 2 em long (6 mm) whose baseline lies 0.4 em (1.2 mm)
       // outward of the rail's centre line.
-      {EdgeBottom, true, 3.0, 2.5 - 1.2, 47.0},
-      {EdgeTop, true, -3.0, 80.0 - (2.5 - 1.2), 53.0},
-      {EdgeLeft, false, -3.0, 2.5 - 1.2, 43.0},
-      {EdgeRight, false, 3.0, 100.0 - (2.5 - 1.2), 37.0},
+      {Edge::Bottom, true, 3.0, 2.5 - 1.2, 47.0},
+      {Edge::Top, true, -3.0, 80.0 - (2.5 - 1.2), 53.0},
+      {Edge::Left, false, -3.0, 2.5 - 1.2, 43.0},
+      {Edge::Right, false, 3.0, 100.0 - (2.5 - 1.2), 37.0},
   };
   for (const Case& c : cases) {
     LabelSpec spec{c.edge, "  AB", 3.0, 0.375};
     const LabelPlace place = place_label(spec, {0.0, 0.0}, {100.0, 80.0}, 5.0, 5.0, 2.0, -0.4);
     EXPECT_EQ(place.edge, c.edge);
     EXPECT_EQ(place.text, "AB");
-    EXPECT_EQ(place.along_x, c.along_x) << c.edge;
-    EXPECT_DOUBLE_EQ(place.scale, c.scale) << c.edge;
-    EXPECT_DOUBLE_EQ(place.baseline, c.baseline) << c.edge;
-    EXPECT_DOUBLE_EQ(place.pen, c.pen) << c.edge;
+    EXPECT_EQ(place.along_x, c.along_x) << static_cast<int>(c.edge);
+    EXPECT_DOUBLE_EQ(place.scale, c.scale) << static_cast<int>(c.edge);
+    EXPECT_DOUBLE_EQ(place.baseline, c.baseline) << static_cast<int>(c.edge);
+    EXPECT_DOUBLE_EQ(place.pen, c.pen) << static_cast<int>(c.edge);
     EXPECT_EQ(place.stroke, 0.375);
   }
   // No label without an edge, or for a text without width.
-  EXPECT_EQ(place_label(LabelSpec{EdgeNone, "AB", 3.0, 0.375}, {}, {100.0, 80.0}, 5.0, 5.0, 2.0, -0.4).edge, EdgeNone);
-  EXPECT_EQ(place_label(LabelSpec{EdgeBottom, "  ", 3.0, 0.375}, {}, {100.0, 80.0}, 5.0, 5.0, 0.0, -0.4).edge,
-            EdgeNone);
+  EXPECT_EQ(place_label(LabelSpec{Edge::None, "AB", 3.0, 0.375}, {}, {100.0, 80.0}, 5.0, 5.0, 2.0, -0.4).edge,
+            Edge::None);
+  EXPECT_EQ(place_label(LabelSpec{Edge::Bottom, "  ", 3.0, 0.375}, {}, {100.0, 80.0}, 5.0, 5.0, 0.0, -0.4).edge,
+            Edge::None);
 }
 
 }  // namespace

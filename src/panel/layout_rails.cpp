@@ -19,8 +19,8 @@ GridLength difference(const GridLength& a, const GridLength& b) { return GridLen
 // The end clearance of the copper on the rail of `edge` when an eC frame puts its registration holes
 // there: the copper then lies between the holes, clear of each. `length` is the panel's length along
 // that rail.
-std::optional<GridLength> registration_clearance(const FrameSpec& frame, int edge, double length) {
-  if (frame.kind != FrameEC || frame.edge != edge) return std::nullopt;
+std::optional<GridLength> registration_clearance(const FrameSpec& frame, Edge edge, double length) {
+  if (frame.kind != FrameKind::EC || frame.edge != edge) return std::nullopt;
   return GridLength((length - frame.distance) / 2 + kRegistrationClearance);
 }
 
@@ -47,8 +47,8 @@ std::vector<GridRect> copper_rects(const PanelSettings& s, PointMM origin, Point
       clear_left.plus(s.spacing_x + 3 * s.fiducial);
     }
     const GridLength height = GridLength(s.rail_y).minus(kCopperInset).minus(kCopperInset);
-    const std::optional<GridLength> ec_bottom = registration_clearance(s.frame, EdgeBottom, size.x);
-    const std::optional<GridLength> ec_top = registration_clearance(s.frame, EdgeTop, size.x);
+    const std::optional<GridLength> ec_bottom = registration_clearance(s.frame, Edge::Bottom, size.x);
+    const std::optional<GridLength> ec_top = registration_clearance(s.frame, Edge::Top, size.x);
     const GridLength bottom_left = ec_bottom.value_or(sum(clear_left, GridLength(s.rail_x)));
     const GridLength bottom_right = ec_bottom.value_or(sum(clear_right, GridLength(s.rail_x)));
     rects.push_back({sum(left, bottom_left), bottom, difference(right, bottom_right), sum(bottom, height)});
@@ -70,8 +70,8 @@ std::vector<GridRect> copper_rects(const PanelSettings& s, PointMM origin, Point
       if (fiducials_on) clear_bottom.plus(s.rail_x);
     }
     const GridLength width = GridLength(s.rail_x).minus(kCopperInset).minus(kCopperInset);
-    const std::optional<GridLength> ec_left = registration_clearance(s.frame, EdgeLeft, size.y);
-    const std::optional<GridLength> ec_right = registration_clearance(s.frame, EdgeRight, size.y);
+    const std::optional<GridLength> ec_left = registration_clearance(s.frame, Edge::Left, size.y);
+    const std::optional<GridLength> ec_right = registration_clearance(s.frame, Edge::Right, size.y);
     const GridLength left_end = ec_left.value_or(clear_bottom);
     rects.push_back({left, sum(lower, left_end), sum(left, width), difference(upper, left_end)});
     const GridLength right_lower = ec_right.value_or(clear_bottom);

@@ -26,22 +26,22 @@ GridRect outline_of(PointMM origin, PointMM size, double margin_x, double margin
 StencilLayout place_stencil(const PanelSettings& s, PointMM origin, PointMM size) {
   StencilLayout stencil;
   const FrameSpec& frame = s.frame;
-  if (frame.kind == FrameEC) {
-    const bool bottom_or_top = frame.edge == EdgeBottom || frame.edge == EdgeTop;
-    const bool left_or_right = frame.edge == EdgeLeft || frame.edge == EdgeRight;
+  if (frame.kind == FrameKind::EC) {
+    const bool bottom_or_top = frame.edge == Edge::Bottom || frame.edge == Edge::Top;
+    const bool left_or_right = frame.edge == Edge::Left || frame.edge == Edge::Right;
     if (!bottom_or_top && !left_or_right) return stencil;
-    stencil.kind = FrameEC;
+    stencil.kind = FrameKind::EC;
     stencil.holes_along_x = bottom_or_top;
     if (bottom_or_top) {
       stencil.hole_low = GridLength(origin.x + s.rail_x / 2);
       stencil.hole_high = GridLength(origin.x + size.x - s.rail_x / 2);
-      stencil.hole_line = frame.edge == EdgeBottom
+      stencil.hole_line = frame.edge == Edge::Bottom
                               ? GridLength(origin.y + s.rail_y / 2).minus(kRegistrationOffset)
                               : GridLength(origin.y + size.y - s.rail_y / 2).plus(kRegistrationOffset);
     } else {
       stencil.hole_low = GridLength(origin.y + s.rail_y / 2);
       stencil.hole_high = GridLength(origin.y + size.y - s.rail_y / 2);
-      stencil.hole_line = frame.edge == EdgeLeft
+      stencil.hole_line = frame.edge == Edge::Left
                               ? GridLength(origin.x + s.rail_x / 2).minus(kRegistrationOffset)
                               : GridLength(origin.x + size.x - s.rail_x / 2).plus(kRegistrationOffset);
     }
@@ -51,8 +51,8 @@ StencilLayout place_stencil(const PanelSettings& s, PointMM origin, PointMM size
     const double margin_y = bottom_or_top ? kEcMarginAcross : kEcMarginAlong;
     stencil.size = {size.x + 2 * margin_x, size.y + 2 * margin_y};
     stencil.outline = outline_of(origin, size, margin_x, margin_y);
-  } else if (frame.kind == FramePlaceAll) {
-    stencil.kind = FramePlaceAll;
+  } else if (frame.kind == FrameKind::PlaceAll) {
+    stencil.kind = FrameKind::PlaceAll;
     stencil.size = {size.x + 2 * kPlaceAllMarginX, size.y + 2 * kPlaceAllMarginY};
     stencil.outline = outline_of(origin, size, kPlaceAllMarginX, kPlaceAllMarginY);
     stencil.slots_wanted = (size.x + 2 * kPlaceAllMarginX - kSlotFreeWidth) / frame.distance + 1;

@@ -11,9 +11,9 @@ namespace kestrow {
 /// slots cut into its bottom and top edges at a pitch, placed symmetrically about the outline's middle.
 /// Writers centre the holes and slots on their own grid, so that they stay symmetric there.
 struct StencilLayout {
-  int kind = FrameNone;  // FrameNone: no stencil frame (also an eC frame that names no rail)
-  PointMM size;          // the stencil's outer size (mm), reported when it is written
-  GridRect outline;      // the outline's corners, each side one part
+  FrameKind kind = FrameKind::None;  // FrameKind::None: no stencil frame (also an eC frame that names no rail)
+  PointMM size;                      // the stencil's outer size (mm), reported when it is written
+  GridRect outline;                  // the outline's corners, each side one part
 
   // eC: the registration holes.
   bool holes_along_x = true;  // the holes lie on a bottom or top rail, side by side along x

@@ -9,23 +9,23 @@
 namespace kestrow {
 
 /// Which rail of the panel a feature sits on.
-enum EdgeCode { EdgeNone = 0, EdgeBottom = 1, EdgeTop = 2, EdgeLeft = 3, EdgeRight = 4 };
+enum class Edge { None = 0, Bottom = 1, Top = 2, Left = 3, Right = 4 };
 
 /// Which stencil frame the paste layers get.
-enum FrameKind { FrameNone = 0, FrameEC = 1, FramePlaceAll = 2 };
+enum class FrameKind { None = 0, EC = 1, PlaceAll = 2 };
 
 /// The stencil frame: its kind, the rail of the eC registration holes and the hole distance (eC) or slot
 /// pitch (placeAll).
 struct FrameSpec {
-  int kind = FrameNone;
-  int edge = EdgeNone;
+  FrameKind kind = FrameKind::None;
+  Edge edge = Edge::None;
   double distance = 0.0;
 };
 
 /// The rail label: its rail, its text (at most 99 bytes, underscores already turned into spaces), and the
 /// text height and stroke width that the analysis pass works out.
 struct LabelSpec {
-  int edge = EdgeNone;
+  Edge edge = Edge::None;
   std::string text;
   double height = 0.0;
   double stroke = 0.0;

@@ -54,7 +54,7 @@ void thin_line(OutputFile& out, double x0, double y0, double x1, double y1) {
 // One line of text centred in a band `width` wide, with its em box drawn thin.
 void text_line(OutputFile& out, const LayerFile& layer, const StrokeFont& font, const std::string& text, PointMM origin,
                double width) {
-  LabelSpec label{EdgeBottom, text, kHeight, kHeight / 8};
+  LabelSpec label{Edge::Bottom, text, kHeight, kHeight / 8};
   const double length = measure_text(font, text.c_str()) * kHeight;
   const double left = origin.x + (width - length) / 2;
   const double bottom = origin.y + kCell / 2 - kHeight / 2;
