@@ -24,18 +24,18 @@ using preview::Side;
 
 /// What a layer of the given kind is in the picture; nothing for the layers it does not show (inner
 /// copper, the profile as a board layer, files of unknown function).
-std::optional<PreviewLayer> role_of(int kind) {
+std::optional<PreviewLayer> role_of(LayerKind kind) {
   switch (kind) {
-    case CopperTop: return PreviewLayer{LayerRole::copper, Side::top, {}};
-    case CopperBottom: return PreviewLayer{LayerRole::copper, Side::bottom, {}};
-    case SoldermaskTop: return PreviewLayer{LayerRole::mask, Side::top, {}};
-    case SoldermaskBottom: return PreviewLayer{LayerRole::mask, Side::bottom, {}};
-    case LegendTop: return PreviewLayer{LayerRole::legend, Side::top, {}};
-    case LegendBottom: return PreviewLayer{LayerRole::legend, Side::bottom, {}};
-    case PasteTop: return PreviewLayer{LayerRole::paste, Side::top, {}};
-    case PasteBottom: return PreviewLayer{LayerRole::paste, Side::bottom, {}};
-    case PlatedDrill:
-    case NonPlatedDrill: return PreviewLayer{LayerRole::drills, Side::both, {}};
+    case LayerKind::CopperTop: return PreviewLayer{LayerRole::copper, Side::top, {}};
+    case LayerKind::CopperBottom: return PreviewLayer{LayerRole::copper, Side::bottom, {}};
+    case LayerKind::SoldermaskTop: return PreviewLayer{LayerRole::mask, Side::top, {}};
+    case LayerKind::SoldermaskBottom: return PreviewLayer{LayerRole::mask, Side::bottom, {}};
+    case LayerKind::LegendTop: return PreviewLayer{LayerRole::legend, Side::top, {}};
+    case LayerKind::LegendBottom: return PreviewLayer{LayerRole::legend, Side::bottom, {}};
+    case LayerKind::PasteTop: return PreviewLayer{LayerRole::paste, Side::top, {}};
+    case LayerKind::PasteBottom: return PreviewLayer{LayerRole::paste, Side::bottom, {}};
+    case LayerKind::PlatedDrill:
+    case LayerKind::NonPlatedDrill: return PreviewLayer{LayerRole::drills, Side::both, {}};
     default: return std::nullopt;
   }
 }
@@ -74,7 +74,7 @@ void report_warnings(const LayerFile& file, const RenderedLayer& layer) {
 std::string board_name(const LayerStore& store) {
   const LayerFile* named = store.at(0);
   for (size_t i = 0; const LayerFile* file = store.at(i); ++i) {
-    if (layer_kind_of(file->file_function) == Profile) {
+    if (layer_kind_of(file->file_function) == LayerKind::Profile) {
       named = file;
       break;
     }
@@ -108,8 +108,8 @@ std::string panel_preview(const LayerStore& store, const PanelLayout& geometry,
   }
   for (size_t i = 0; const LayerFile* file = store.at(i); ++i) {
     const std::string& panel_part = i < panel_parts.size() ? panel_parts[i] : std::string();
-    int kind = layer_kind_of(file->file_function);
-    if (kind == Profile && file->type == FileType::Gerber) {
+    LayerKind kind = layer_kind_of(file->file_function);
+    if (kind == LayerKind::Profile && file->type == FileType::Gerber) {
       // The written outline already holds the frame, the rails and the tab gaps: it is the substrate.
       RenderedLayer outline = preview::render_gerber(panel_part, "o" + std::to_string(i));
       RenderedLayer substrate = preview::substrate_from_outline(outline.draws, "p" + std::to_string(i));

@@ -228,31 +228,31 @@ void set_up_label(LayerFile& legend, PanelSettings& s) {
   ensure_aperture(legend, label.stroke);
 }
 
-void add_feature_apertures(LayerFile& layer, int kind, PanelSettings& s, PanelGeometry& g) {
+void add_feature_apertures(LayerFile& layer, LayerKind kind, PanelSettings& s, PanelGeometry& g) {
   switch (kind) {
-    case Profile: analyse_profile(layer, s, g); break;
-    case CopperTop:
-    case CopperBottom:
+    case LayerKind::Profile: analyse_profile(layer, s, g); break;
+    case LayerKind::CopperTop:
+    case LayerKind::CopperBottom:
       if (s.fiducial > kPresent) ensure_aperture(layer, s.fiducial);
       break;
-    case SoldermaskTop:
-    case SoldermaskBottom:
+    case LayerKind::SoldermaskTop:
+    case LayerKind::SoldermaskBottom:
       if (s.fiducial > kPresent) ensure_aperture(layer, 3 * s.fiducial);
       break;
-    case NonPlatedDrill:
+    case LayerKind::NonPlatedDrill:
       // A drill layer written as a Gerber file flashes the panel's holes with apertures of their sizes.
       if (s.drill > kPresent) ensure_aperture(layer, s.drill, "MechanicalDrill");
       if (s.tooling > kPresent) ensure_aperture(layer, s.tooling, "MechanicalDrill");
       if (s.frame.kind == FrameKind::EC) ensure_aperture(layer, kEcRegistrationDrill, "MechanicalDrill");
       break;
-    case PasteTop:
-    case PasteBottom:
+    case LayerKind::PasteTop:
+    case LayerKind::PasteBottom:
       if (s.fiducial > kPresent) ensure_aperture(layer, s.fiducial);
       if (s.frame.kind == FrameKind::EC) ensure_aperture(layer, kEcStencilHole);
       if (s.frame.kind == FrameKind::EC || s.frame.kind == FrameKind::PlaceAll)
         add_circle_aperture(layer, kStencilOutlineWidth, "Profile");
       break;
-    case LegendTop:
+    case LayerKind::LegendTop:
       if (s.label.edge != Edge::None) set_up_label(layer, s);
       if (s.vcut.note_height > 0.0) ensure_aperture(layer, s.vcut.note_stroke);
       break;
@@ -260,8 +260,8 @@ void add_feature_apertures(LayerFile& layer, int kind, PanelSettings& s, PanelGe
   }
 }
 
-void add_feature_tools(LayerFile& drill, int kind, const PanelSettings& s) {
-  if (kind != NonPlatedDrill) return;
+void add_feature_tools(LayerFile& drill, LayerKind kind, const PanelSettings& s) {
+  if (kind != LayerKind::NonPlatedDrill) return;
   if (s.drill > kPresent) ensure_tool(drill, s.drill);
   if (s.tooling > kPresent) ensure_tool(drill, s.tooling);
   if (s.frame.kind == FrameKind::EC) ensure_tool(drill, kEcRegistrationDrill);
@@ -338,7 +338,7 @@ void add_pads(DrillBoard& board, const LayerFile& copper) {
 
 // The board as measured so far: known once the profile has been, as it always is before the drill files.
 void settle_board(DrillBoard& board, const PanelGeometry& g, const LayerCounts& counts) {
-  if (board.known || counts[Profile] == 0) return;
+  if (board.known || counts[LayerKind::Profile] == 0) return;
   board.known = true;
   board.xmin = g.board_origin.x;
   board.ymin = g.board_origin.y;
@@ -351,7 +351,7 @@ void settle_board(DrillBoard& board, const PanelGeometry& g, const LayerCounts& 
 // else one to the number of copper layers of the board.
 std::string non_plated_function(const LayerStore& store, const LayerCounts& counts) {
   for (size_t i = 0; const LayerFile* file = store.at(i); ++i) {
-    if (!file->file_function || layer_kind_of(file->file_function) != PlatedDrill) continue;
+    if (!file->file_function || layer_kind_of(file->file_function) != LayerKind::PlatedDrill) continue;
     const std::string& f = *file->file_function;
     int from = 0;
     int to = 0;
@@ -359,7 +359,7 @@ std::string non_plated_function(const LayerStore& store, const LayerCounts& coun
       return "NonPlated," + std::to_string(from) + "," + std::to_string(to) + ",NPTH";
     }
   }
-  const int copper = counts[CopperTop] + counts[CopperBottom] + counts[CopperInner];
+  const int copper = counts[LayerKind::CopperTop] + counts[LayerKind::CopperBottom] + counts[LayerKind::CopperInner];
   return "NonPlated,1," + std::to_string(std::max(copper, 1)) + ",NPTH";
 }
 
@@ -367,10 +367,10 @@ std::string non_plated_function(const LayerStore& store, const LayerCounts& coun
 // registration holes: in a drill file of its own, in the unit of the plated drill file (the panel writes
 // decimal coordinates either way), metric when there is none.
 void add_non_plated_drill(LayerStore& store, const PanelSettings& s, LayerCounts& counts) {
-  if (counts[NonPlatedDrill] > 0 || counts[Profile] == 0) return;
+  if (counts[LayerKind::NonPlatedDrill] > 0 || counts[LayerKind::Profile] == 0) return;
   Unit unit = Unit::MM;
   for (size_t i = 0; const LayerFile* file = store.at(i); ++i) {
-    if (file->type == FileType::Drill && layer_kind_of(file->file_function) == PlatedDrill) {
+    if (file->type == FileType::Drill && layer_kind_of(file->file_function) == LayerKind::PlatedDrill) {
       if (excellon_unit(*file) == Unit::Inch) unit = Unit::Inch;
       break;
     }
@@ -379,8 +379,8 @@ void add_non_plated_drill(LayerStore& store, const PanelSettings& s, LayerCounts
   LayerFile* drill = store.create(non_plated_drill_name(store), FileType::Drill);
   drill_start_file(*drill, unit, function);
   drill->file_function = function;
-  ++counts[NonPlatedDrill];
-  add_feature_tools(*drill, NonPlatedDrill, s);
+  ++counts[LayerKind::NonPlatedDrill];
+  add_feature_tools(*drill, LayerKind::NonPlatedDrill, s);
   report(Info, "No drill file for non-plated holes: the panel's holes go into '%s'.",
          output_name_of(drill->name).c_str());
 }
@@ -414,7 +414,7 @@ void check_settings(PanelSettings& s) {
 }
 
 bool analyse_layers(LayerStore& store, PanelSettings& s, PanelGeometry& g, LayerCounts& counts) {
-  counts.fill(0);
+  counts = {};
   if (!settle_missing_units(store)) return false;
   DrillBoard board;
   for (size_t i = 0; LayerFile* file = store.at(i); ++i) {
@@ -423,8 +423,8 @@ bool analyse_layers(LayerStore& store, PanelSettings& s, PanelGeometry& g, Layer
       settle_board(board, g, counts);
       if (!excellon_normalise(*file, &board)) return false;
     }
-    int kind = layer_kind_of(file->file_function);
-    if (kind == Undetermined) {
+    LayerKind kind = layer_kind_of(file->file_function);
+    if (kind == LayerKind::Undetermined) {
       // A file set to "other" by hand is meant to be copied without panel features.
       if (file->function_source != SourceOption) {
         report(Warning, "File function could not be determined, file '%s'.", file->name.c_str());
@@ -433,7 +433,7 @@ bool analyse_layers(LayerStore& store, PanelSettings& s, PanelGeometry& g, Layer
     }
     ++counts[kind];
     if (file->type == FileType::Gerber) {
-      if (kind == CopperTop || kind == CopperBottom) add_pads(board, *file);
+      if (kind == LayerKind::CopperTop || kind == LayerKind::CopperBottom) add_pads(board, *file);
       add_feature_apertures(*file, kind, s, g);
     } else {
       add_feature_tools(*file, kind, s);
@@ -444,10 +444,10 @@ bool analyse_layers(LayerStore& store, PanelSettings& s, PanelGeometry& g, Layer
 }
 
 bool close_analysis(PanelSettings& s, const PanelGeometry& g, const LayerCounts& counts) {
-  if (counts[Profile] == 0) report(Error, "No Gerber file for the profile (PCB contour) detected.");
-  if (counts[Profile] > 1) report(Error, "Multiple Gerber files for profile (PCB contour) detected.");
-  if (counts[NonPlatedDrill] == 0) report(Error, "No drill file for Non-Plated holes detected.");
-  if (counts[NonPlatedDrill] > 1) report(Error, "Multiple drill files for Non-Plated holes detected.");
+  if (counts[LayerKind::Profile] == 0) report(Error, "No Gerber file for the profile (PCB contour) detected.");
+  if (counts[LayerKind::Profile] > 1) report(Error, "Multiple Gerber files for profile (PCB contour) detected.");
+  if (counts[LayerKind::NonPlatedDrill] == 0) report(Error, "No drill file for Non-Plated holes detected.");
+  if (counts[LayerKind::NonPlatedDrill] > 1) report(Error, "Multiple drill files for Non-Plated holes detected.");
   if (s.frame.kind == FrameKind::EC) {
     const FrameSpec& f = s.frame;
     bool along_x = f.edge == Edge::Bottom || f.edge == Edge::Top;
@@ -459,7 +459,7 @@ bool close_analysis(PanelSettings& s, const PanelGeometry& g, const LayerCounts&
   }
   const bool set_up = !s.tabs.empty() && std::fabs(s.tabs[0].span) > 1e-6;
   if (set_up) return tabs_hold_the_boards(s, count_tabs(s.tabs, 'x'), count_tabs(s.tabs, 'y'));
-  if (counts[Profile] == 0) return false;  // the reason is told above
+  if (counts[LayerKind::Profile] == 0) return false;  // the reason is told above
   if (!joined_x(s) && !joined_y(s)) {
     report(Error,
            "One board and no rails: there is nothing to panelize (set a grid with -grid, or rails with "
@@ -477,7 +477,7 @@ bool settle_panel_layout(const LayerStore& store, const PanelSettings& s, const 
                          const StrokeFont* font) {
   layout = lay_out_panel(s, g);
   for (size_t i = 0; const LayerFile* file = store.at(i); ++i) {
-    if (file->type == FileType::Gerber && layer_kind_of(file->file_function) == Profile) {
+    if (file->type == FileType::Gerber && layer_kind_of(file->file_function) == LayerKind::Profile) {
       layout.tabs = settle_tab_crossings(*file, s.tabs, s.spacing_x, s.spacing_y, g.board_origin);
       break;
     }

@@ -5,14 +5,20 @@
 #include <array>
 
 #include "font/stroke_font.h"
+#include "layers/layer_kind.h"
 #include "layers/layer_store.h"
 #include "panel/panel_layout.h"
 #include "panel/settings.h"
 
 namespace kestrow {
 
-/// How many loaded files there are of each LayerKind (0 to 12).
-using LayerCounts = std::array<int, 13>;
+/// How many loaded files there are of each LayerKind.
+struct LayerCounts {
+  std::array<int, kLayerKindCount> per_kind{};
+
+  int& operator[](LayerKind kind) { return per_kind[static_cast<size_t>(kind)]; }
+  int operator[](LayerKind kind) const { return per_kind[static_cast<size_t>(kind)]; }
+};
 
 /// The option checks and clamps; a grid without columns or rows is fatal.
 void check_settings(PanelSettings& settings);

@@ -42,10 +42,10 @@ TEST(CheckSettings, ClampsAndWarnings) {
 TEST(CheckSettings, RailsTooNarrowForFeatures) {
   struct Case {
     double rail_x, rail_y, tooling;
-    int frame;
+    FrameKind frame;
     std::string messages;
     double fiducial_after, tooling_after;
-    int frame_after;
+    FrameKind frame_after;
   };
   const Case cases[] = {
       {2.5, 2.5, 3.0, FrameKind::None,
@@ -143,8 +143,8 @@ TEST_F(BoardTest, EveryLayerGetsTheAperturesAndToolsOfItsPanelFeatures) {
   EXPECT_EQ(geometry.panel_size.y, 76.0);
   EXPECT_EQ(geometry.pitch.x, 52.0);
   EXPECT_EQ(settings.frame.distance, 130.0);
-  EXPECT_EQ(counts[Profile], 1);
-  EXPECT_EQ(counts[NonPlatedDrill], 1);
+  EXPECT_EQ(counts[LayerKind::Profile], 1);
+  EXPECT_EQ(counts[LayerKind::NonPlatedDrill], 1);
 
   const double tight = 0.001;
   EXPECT_NE(find_circle_aperture(*copper, 1.0, tight), 0);  // fiducial
@@ -216,8 +216,8 @@ TEST(CloseAnalysis, ReportsMissingAndRepeatedLayersAndNeedsATab) {
     PanelSettings s;
     PanelGeometry g;
     LayerCounts counts{};
-    counts[Profile] = c.profiles;
-    counts[NonPlatedDrill] = c.non_plated;
+    counts[LayerKind::Profile] = c.profiles;
+    counts[LayerKind::NonPlatedDrill] = c.non_plated;
     std::string messages;
     ReportCapture capture(messages);
     bool without_tab = close_analysis(s, g, counts);
@@ -277,7 +277,7 @@ TEST(CloseAnalysis, EveryAxisWithNeighboursOrRailsNeedsATab) {
     for (char axis : c.tab_axes) s.tabs[static_cast<size_t>(add_tab(s.tabs, axis, 10))].span = 4;
     PanelGeometry g;
     LayerCounts counts{};
-    counts[Profile] = counts[NonPlatedDrill] = 1;
+    counts[LayerKind::Profile] = counts[LayerKind::NonPlatedDrill] = 1;
     std::string messages;
     ReportCapture capture(messages);
     const bool goes_on = close_analysis(s, g, counts);
@@ -322,7 +322,7 @@ TEST(CloseAnalysis, AnAxisScoredApartNeedsNoTab) {
     PanelGeometry g;
     g.board_size = {40, 30};
     LayerCounts counts{};
-    counts[Profile] = counts[NonPlatedDrill] = 1;
+    counts[LayerKind::Profile] = counts[LayerKind::NonPlatedDrill] = 1;
     std::string messages;
     ReportCapture capture(messages);
     const bool goes_on = close_analysis(s, g, counts);
@@ -338,7 +338,7 @@ TEST(CloseAnalysis, ECHolesBeyondTheFrameAreReportedAndKept) {
   PanelGeometry g;
   g.panel_size = {168, 76};
   LayerCounts counts{};
-  counts[Profile] = counts[NonPlatedDrill] = 1;
+  counts[LayerKind::Profile] = counts[LayerKind::NonPlatedDrill] = 1;
   add_tab(s.tabs, 'x', 25);
   s.tabs[0].span = 4;
   add_tab(s.tabs, 'y', 15);

@@ -58,7 +58,7 @@ struct RunState {
 // extension, "-Vcut.gbr".
 std::string vcut_output_name(const LayerStore& store) {
   for (size_t i = 0; LayerFile* file = store.at(i); ++i) {
-    if (file->type != FileType::Gerber || layer_kind_of(file->file_function) != Profile) continue;
+    if (file->type != FileType::Gerber || layer_kind_of(file->file_function) != LayerKind::Profile) continue;
     std::string name = output_name_of(file->name);
     size_t dot = name.rfind('.');
     if (dot != std::string::npos && dot > 6) name.erase(dot);
@@ -181,30 +181,31 @@ bool write_profile_layer(OutputFile& out, const LayerFile& profile, const PanelL
 }
 
 // Rail copper and fiducials on copper, mask and paste layers.
-void write_rail_features(OutputFile& out, const LayerFile& layer, int kind, const RunState& run) {
+void write_rail_features(OutputFile& out, const LayerFile& layer, LayerKind kind, const RunState& run) {
   const PanelLayout& g = run.layout;
-  if (kind == CopperTop || kind == CopperBottom) write_rail_copper(out, layer, g.rail_copper.outer);
-  if (kind == CopperInner) write_rail_copper(out, layer, g.rail_copper.inner);
-  if (kind == CopperTop || kind == SoldermaskTop || kind == PasteTop) {
+  if (kind == LayerKind::CopperTop || kind == LayerKind::CopperBottom)
+    write_rail_copper(out, layer, g.rail_copper.outer);
+  if (kind == LayerKind::CopperInner) write_rail_copper(out, layer, g.rail_copper.inner);
+  if (kind == LayerKind::CopperTop || kind == LayerKind::SoldermaskTop || kind == LayerKind::PasteTop) {
     write_fiducials(out, layer, g.fiducials, BoardSide::Top);
-  } else if (kind == CopperBottom || kind == SoldermaskBottom || kind == PasteBottom) {
+  } else if (kind == LayerKind::CopperBottom || kind == LayerKind::SoldermaskBottom || kind == LayerKind::PasteBottom) {
     write_fiducials(out, layer, g.fiducials, BoardSide::Bottom);
   }
-  if (kind == PasteTop || kind == PasteBottom) write_stencil_frame(out, layer, g.stencil);
+  if (kind == LayerKind::PasteTop || kind == LayerKind::PasteBottom) write_stencil_frame(out, layer, g.stencil);
 }
 
 // One Gerber output file: false when a coordinate could not be written (already reported). The label's
 // missing characters are named with the first legend file only, not once per legend file. `panel_part`,
 // when given, receives the header and what the panel adds beyond the board copies (the profile: all of it
 // but the V-cut lines), as the picture draws the copies from the board itself.
-bool write_gerber_layer(OutputFile& out, const LayerFile& layer, int kind, const RunState& run,
+bool write_gerber_layer(OutputFile& out, const LayerFile& layer, LayerKind kind, const RunState& run,
                         bool name_missing_characters, std::string* panel_part) {
   const PanelSettings& s = run.settings;
   const PanelLayout& g = run.layout;
   out.copy_to(panel_part);
   write_header(out, layer);
-  if (kind != Profile) out.copy_to(nullptr);
-  if (kind == Profile) {
+  if (kind != LayerKind::Profile) out.copy_to(nullptr);
+  if (kind == LayerKind::Profile) {
     if (!write_profile_layer(out, layer, g)) return false;
     // The picture draws the V-cut lines from the layout: they bound no routed area of the substrate.
     out.copy_to(nullptr);
@@ -217,12 +218,12 @@ bool write_gerber_layer(OutputFile& out, const LayerFile& layer, int kind, const
   }
   out.copy_to(panel_part);
   write_rail_features(out, layer, kind, run);
-  if (kind == NonPlatedDrill) write_hole_flashes(out, layer, g);
-  if (kind == LegendTop && s.label.edge != Edge::None && run.font) {
+  if (kind == LayerKind::NonPlatedDrill) write_hole_flashes(out, layer, g);
+  if (kind == LayerKind::LegendTop && s.label.edge != Edge::None && run.font) {
     if (name_missing_characters) report_missing_label_characters(s.label.text, *run.font);
     write_rail_label(out, layer, g.label, *run.font);
   }
-  if (kind == LegendTop && s.vcut.note_height > 0.0 && run.font) {
+  if (kind == LayerKind::LegendTop && s.vcut.note_height > 0.0 && run.font) {
     VcutNotes notes;
     notes.height = s.vcut.note_height;
     notes.stroke = s.vcut.note_stroke;
@@ -238,7 +239,7 @@ bool write_gerber_layer(OutputFile& out, const LayerFile& layer, int kind, const
 }
 
 // `panel_part`, when given, receives the header and the holes the panel adds.
-void write_drill_layer(OutputFile& out, const LayerFile& drill, int kind, const RunState& run,
+void write_drill_layer(OutputFile& out, const LayerFile& drill, LayerKind kind, const RunState& run,
                        std::string* panel_part) {
   const PanelLayout& g = run.layout;
   out.copy_to(panel_part);
@@ -247,9 +248,9 @@ void write_drill_layer(OutputFile& out, const LayerFile& drill, int kind, const 
     out.copy_to(nullptr);
     drill_write_board(out, drill, copy);
     out.copy_to(panel_part);
-    if (kind == NonPlatedDrill) drill_write_tab_bites(out, drill, g, copy);
+    if (kind == LayerKind::NonPlatedDrill) drill_write_tab_bites(out, drill, g, copy);
   }
-  if (kind == NonPlatedDrill) {
+  if (kind == LayerKind::NonPlatedDrill) {
     drill_write_holes(out, drill, g.tooling_holes);
     drill_write_holes(out, drill, g.registration_holes);
     drill_write_rail_bites(out, drill, g);
@@ -281,7 +282,7 @@ bool panel_fits_every_layer(const LayerStore& store, const PanelGeometry& g) {
 // The first legend file, which names the label's missing characters; the store's size when none does.
 size_t first_legend_file(const LayerStore& store) {
   for (size_t i = 0; const LayerFile* file = store.at(i); ++i) {
-    if (file->type == FileType::Gerber && layer_kind_of(file->file_function) == LegendTop) return i;
+    if (file->type == FileType::Gerber && layer_kind_of(file->file_function) == LayerKind::LegendTop) return i;
   }
   return store.size();
 }
@@ -308,7 +309,7 @@ std::vector<PlacementFiducial> panel_fiducials(const RunState& run) {
   std::vector<PlacementFiducial> parts;
   for (const Fiducial& f : run.layout.fiducials) {
     const bool top = f.side == BoardSide::Top;
-    if (run.counts[top ? CopperTop : CopperBottom] == 0) continue;
+    if (run.counts[top ? LayerKind::CopperTop : LayerKind::CopperBottom] == 0) continue;
     const PointMM at = f.at.mm();
     parts.push_back({"", at.x, at.y, top ? PlacementSide::Top : PlacementSide::Bottom});
   }
@@ -340,7 +341,7 @@ std::optional<int> output_pass(RunState& run) {
   };
   steps.work = [&](size_t i) {
     const LayerFile& file = *run.layers.at(i);
-    int kind = layer_kind_of(file.file_function);
+    LayerKind kind = layer_kind_of(file.file_function);
     OutputStep& step = files[i];
     step.written = true;
     std::string* panel_part = picture ? &panel_parts[i] : nullptr;

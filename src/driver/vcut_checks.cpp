@@ -33,8 +33,8 @@ std::vector<AxisLine> scored_board_edges(const PanelSettings& s, const PanelGeom
 void check_copper(const LayerStore& store, const std::vector<AxisLine>& edges) {
   for (size_t i = 0; LayerFile* file = store.at(i); ++i) {
     if (file->type != FileType::Gerber) continue;
-    const int kind = layer_kind_of(file->file_function);
-    if (kind != CopperTop && kind != CopperBottom && kind != CopperInner) continue;
+    const LayerKind kind = layer_kind_of(file->file_function);
+    if (kind != LayerKind::CopperTop && kind != LayerKind::CopperBottom && kind != LayerKind::CopperInner) continue;
     const double nearest = copper_clearance(*file, edges);
     if (nearest >= 0.0 && nearest < kVcutCopperClearance - 1e-9) {
       report(Warning, "Copper of file '%s' comes within %.2f mm of a V-cut line (%.2f mm needed).", file->name.c_str(),
@@ -56,7 +56,7 @@ long straight_length(const std::vector<ProfileSegment>& segments, bool vertical,
 
 void check_outline(const LayerStore& store, const PanelSettings& s) {
   for (size_t i = 0; LayerFile* file = store.at(i); ++i) {
-    if (file->type != FileType::Gerber || layer_kind_of(file->file_function) != Profile) continue;
+    if (file->type != FileType::Gerber || layer_kind_of(file->file_function) != LayerKind::Profile) continue;
     BoardEnvelope e{};
     if (!trace_envelope(*file, e)) return;
     const std::vector<ProfileSegment> segments = collect_segments(*file);

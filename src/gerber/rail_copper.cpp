@@ -47,8 +47,8 @@ int64_t offset_units(const FileScale& file, double mm) { return mm < 0 ? -file(-
 void write_fiducials(OutputFile& out, const LayerFile& layer, const std::vector<Fiducial>& fiducials, BoardSide side) {
   auto first = std::find_if(fiducials.begin(), fiducials.end(), [side](const Fiducial& f) { return f.side == side; });
   if (first == fiducials.end()) return;
-  const int kind = layer_kind_of(layer.file_function);
-  const bool mask = kind == SoldermaskTop || kind == SoldermaskBottom;
+  const LayerKind kind = layer_kind_of(layer.file_function);
+  const bool mask = kind == LayerKind::SoldermaskTop || kind == LayerKind::SoldermaskBottom;
   const int dcode = find_circle_aperture(layer, mask ? first->mask_opening : first->diameter, kSizeMatchTolerance);
   // Flashing without the fiducial's own aperture would flash whatever the board body selected last.
   if (dcode <= 0) return;

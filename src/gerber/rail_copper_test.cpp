@@ -64,8 +64,9 @@ std::string fiducials(const LayerFile& layer, const Panel& p) {
     s.rail_y = p.rail_y;
     s.fiducial = p.fiducial;
     s.tooling = p.tooling;
-    const int kind = layer_kind_of(layer.file_function);
-    const bool bottom = kind == CopperBottom || kind == SoldermaskBottom || kind == PasteBottom;
+    const LayerKind kind = layer_kind_of(layer.file_function);
+    const bool bottom =
+        kind == LayerKind::CopperBottom || kind == LayerKind::SoldermaskBottom || kind == LayerKind::PasteBottom;
     write_fiducials(out, layer, place_fiducials(s, p.origin, p.size), bottom ? BoardSide::Bottom : BoardSide::Top);
     out.flush();
   }

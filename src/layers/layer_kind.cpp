@@ -9,26 +9,29 @@ bool contains(std::string_view text, std::string_view part) { return text.find(p
 
 // The side-dependent kinds: `top` when the text names the top side, else `bottom` when it names the bottom,
 // else `neither`.
-int by_side(std::string_view t, int top, int bottom, int neither) {
+LayerKind by_side(std::string_view t, LayerKind top, LayerKind bottom, LayerKind neither) {
   if (contains(t, ",top")) return top;
   if (contains(t, ",bot")) return bottom;
   return neither;
 }
 }  // namespace
 
-int layer_kind_of(const std::optional<std::string>& file_function) {
-  if (!file_function) return Undetermined;
+LayerKind layer_kind_of(const std::optional<std::string>& file_function) {
+  if (!file_function) return LayerKind::Undetermined;
   const std::string t = to_lower_ascii(*file_function);
-  if (t == "profile,np" || t == "profile") return Profile;
-  if (t.starts_with("copper")) return by_side(t, CopperTop, CopperBottom, CopperInner);
-  if (t.starts_with("soldermask")) return by_side(t, SoldermaskTop, SoldermaskBottom, Undetermined);
+  if (t == "profile,np" || t == "profile") return LayerKind::Profile;
+  if (t.starts_with("copper")) return by_side(t, LayerKind::CopperTop, LayerKind::CopperBottom, LayerKind::CopperInner);
+  if (t.starts_with("soldermask"))
+    return by_side(t, LayerKind::SoldermaskTop, LayerKind::SoldermaskBottom, LayerKind::Undetermined);
   // Job files name legend and paste layers as their tools do ("SolderPaste,Top", "Silkscreen,Bot").
-  if (t.starts_with("legend") || t.starts_with("silkscreen")) return by_side(t, LegendTop, LegendBottom, Undetermined);
-  if (t.starts_with("paste") || t.starts_with("solderpaste")) return by_side(t, PasteTop, PasteBottom, Undetermined);
+  if (t.starts_with("legend") || t.starts_with("silkscreen"))
+    return by_side(t, LayerKind::LegendTop, LayerKind::LegendBottom, LayerKind::Undetermined);
+  if (t.starts_with("paste") || t.starts_with("solderpaste"))
+    return by_side(t, LayerKind::PasteTop, LayerKind::PasteBottom, LayerKind::Undetermined);
   // A file of plated and non-plated holes together is the board's plated drill file.
-  if (t.starts_with("plated") || t.starts_with("mixedplating") || contains(t, ",pth")) return PlatedDrill;
-  if (t.starts_with("nonplated") || contains(t, ",npth")) return NonPlatedDrill;
-  return Undetermined;
+  if (t.starts_with("plated") || t.starts_with("mixedplating") || contains(t, ",pth")) return LayerKind::PlatedDrill;
+  if (t.starts_with("nonplated") || contains(t, ",npth")) return LayerKind::NonPlatedDrill;
+  return LayerKind::Undetermined;
 }
 
 std::string file_function_from_attribute(std::string_view statement) {

@@ -1,6 +1,7 @@
 #pragma once
 // The layer function of a file as a small code, which decides the panel features the layer receives.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,7 +9,7 @@
 namespace kestrow {
 
 /// The layer function of a file.
-enum LayerKind {
+enum class LayerKind {
   Undetermined = 0,
   Profile = 1,
   CopperTop = 2,
@@ -24,8 +25,11 @@ enum LayerKind {
   NonPlatedDrill = 12,
 };
 
+/// The number of LayerKind values, for tables indexed by kind.
+constexpr size_t kLayerKindCount = 13;
+
 /// The LayerKind of a file-function text such as "Copper,L1,Top"; Undetermined when absent or unknown.
-int layer_kind_of(const std::optional<std::string>& file_function);
+LayerKind layer_kind_of(const std::optional<std::string>& file_function);
 
 /// The value of a "%TF.FileFunction" statement: the text after the attribute name without one leading ","
 /// and without the closing "*%" (e.g. "Copper,L1,Top").

@@ -8,36 +8,36 @@ namespace {
 TEST(LayerKind, ClassifiesFileFunctionTexts) {
   struct Case {
     std::optional<std::string> text;
-    int kind;
+    LayerKind kind;
   };
   const Case cases[] = {
-      {std::nullopt, Undetermined},
-      {"", Undetermined},
-      {"profile", Profile},
-      {"PROFILE,NP", Profile},
-      {"Profile,P", Undetermined},  // only the exact profile texts count
-      {"Copper,L1,Top", CopperTop},
-      {"Copper,L4,Bot", CopperBottom},
-      {"Copper,L2,Inr", CopperInner},
-      {"Copper,L1,Top,Bot", CopperTop},
-      {"Soldermask,Top", SoldermaskTop},
-      {"Soldermask,Bot", SoldermaskBottom},
-      {"Soldermask", Undetermined},
-      {"Legend,Top", LegendTop},
-      {"Legend,Bot", LegendBottom},
-      {"Paste,Top", PasteTop},
-      {"Paste,Bot", PasteBottom},
-      {"Paste", Undetermined},
-      {"Plated,1,4,PTH", PlatedDrill},
-      {"NonPlated,1,4,NPTH", NonPlatedDrill},
-      {"Other,x,NPTH", NonPlatedDrill},
-      {"Drillmap", Undetermined},
+      {std::nullopt, LayerKind::Undetermined},
+      {"", LayerKind::Undetermined},
+      {"profile", LayerKind::Profile},
+      {"PROFILE,NP", LayerKind::Profile},
+      {"Profile,P", LayerKind::Undetermined},  // only the exact profile texts count
+      {"Copper,L1,Top", LayerKind::CopperTop},
+      {"Copper,L4,Bot", LayerKind::CopperBottom},
+      {"Copper,L2,Inr", LayerKind::CopperInner},
+      {"Copper,L1,Top,Bot", LayerKind::CopperTop},
+      {"Soldermask,Top", LayerKind::SoldermaskTop},
+      {"Soldermask,Bot", LayerKind::SoldermaskBottom},
+      {"Soldermask", LayerKind::Undetermined},
+      {"Legend,Top", LayerKind::LegendTop},
+      {"Legend,Bot", LayerKind::LegendBottom},
+      {"Paste,Top", LayerKind::PasteTop},
+      {"Paste,Bot", LayerKind::PasteBottom},
+      {"Paste", LayerKind::Undetermined},
+      {"Plated,1,4,PTH", LayerKind::PlatedDrill},
+      {"NonPlated,1,4,NPTH", LayerKind::NonPlatedDrill},
+      {"Other,x,NPTH", LayerKind::NonPlatedDrill},
+      {"Drillmap", LayerKind::Undetermined},
       // Job files spell some functions as their tools do, in any letter case.
-      {"SolderPaste,Top", PasteTop},
-      {"solderpaste,bot", PasteBottom},
-      {"SOLDERMASK,Top", SoldermaskTop},
-      {"Silkscreen,Bot", LegendBottom},
-      {"MixedPlating,1,2", PlatedDrill},
+      {"SolderPaste,Top", LayerKind::PasteTop},
+      {"solderpaste,bot", LayerKind::PasteBottom},
+      {"SOLDERMASK,Top", LayerKind::SoldermaskTop},
+      {"Silkscreen,Bot", LayerKind::LegendBottom},
+      {"MixedPlating,1,2", LayerKind::PlatedDrill},
   };
   for (const Case& c : cases) EXPECT_EQ(layer_kind_of(c.text), c.kind) << c.text.value_or("(none)");
 }

@@ -9,7 +9,7 @@ namespace {
 
 struct Case {
   const char* name;
-  int kind;  // Undetermined: no rule knows the name
+  LayerKind kind;  // Undetermined: no rule knows the name
   const char* convention;
 };
 
@@ -17,105 +17,105 @@ struct Case {
 TEST(GerberFunctionFromName, NamesOfEachConvention) {
   const Case cases[] = {
       // KiCad, every version: "_" (5 and later) or "." (4), with .gbr, .pho or Protel extensions.
-      {"board-F_Cu.gbr", CopperTop, "KiCad"},
-      {"board-F.Cu.gbr", CopperTop, "KiCad"},
-      {"dir/board-B_Cu.pho", CopperBottom, "KiCad"},
-      {"board-In1_Cu.gbr", CopperInner, "KiCad"},
-      {"board-In12_Cu.gbr", CopperInner, "KiCad"},
-      {"board-Inner1.Cu.gbr", CopperInner, "KiCad"},
-      {"board-F_Mask.gbr", SoldermaskTop, "KiCad"},
-      {"board-B.Mask.gbr", SoldermaskBottom, "KiCad"},
-      {"board-F_SilkS.gbr", LegendTop, "KiCad"},
-      {"board-F_Silkscreen.gbr", LegendTop, "KiCad"},
-      {"board-B.SilkS.gbr", LegendBottom, "KiCad"},
-      {"board-B_Silkscreen.gbr", LegendBottom, "KiCad"},
-      {"board-F_Paste.gbr", PasteTop, "KiCad"},
-      {"board-B_Paste.gbr", PasteBottom, "KiCad"},
-      {"board-Edge_Cuts.gbr", Profile, "KiCad"},
-      {"board-Edge.Cuts.gbr", Profile, "KiCad"},
-      {"board-F.Cu.gtl", CopperTop, "Protel"},  // the extension decides first, and agrees
-      {"board-Edge_Cuts.gm1", Profile, "Protel"},
+      {"board-F_Cu.gbr", LayerKind::CopperTop, "KiCad"},
+      {"board-F.Cu.gbr", LayerKind::CopperTop, "KiCad"},
+      {"dir/board-B_Cu.pho", LayerKind::CopperBottom, "KiCad"},
+      {"board-In1_Cu.gbr", LayerKind::CopperInner, "KiCad"},
+      {"board-In12_Cu.gbr", LayerKind::CopperInner, "KiCad"},
+      {"board-Inner1.Cu.gbr", LayerKind::CopperInner, "KiCad"},
+      {"board-F_Mask.gbr", LayerKind::SoldermaskTop, "KiCad"},
+      {"board-B.Mask.gbr", LayerKind::SoldermaskBottom, "KiCad"},
+      {"board-F_SilkS.gbr", LayerKind::LegendTop, "KiCad"},
+      {"board-F_Silkscreen.gbr", LayerKind::LegendTop, "KiCad"},
+      {"board-B.SilkS.gbr", LayerKind::LegendBottom, "KiCad"},
+      {"board-B_Silkscreen.gbr", LayerKind::LegendBottom, "KiCad"},
+      {"board-F_Paste.gbr", LayerKind::PasteTop, "KiCad"},
+      {"board-B_Paste.gbr", LayerKind::PasteBottom, "KiCad"},
+      {"board-Edge_Cuts.gbr", LayerKind::Profile, "KiCad"},
+      {"board-Edge.Cuts.gbr", LayerKind::Profile, "KiCad"},
+      {"board-F.Cu.gtl", LayerKind::CopperTop, "Protel"},  // the extension decides first, and agrees
+      {"board-Edge_Cuts.gm1", LayerKind::Profile, "Protel"},
       // Altium / Protel, EasyEDA.
-      {"board.GTL", CopperTop, "Protel"},
-      {"board.gbs", SoldermaskBottom, "Protel"},
-      {"board.gto", LegendTop, "Protel"},
-      {"board.gbp", PasteBottom, "Protel"},
-      {"board.g1", CopperInner, "Protel"},
-      {"board.G17", CopperInner, "Protel"},
-      {"board.gp1", CopperInner, "Protel"},
-      {"board.gm3", Profile, "Protel"},
-      {"board.GM16", Profile, "Protel"},
-      {"board.gko", Profile, "Protel"},
-      {"Gerber_TopSolderMaskLayer.GTS", SoldermaskTop, "Protel"},
+      {"board.GTL", LayerKind::CopperTop, "Protel"},
+      {"board.gbs", LayerKind::SoldermaskBottom, "Protel"},
+      {"board.gto", LayerKind::LegendTop, "Protel"},
+      {"board.gbp", LayerKind::PasteBottom, "Protel"},
+      {"board.g1", LayerKind::CopperInner, "Protel"},
+      {"board.G17", LayerKind::CopperInner, "Protel"},
+      {"board.gp1", LayerKind::CopperInner, "Protel"},
+      {"board.gm3", LayerKind::Profile, "Protel"},
+      {"board.GM16", LayerKind::Profile, "Protel"},
+      {"board.gko", LayerKind::Profile, "Protel"},
+      {"Gerber_TopSolderMaskLayer.GTS", LayerKind::SoldermaskTop, "Protel"},
       // Eagle: CAM processor extensions, the CAM jobs of Eagle 9 / Fusion, PCBNG and OSH Park.
-      {"board.cmp", CopperTop, "Eagle"},
-      {"board.SOL", CopperBottom, "Eagle"},
-      {"board.tsm", SoldermaskTop, "Eagle"},
-      {"board.bsm", SoldermaskBottom, "Eagle"},
-      {"board.tsk", LegendTop, "Eagle"},
-      {"board.bsk", LegendBottom, "Eagle"},
-      {"board.tsp", PasteTop, "Eagle"},
-      {"board.bsp", PasteBottom, "Eagle"},
-      {"board.ly4", CopperInner, "Eagle"},
-      {"board.gml", Profile, "Eagle"},
-      {"board.dim", Profile, "Eagle"},
-      {"copper_top.gbr", CopperTop, "Eagle"},
-      {"copper_bottom.gbr", CopperBottom, "Eagle"},
-      {"copper_l2.gbr", CopperInner, "Eagle"},
-      {"soldermask_top.gbr", SoldermaskTop, "Eagle"},
-      {"silkscreen_bottom.gbr", LegendBottom, "Eagle"},
-      {"solderpaste_top.gbr", PasteTop, "Eagle"},
-      {"profile.gbr", Profile, "Eagle"},
-      {"board.top_copper.gbr", CopperTop, "Eagle"},
-      {"board.bottom_mask.gbr", SoldermaskBottom, "Eagle"},
-      {"board.top_silk.gbr", LegendTop, "Eagle"},
-      {"board.bottom_paste.gbr", PasteBottom, "Eagle"},
-      {"board-name.toplayer.ger", CopperTop, "Eagle"},
-      {"board-name.bottomlayer.ger", CopperBottom, "Eagle"},
-      {"board-name.internalplane2.ger", CopperInner, "Eagle"},
-      {"board.topsoldermask.ger", SoldermaskTop, "Eagle"},
-      {"board.bottomsilkscreen.ger", LegendBottom, "Eagle"},
-      {"board-name.tcream.ger", PasteTop, "Eagle"},
-      {"board-name.bcream.ger", PasteBottom, "Eagle"},
-      {"board-name.boardoutline.ger", Profile, "DipTrace/Eagle"},
-      {"board.outline.gbr", Profile, "gEDA/Eagle"},
+      {"board.cmp", LayerKind::CopperTop, "Eagle"},
+      {"board.SOL", LayerKind::CopperBottom, "Eagle"},
+      {"board.tsm", LayerKind::SoldermaskTop, "Eagle"},
+      {"board.bsm", LayerKind::SoldermaskBottom, "Eagle"},
+      {"board.tsk", LayerKind::LegendTop, "Eagle"},
+      {"board.bsk", LayerKind::LegendBottom, "Eagle"},
+      {"board.tsp", LayerKind::PasteTop, "Eagle"},
+      {"board.bsp", LayerKind::PasteBottom, "Eagle"},
+      {"board.ly4", LayerKind::CopperInner, "Eagle"},
+      {"board.gml", LayerKind::Profile, "Eagle"},
+      {"board.dim", LayerKind::Profile, "Eagle"},
+      {"copper_top.gbr", LayerKind::CopperTop, "Eagle"},
+      {"copper_bottom.gbr", LayerKind::CopperBottom, "Eagle"},
+      {"copper_l2.gbr", LayerKind::CopperInner, "Eagle"},
+      {"soldermask_top.gbr", LayerKind::SoldermaskTop, "Eagle"},
+      {"silkscreen_bottom.gbr", LayerKind::LegendBottom, "Eagle"},
+      {"solderpaste_top.gbr", LayerKind::PasteTop, "Eagle"},
+      {"profile.gbr", LayerKind::Profile, "Eagle"},
+      {"board.top_copper.gbr", LayerKind::CopperTop, "Eagle"},
+      {"board.bottom_mask.gbr", LayerKind::SoldermaskBottom, "Eagle"},
+      {"board.top_silk.gbr", LayerKind::LegendTop, "Eagle"},
+      {"board.bottom_paste.gbr", LayerKind::PasteBottom, "Eagle"},
+      {"board-name.toplayer.ger", LayerKind::CopperTop, "Eagle"},
+      {"board-name.bottomlayer.ger", LayerKind::CopperBottom, "Eagle"},
+      {"board-name.internalplane2.ger", LayerKind::CopperInner, "Eagle"},
+      {"board.topsoldermask.ger", LayerKind::SoldermaskTop, "Eagle"},
+      {"board.bottomsilkscreen.ger", LayerKind::LegendBottom, "Eagle"},
+      {"board-name.tcream.ger", LayerKind::PasteTop, "Eagle"},
+      {"board-name.bcream.ger", LayerKind::PasteBottom, "Eagle"},
+      {"board-name.boardoutline.ger", LayerKind::Profile, "DipTrace/Eagle"},
+      {"board.outline.gbr", LayerKind::Profile, "gEDA/Eagle"},
       // OrCAD / Allegro.
-      {"board.TOP", CopperTop, "OrCAD"},
-      {"board.smb", SoldermaskBottom, "OrCAD"},
-      {"board.SST", LegendTop, "OrCAD"},
-      {"board.spb", PasteBottom, "OrCAD"},
-      {"board.IN3", CopperInner, "OrCAD"},
-      {"board.FAB", Profile, "OrCAD"},
+      {"board.TOP", LayerKind::CopperTop, "OrCAD"},
+      {"board.smb", LayerKind::SoldermaskBottom, "OrCAD"},
+      {"board.SST", LayerKind::LegendTop, "OrCAD"},
+      {"board.spb", LayerKind::PasteBottom, "OrCAD"},
+      {"board.IN3", LayerKind::CopperInner, "OrCAD"},
+      {"board.FAB", LayerKind::Profile, "OrCAD"},
       // gEDA / pcb and DipTrace.
-      {"board.top.gbr", CopperTop, "gEDA/DipTrace"},
-      {"board.bottom.gbr", CopperBottom, "gEDA/DipTrace"},
-      {"board.group3.gbr", CopperInner, "gEDA"},
-      {"board.topmask.gbr", SoldermaskTop, "gEDA/DipTrace"},
-      {"board.bottommask.gbr", SoldermaskBottom, "gEDA/DipTrace"},
-      {"board.bottomsilk.gbr", LegendBottom, "gEDA/DipTrace"},
-      {"board.toppaste.gbr", PasteTop, "gEDA/DipTrace"},
-      {"Top.gbr", CopperTop, "gEDA/DipTrace"},
-      {"TopMask.gbr", SoldermaskTop, "gEDA/DipTrace"},
-      {"BottomSilk.gbr", LegendBottom, "gEDA/DipTrace"},
-      {"Inner2.gbr", CopperInner, "DipTrace"},
-      {"BoardOutline.gbr", Profile, "DipTrace/Eagle"},
+      {"board.top.gbr", LayerKind::CopperTop, "gEDA/DipTrace"},
+      {"board.bottom.gbr", LayerKind::CopperBottom, "gEDA/DipTrace"},
+      {"board.group3.gbr", LayerKind::CopperInner, "gEDA"},
+      {"board.topmask.gbr", LayerKind::SoldermaskTop, "gEDA/DipTrace"},
+      {"board.bottommask.gbr", LayerKind::SoldermaskBottom, "gEDA/DipTrace"},
+      {"board.bottomsilk.gbr", LayerKind::LegendBottom, "gEDA/DipTrace"},
+      {"board.toppaste.gbr", LayerKind::PasteTop, "gEDA/DipTrace"},
+      {"Top.gbr", LayerKind::CopperTop, "gEDA/DipTrace"},
+      {"TopMask.gbr", LayerKind::SoldermaskTop, "gEDA/DipTrace"},
+      {"BottomSilk.gbr", LayerKind::LegendBottom, "gEDA/DipTrace"},
+      {"Inner2.gbr", LayerKind::CopperInner, "DipTrace"},
+      {"BoardOutline.gbr", LayerKind::Profile, "DipTrace/Eagle"},
       // Proteus.
-      {"board - CADCAM Top Copper.GBR", CopperTop, "Proteus"},
-      {"board - CADCAM Bottom Solder Resist.GBR", SoldermaskBottom, "Proteus"},
-      {"board - CADCAM Top Silk Screen.GBR", LegendTop, "Proteus"},
-      {"board - CADCAM Mechanical 1.GBR", Profile, "Proteus"},
+      {"board - CADCAM Top Copper.GBR", LayerKind::CopperTop, "Proteus"},
+      {"board - CADCAM Bottom Solder Resist.GBR", LayerKind::SoldermaskBottom, "Proteus"},
+      {"board - CADCAM Top Silk Screen.GBR", LayerKind::LegendTop, "Proteus"},
+      {"board - CADCAM Mechanical 1.GBR", LayerKind::Profile, "Proteus"},
       // Names no convention knows, and near misses.
-      {"board.fab.gbr", Undetermined, nullptr},  // gEDA's fabrication drawing
-      {"board.gbr", Undetermined, nullptr},
-      {"board-top.pos", Undetermined, nullptr},  // "top" only as the whole last word
-      {"silk-top.gbr", Undetermined, nullptr},
-      {"board-def_cu.gbr", Undetermined, nullptr},  // a KiCad mark must stand on its own
-      {"board.g", Undetermined, nullptr},           // a number must follow
-      {"rev.a\\board", Undetermined, nullptr},
+      {"board.fab.gbr", LayerKind::Undetermined, nullptr},  // gEDA's fabrication drawing
+      {"board.gbr", LayerKind::Undetermined, nullptr},
+      {"board-top.pos", LayerKind::Undetermined, nullptr},  // "top" only as the whole last word
+      {"silk-top.gbr", LayerKind::Undetermined, nullptr},
+      {"board-def_cu.gbr", LayerKind::Undetermined, nullptr},  // a KiCad mark must stand on its own
+      {"board.g", LayerKind::Undetermined, nullptr},           // a number must follow
+      {"rev.a\\board", LayerKind::Undetermined, nullptr},
   };
   for (const Case& c : cases) {
     auto named = gerber_function_from_name(c.name);
-    if (c.kind == Undetermined) {
+    if (c.kind == LayerKind::Undetermined) {
       EXPECT_EQ(named, std::nullopt) << c.name << " gave " << (named ? named->function : "");
       continue;
     }
@@ -128,20 +128,20 @@ TEST(GerberFunctionFromName, NamesOfEachConvention) {
 TEST(DrillFunctionByName, PlatingMarksOfEachConvention) {
   struct DrillCase {
     const char* name;
-    int kind;  // Undetermined: no mark
+    LayerKind kind;  // Undetermined: no mark
   };
   const DrillCase cases[] = {
-      {"board-NPTH.drl", NonPlatedDrill},            // KiCad
-      {"board-PTH.drl", PlatedDrill},                // KiCad, separate files
-      {"board.unplated-drill.cnc", NonPlatedDrill},  // gEDA
-      {"board.plated-drill.cnc", PlatedDrill},       // gEDA
-      {"BOARD.NPT", NonPlatedDrill},                 // OrCAD
-      {"Drill_NPTH_Through.DRL", NonPlatedDrill},    // EasyEDA
-      {"Drill_PTH_Through.DRL", PlatedDrill},
-      {"x\\Non_Plated.txt", NonPlatedDrill},
-      {"depth.drl", Undetermined},
-      {"board.drd", Undetermined},
-      {"board.TAP", Undetermined},
+      {"board-NPTH.drl", LayerKind::NonPlatedDrill},            // KiCad
+      {"board-PTH.drl", LayerKind::PlatedDrill},                // KiCad, separate files
+      {"board.unplated-drill.cnc", LayerKind::NonPlatedDrill},  // gEDA
+      {"board.plated-drill.cnc", LayerKind::PlatedDrill},       // gEDA
+      {"BOARD.NPT", LayerKind::NonPlatedDrill},                 // OrCAD
+      {"Drill_NPTH_Through.DRL", LayerKind::NonPlatedDrill},    // EasyEDA
+      {"Drill_PTH_Through.DRL", LayerKind::PlatedDrill},
+      {"x\\Non_Plated.txt", LayerKind::NonPlatedDrill},
+      {"depth.drl", LayerKind::Undetermined},
+      {"board.drd", LayerKind::Undetermined},
+      {"board.TAP", LayerKind::Undetermined},
   };
   for (const DrillCase& c : cases) {
     auto named = drill_function_by_name(c.name);
