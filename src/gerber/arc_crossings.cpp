@@ -101,14 +101,14 @@ std::vector<ProfileArc> collect_arcs(const LayerFile& profile) {
     if (s.starts_with("G75")) multi_quadrant = true;
     FilePoint next;
     if (!interpret_statement(state, s, next)) continue;
-    if (state.draw && multi_quadrant && (state.interpolation == 2 || state.interpolation == 3)) {
+    if (state.draw && multi_quadrant && is_arc(state.interpolation)) {
       ProfileArc a;
       a.start = state.point;
       a.end = next;
       a.cx = int64_t{state.point.x} + offset_after(s, 'I');
       a.cy = int64_t{state.point.y} + offset_after(s, 'J');
       a.radius = std::hypot(static_cast<double>(a.start.x - a.cx), static_cast<double>(a.start.y - a.cy));
-      a.clockwise = state.interpolation == 2;
+      a.clockwise = state.interpolation == Interpolation::Clockwise;
       a.full = same_point(a.start, a.end);
       a.aperture = state.aperture;
       a.statement = i;

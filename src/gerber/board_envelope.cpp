@@ -36,7 +36,7 @@ int quadrant(double angle) {
 }
 
 // Adds the axis extremes that the arc from `p` to `n` (centre offsets in the statement) passes.
-void include_arc_extremes(std::string_view s, int mode, bool multi_quadrant, FilePoint p, FilePoint n,
+void include_arc_extremes(std::string_view s, Interpolation mode, bool multi_quadrant, FilePoint p, FilePoint n,
                           BoardEnvelope& e) {
   int32_t i = 0;
   int32_t j = 0;
@@ -61,7 +61,7 @@ void include_arc_extremes(std::string_view s, int mode, bool multi_quadrant, Fil
     include_y(cy + r);
     return;
   }
-  if (mode == 2) {
+  if (mode == Interpolation::Clockwise) {
     bool full_turn = qa == qb && b > a;
     for (int q = qa; q != qb || full_turn; q = (q + 3) % 4, full_turn = false) {
       if (q == 0) include_x(cx + r);
@@ -174,7 +174,7 @@ bool trace_envelope(const LayerFile& profile, BoardEnvelope& envelope, size_t* o
       TracedDraw d{state.point, next, {state.point.x, state.point.y, state.point.x, state.point.y}};
       include(next.x, d.box.xmin, d.box.xmax);
       include(next.y, d.box.ymin, d.box.ymax);
-      if (state.interpolation == 2 || state.interpolation == 3) {
+      if (is_arc(state.interpolation)) {
         include_arc_extremes(s, state.interpolation, quadrant_mode == 75, state.point, next, d.box);
       }
       draws.push_back(d);

@@ -91,7 +91,7 @@ StatementEffect track_statement(CopyState& state, std::string_view s) {
     size_t pos = 1;
     int32_t code = 0;
     read_int32(rest, pos, code);
-    if (code >= 1 && code <= 3) e.sets_interpolation = true;
+    if (interpolation_of_g_code(code)) e.sets_interpolation = true;
     if (code == 74 || code == 75) {
       e.sets_quadrant = true;
       state.quadrant = code;
@@ -151,7 +151,7 @@ CopyPrelude plan_copy_prelude(const LayerFile& layer, const CopyState& start, co
       if (e.operation == 1) {
         if (!state.region) use(aperture);
         use(interpolation);
-        if (state.drawing.interpolation != 1) use(quadrant);
+        if (is_arc(state.drawing.interpolation)) use(quadrant);
         use(polarity);
       } else if (e.operation == 3) {
         use(aperture);
@@ -171,7 +171,7 @@ CopyPrelude plan_copy_prelude(const LayerFile& layer, const CopyState& start, co
   if (polarity == Need::Used) prelude.statements.push_back(std::string("%LP") + start.polarity + "*%");
   if (quadrant == Need::Used) prelude.statements.push_back(start.quadrant == 74 ? "G74*" : "G75*");
   if (interpolation == Need::Used) {
-    prelude.statements.push_back(std::string("G0") + static_cast<char>('0' + start.drawing.interpolation) + "*");
+    prelude.statements.push_back(std::string(interpolation_statement(start.drawing.interpolation)));
   }
   if (aperture == Need::Used) {
     std::string select = "D";

@@ -30,7 +30,7 @@ TEST(CopyState, HeaderStateIncludesOldStyleSelectionsMovesAndModes) {
       "G01X10Y20D02*\nX30D01*\nM02*\n");
   CopyState s = body_start_state(layer);
   EXPECT_EQ(s.drawing.aperture, 11);
-  EXPECT_EQ(s.drawing.interpolation, 1);
+  EXPECT_EQ(s.drawing.interpolation, Interpolation::Linear);
   EXPECT_EQ(s.quadrant, 75);
   EXPECT_EQ(s.polarity, 'C');
   EXPECT_EQ(s.operation, 2);

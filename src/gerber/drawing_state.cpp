@@ -52,6 +52,24 @@ bool read_int32(std::string_view text, size_t& pos, int32_t& value) {
   return true;
 }
 
+std::optional<Interpolation> interpolation_of_g_code(int32_t code) {
+  switch (code) {
+    case 1: return Interpolation::Linear;
+    case 2: return Interpolation::Clockwise;
+    case 3: return Interpolation::CounterClockwise;
+    default: return std::nullopt;
+  }
+}
+
+std::string_view interpolation_statement(Interpolation mode) {
+  switch (mode) {
+    case Interpolation::Clockwise: return "G02*";
+    case Interpolation::CounterClockwise: return "G03*";
+    case Interpolation::Linear: break;
+  }
+  return "G01*";
+}
+
 DrawingState start_drawing_state(const LayerFile& layer) {
   DrawingState state;
   state.interpolation = initial_interpolation(layer);
@@ -74,7 +92,7 @@ bool interpret_statement(DrawingState& state, std::string_view s, FilePoint& nex
   if (pos < s.size() && s[pos] == 'G') {
     ++pos;
     int32_t code = number_at(s, pos);
-    if (code >= 1 && code <= 3) state.interpolation = code;
+    if (const std::optional<Interpolation> mode = interpolation_of_g_code(code)) state.interpolation = *mode;
     if (code == 4) return false;  // a comment may hold any letters
   }
   if (pos >= s.size() || (s[pos] != 'X' && s[pos] != 'Y')) return false;
@@ -88,7 +106,8 @@ bool interpret_statement(DrawingState& state, std::string_view s, FilePoint& nex
 }
 
 bool is_axis_parallel_draw(const DrawingState& state, FilePoint next) {
-  return state.draw && state.interpolation == 1 && (next.x == state.point.x || next.y == state.point.y);
+  return state.draw && state.interpolation == Interpolation::Linear &&
+         (next.x == state.point.x || next.y == state.point.y);
 }
 
 bool is_g_code_statement(std::string_view s) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "layers/layer_store.h"
@@ -16,12 +17,28 @@ struct FilePoint {
   int32_t y = 0;
 };
 
+/// How a draw reaches its end point.
+enum class Interpolation {
+  Linear = 1,            // G01
+  Clockwise = 2,         // G02, a clockwise arc
+  CounterClockwise = 3,  // G03, a counter-clockwise arc
+};
+
+/// The interpolation mode a G code number sets (1, 2 or 3), or nothing for every other number.
+std::optional<Interpolation> interpolation_of_g_code(int32_t code);
+
+/// The statement that sets `mode`: "G01*", "G02*" or "G03*".
+std::string_view interpolation_statement(Interpolation mode);
+
+/// Whether `mode` draws an arc.
+inline bool is_arc(Interpolation mode) { return mode != Interpolation::Linear; }
+
 /// The state of the plotter while a body is read statement by statement.
 struct DrawingState {
-  FilePoint point;        // the current point, (0, 0) at the start
-  bool draw = false;      // D01 in force (a coordinate statement draws)
-  int interpolation = 1;  // 1 linear, 2 clockwise arc, 3 counter-clockwise arc
-  int32_t aperture = 0;   // the selected D-code (10 or more), 0 before any selection
+  FilePoint point;    // the current point, (0, 0) at the start
+  bool draw = false;  // D01 in force (a coordinate statement draws)
+  Interpolation interpolation = Interpolation::Linear;
+  int32_t aperture = 0;  // the selected D-code (10 or more), 0 before any selection
 };
 
 /// The state at the start of the layer's body: interpolation from its header, everything else reset.

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace kestrow {
 namespace {
@@ -13,23 +15,25 @@ TEST(DrawingState, InterpretsStatementsInSequence) {
     bool coordinate;
     int32_t x, y;  // the current point after the step
     bool draw;
-    int interpolation;
+    Interpolation interpolation;
     int32_t aperture;
   };
+  constexpr Interpolation L = Interpolation::Linear, CW = Interpolation::Clockwise,
+                          CCW = Interpolation::CounterClockwise;
   const Step steps[] = {
-      {"D11*", false, 0, 0, false, 1, 11},
-      {"X100Y200D02*", true, 100, 200, false, 1, 11},
-      {"D01*", false, 100, 200, true, 1, 11},
-      {"Y-50*", true, 100, -50, true, 1, 11},  // a missing X keeps the current one
-      {"G02*", false, 100, -50, true, 2, 11},
-      {"G03X7I1J2D01*", true, 7, -50, true, 3, 11},
-      {"G01X5Y5D02*", true, 5, 5, false, 1, 11},
-      {"G04 X99Y99 comment*", false, 5, 5, false, 1, 11},  // a comment never moves the pen
-      {"D12X1Y1D01*", true, 1, 1, true, 1, 12},            // aperture first, then the D in the coordinates
-      {"X2Y2D03*", true, 2, 2, false, 1, 12},              // a flash is not a draw
-      {"M02*", false, 2, 2, false, 1, 12},
-      {"G54D13*", false, 2, 2, false, 1, 13},  // the old form of an aperture selection
-      {"G54D14X3Y3D01*", true, 3, 3, true, 1, 14},
+      {"D11*", false, 0, 0, false, L, 11},
+      {"X100Y200D02*", true, 100, 200, false, L, 11},
+      {"D01*", false, 100, 200, true, L, 11},
+      {"Y-50*", true, 100, -50, true, L, 11},  // a missing X keeps the current one
+      {"G02*", false, 100, -50, true, CW, 11},
+      {"G03X7I1J2D01*", true, 7, -50, true, CCW, 11},
+      {"G01X5Y5D02*", true, 5, 5, false, L, 11},
+      {"G04 X99Y99 comment*", false, 5, 5, false, L, 11},  // a comment never moves the pen
+      {"D12X1Y1D01*", true, 1, 1, true, L, 12},            // aperture first, then the D in the coordinates
+      {"X2Y2D03*", true, 2, 2, false, L, 12},              // a flash is not a draw
+      {"M02*", false, 2, 2, false, L, 12},
+      {"G54D13*", false, 2, 2, false, L, 13},  // the old form of an aperture selection
+      {"G54D14X3Y3D01*", true, 3, 3, true, L, 14},
   };
   DrawingState state;
   for (const Step& step : steps) {
@@ -45,6 +49,26 @@ TEST(DrawingState, InterpretsStatementsInSequence) {
   }
 }
 
+TEST(DrawingState, OnlyG01ToG03SetAnInterpolationMode) {
+  const std::pair<int32_t, std::optional<Interpolation>> cases[] = {
+      {1, Interpolation::Linear},
+      {2, Interpolation::Clockwise},
+      {3, Interpolation::CounterClockwise},
+      {0, std::nullopt},
+      {4, std::nullopt},
+      {36, std::nullopt},
+      {75, std::nullopt},
+      {-1, std::nullopt},
+      {2147483647, std::nullopt},
+  };
+  for (const auto& [code, mode] : cases) {
+    EXPECT_EQ(interpolation_of_g_code(code), mode) << code;
+    if (mode) {
+      EXPECT_EQ(interpolation_statement(*mode), "G0" + std::to_string(code) + "*");
+    }
+  }
+}
+
 TEST(DrawingState, AxisParallelDrawNeedsLinearModeAndDrawFlag) {
   DrawingState state;
   state.point = {10, 10};
@@ -52,9 +76,9 @@ TEST(DrawingState, AxisParallelDrawNeedsLinearModeAndDrawFlag) {
   EXPECT_TRUE(is_axis_parallel_draw(state, {10, 50}));
   EXPECT_TRUE(is_axis_parallel_draw(state, {10, 10}));  // zero length counts
   EXPECT_FALSE(is_axis_parallel_draw(state, {20, 50}));
-  state.interpolation = 2;
+  state.interpolation = Interpolation::Clockwise;
   EXPECT_FALSE(is_axis_parallel_draw(state, {10, 50}));
-  state.interpolation = 1;
+  state.interpolation = Interpolation::Linear;
   state.draw = false;
   EXPECT_FALSE(is_axis_parallel_draw(state, {10, 50}));
 }

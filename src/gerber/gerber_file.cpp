@@ -160,15 +160,15 @@ int gerber_decimals(const LayerFile& layer) { return format_decimals(layer, true
 
 int gerber_decimals_quiet(const LayerFile& layer) { return format_decimals(layer, false); }
 
-int initial_interpolation(const LayerFile& layer) {
-  int mode = 1;
+Interpolation initial_interpolation(const LayerFile& layer) {
+  Interpolation mode = Interpolation::Linear;
   for (size_t i = 0; i < header_size(layer); ++i) {
     std::string_view s = layer.lines[i].text;
     if (s.size() < 2 || s[0] != 'G' || !is_digit(s[1])) continue;
     size_t pos = 1;
     int32_t code = 0;
     read_int32(s, pos, code);
-    if (code >= 1 && code <= 3) mode = code;
+    if (const std::optional<Interpolation> set = interpolation_of_g_code(code)) mode = *set;
   }
   return mode;
 }

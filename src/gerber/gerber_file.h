@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "gerber/drawing_state.h"
 #include "layers/layer_store.h"
 #include "layers/units.h"
 
@@ -32,8 +33,8 @@ int gerber_decimals(const LayerFile& layer);
 /// reported a bad format already.
 int gerber_decimals_quiet(const LayerFile& layer);
 
-/// The interpolation mode the body starts in: 1 linear, 2 clockwise arc, 3 counter-clockwise arc.
-int initial_interpolation(const LayerFile& layer);
+/// The interpolation mode the body starts in: the last one the header sets, linear when it sets none.
+Interpolation initial_interpolation(const LayerFile& layer);
 
 /// The D-code of a circle aperture of the header whose diameter is within `tolerance_mm`, or 0.
 int find_circle_aperture(const LayerFile& layer, double diameter_mm, double tolerance_mm);

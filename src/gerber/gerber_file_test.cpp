@@ -175,10 +175,11 @@ TEST(GerberHeader, Decimals) {
 }
 
 TEST(GerberHeader, InitialInterpolation) {
-  EXPECT_EQ(initial_interpolation(TextLayer("%MOMM*%\nD10*").layer), 1);
-  EXPECT_EQ(initial_interpolation(TextLayer("G03*\nG75*\nG04 G01*\nD10*").layer), 3);
-  EXPECT_EQ(initial_interpolation(TextLayer("G02*\nG01*\nG36*\nG02*").layer), 1);  // G36 opens the body
-  EXPECT_EQ(initial_interpolation(TextLayer("G02*\nD10*\nG01*").layer), 2);
+  EXPECT_EQ(initial_interpolation(TextLayer("%MOMM*%\nD10*").layer), Interpolation::Linear);
+  EXPECT_EQ(initial_interpolation(TextLayer("G03*\nG75*\nG04 G01*\nD10*").layer), Interpolation::CounterClockwise);
+  EXPECT_EQ(initial_interpolation(TextLayer("G02*\nG01*\nG36*\nG02*").layer),
+            Interpolation::Linear);  // G36 opens the body
+  EXPECT_EQ(initial_interpolation(TextLayer("G02*\nD10*\nG01*").layer), Interpolation::Clockwise);
 }
 
 TEST(GerberApertures, FindsCirclesOfTheHeaderWithinTolerance) {

@@ -104,7 +104,7 @@ TEST(LayerCopyPlan, FollowsTheStateTheBodyLeaves) {
   EXPECT_EQ(plan.end.drawing.point.x, 3);
   EXPECT_EQ(plan.end.drawing.point.y, 9);
   EXPECT_EQ(plan.end.drawing.aperture, 11);
-  EXPECT_EQ(plan.end.drawing.interpolation, 3);
+  EXPECT_EQ(plan.end.drawing.interpolation, Interpolation::CounterClockwise);
   EXPECT_EQ(plan.end.operation, 1);
   EXPECT_EQ(plan.end.quadrant, 75);
   EXPECT_EQ(plan.end.polarity, 'C');

@@ -365,7 +365,7 @@ void rewrite_merged(LayerFile& profile, const std::vector<ProfileSegment>& segme
     const bool has_d = s.find('D') != std::string_view::npos;
     if (has_d) restore_draw = false;
     // Going on along the run from further along it is what the merge does with the pieces of a run.
-    const bool goes_on = state.interpolation == 1 &&
+    const bool goes_on = state.interpolation == Interpolation::Linear &&
                          ((body_point.y == reached.y && state.point.y == reached.y) ||
                           (body_point.x == reached.x && state.point.x == reached.x)) &&
                          on_merged_run(segments, lines, state.aperture, body_point, reached);
@@ -457,7 +457,7 @@ int straighten_profile(LayerFile& profile, double tolerance_mm) {
     if (s == "M02*") break;
     FilePoint next;
     if (!interpret_statement(state, s, next)) continue;
-    if (state.draw && state.interpolation == 1) {
+    if (state.draw && state.interpolation == Interpolation::Linear) {
       const int64_t dx = std::llabs(int64_t{next.x} - state.point.x);
       const int64_t dy = std::llabs(int64_t{next.y} - state.point.y);
       FilePoint straight = next;

@@ -242,7 +242,8 @@ std::vector<std::array<int32_t, 6>> off_axis_draws(const LayerFile& layer) {
     FilePoint n;
     if (!interpret_statement(state, layer.lines[i].text, n)) continue;
     if (state.draw && !is_axis_parallel_draw(state, n)) {
-      draws.push_back({state.point.x, state.point.y, n.x, n.y, state.interpolation, state.aperture});
+      const auto mode = static_cast<int32_t>(state.interpolation);  // 1 linear, 2 clockwise, 3 counter-clockwise
+      draws.push_back({state.point.x, state.point.y, n.x, n.y, mode, state.aperture});
     }
     state.point = n;
   }

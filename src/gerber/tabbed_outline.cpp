@@ -197,8 +197,8 @@ struct PieceContext {
   BoardEdgeFlags flags;
   Unit unit;
   int decimals;
-  int32_t aperture;   // the aperture in force where the next piece is appended
-  int interpolation;  // the interpolation mode in force there
+  int32_t aperture;             // the aperture in force where the next piece is appended
+  Interpolation interpolation;  // the interpolation mode in force there
 };
 
 /// The pieces are straight draws with the edge's own aperture. An ordinary profile already ends in linear
@@ -209,9 +209,9 @@ void prepare_straight_pieces(OutlineBuilder& out, PieceContext& context, int32_t
     out.select_aperture(aperture);
     context.aperture = aperture;
   }
-  if (context.interpolation != 1) {
-    out.fixed("G01*");
-    context.interpolation = 1;
+  if (context.interpolation != Interpolation::Linear) {
+    out.fixed(interpolation_statement(Interpolation::Linear));
+    context.interpolation = Interpolation::Linear;
   }
 }
 
@@ -332,10 +332,11 @@ void append_arc_pieces(OutlineBuilder& out, PieceContext& context, const Profile
     // Ends that met after rounding would make the piece a whole circle.
     if (p.x == q.x && p.y == q.y) return;
     out.move(p.x, p.y);
-    out.fixed(a.clockwise ? "G02*" : "G03*");
+    const Interpolation mode = a.clockwise ? Interpolation::Clockwise : Interpolation::CounterClockwise;
+    out.fixed(interpolation_statement(mode));
     out.fixed("G75*");
     out.arc(q.x, q.y, a.cx - p.x, a.cy - p.y);
-    context.interpolation = a.clockwise ? 2 : 3;
+    context.interpolation = mode;
   };
   if (a.full) {
     for (size_t k = 0; k < cuts.size(); ++k) {
@@ -389,7 +390,7 @@ void append_arc_tabs(OutlineBuilder& out, PieceContext& context, const std::vect
         if (!upper) out.move(lo_side.edge, gap.lo);
         append_bridge_on_vertical(out, gap, lo_side, hi_side);
       }
-      context.interpolation = 1;
+      context.interpolation = Interpolation::Linear;
     }
   }
 }
