@@ -5,7 +5,7 @@
 namespace kestrow {
 
 namespace {
-constexpr size_t kBufferSize = 1 << 20;
+constexpr size_t kBufferSize = 1 << 18;
 static_assert(kBufferSize >= kOutputRoom);
 
 // The buffer of the last file this thread closed, for its next one.
