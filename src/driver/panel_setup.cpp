@@ -271,14 +271,14 @@ void add_feature_tools(LayerFile& drill, LayerKind kind, const PanelSettings& s)
 void report_function_source(const LayerFile& file) {
   const char* function = file.file_function ? file.file_function->c_str() : "";
   switch (file.function_source) {
-    case SourceName:
+    case FunctionSource::Name:
       report(Info, "Layer function of file '%s' from its name (%s): %s.", file.name.c_str(), file.named_by.c_str(),
              function);
       break;
-    case SourceAssumed:
+    case FunctionSource::Assumed:
       report(Info, "No plating mark in drill file '%s', taken as plated holes.", file.name.c_str());
       break;
-    case SourceOption:
+    case FunctionSource::Option:
       report(Info, "Layer function of file '%s' set by option: %s.", file.name.c_str(), function);
       break;
     default: break;
@@ -426,7 +426,7 @@ bool analyse_layers(LayerStore& store, PanelSettings& s, PanelGeometry& g, Layer
     LayerKind kind = layer_kind_of(file->file_function);
     if (kind == LayerKind::Undetermined) {
       // A file set to "other" by hand is meant to be copied without panel features.
-      if (file->function_source != SourceOption) {
+      if (file->function_source != FunctionSource::Option) {
         report(Warning, "File function could not be determined, file '%s'.", file->name.c_str());
       }
       continue;

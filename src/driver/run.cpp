@@ -105,7 +105,7 @@ void apply_layer_overrides(LayerStore& store, const PanelSettings& settings) {
     for (size_t i = 0; LayerFile* file = store.at(i); ++i) {
       if (!names_file(layer, file->name)) continue;
       file->file_function = layer.function;
-      file->function_source = SourceOption;
+      file->function_source = FunctionSource::Option;
       found = true;
     }
     if (!found) report(Warning, "No input file '%s' for option '-layer'.", layer.file.c_str());

@@ -148,14 +148,14 @@ bool excellon_load(LayerStore& store, const std::string& path, const std::option
   // that says nothing holds plated holes, as a board's main drill file does.
   if (!file->file_function) file->file_function = drill_function_from_plating(file->plating_marks);
   if (file->file_function) {
-    file->function_source = SourceFile;
+    file->function_source = FunctionSource::File;
   } else if (auto named = drill_function_by_name(path)) {
     file->file_function = std::move(named->function);
-    file->function_source = SourceName;
+    file->function_source = FunctionSource::Name;
     file->named_by = std::move(named->convention);
   } else {
     file->file_function = "Plated,*,PTH";
-    file->function_source = SourceAssumed;
+    file->function_source = FunctionSource::Assumed;
   }
   return true;
 }

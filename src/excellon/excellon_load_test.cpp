@@ -134,22 +134,23 @@ TEST_F(ExcellonLoadTest, FunctionComesFromAttributeCallerCommentsNameThenPlated)
     std::string bytes;
     std::optional<std::string> caller;
     std::optional<std::string> function;
-    int source;
+    FunctionSource source;
   };
   const std::string plain = "M48\nINCH\nT1C0.1\n%\nT1\nX1.0Y1.0\nM30\n";
   const Case cases[] = {
       // An empty text from a job file entry stays empty: no later rule is applied.
-      {"a-npth.drl", plain, std::string(), "", SourceFile},
+      {"a-npth.drl", plain, std::string(), "", FunctionSource::File},
       {"b.drl", "M48\n; #@! TF.FileFunction,NonPlated,1,2,NPTH\n%\n", "Plated,1,2,PTH", "NonPlated,1,2,NPTH",
-       SourceFile},
-      {"c-npth.drl", "M48\n;TYPE=PLATED\nINCH\n%\n", std::nullopt, "Plated,*,PTH", SourceFile},
-      {"d.drl", "M48\n; TYPE=NON_PLATED\nINCH\n%\n", std::nullopt, "NonPlated,*,NPTH", SourceFile},
+       FunctionSource::File},
+      {"c-npth.drl", "M48\n;TYPE=PLATED\nINCH\n%\n", std::nullopt, "Plated,*,PTH", FunctionSource::File},
+      {"d.drl", "M48\n; TYPE=NON_PLATED\nINCH\n%\n", std::nullopt, "NonPlated,*,NPTH", FunctionSource::File},
       // Both kinds in one file: it is the board's plated drill file.
-      {"e.txt", "M48\n;TYPE=PLATED\nT1C0.1\n;TYPE=NON_PLATED\nT2C0.2\n%\n", std::nullopt, "Plated,*,PTH", SourceFile},
-      {"f-NPTH.drl", plain, std::nullopt, "NonPlated,*,NPTH", SourceName},
-      {"g.unplated-drill.cnc", plain, std::nullopt, "NonPlated,*,NPTH", SourceName},
-      {"h.NPT", plain, std::nullopt, "NonPlated,*,NPTH", SourceName},
-      {"i.drd", plain, std::nullopt, "Plated,*,PTH", SourceAssumed},
+      {"e.txt", "M48\n;TYPE=PLATED\nT1C0.1\n;TYPE=NON_PLATED\nT2C0.2\n%\n", std::nullopt, "Plated,*,PTH",
+       FunctionSource::File},
+      {"f-NPTH.drl", plain, std::nullopt, "NonPlated,*,NPTH", FunctionSource::Name},
+      {"g.unplated-drill.cnc", plain, std::nullopt, "NonPlated,*,NPTH", FunctionSource::Name},
+      {"h.NPT", plain, std::nullopt, "NonPlated,*,NPTH", FunctionSource::Name},
+      {"i.drd", plain, std::nullopt, "Plated,*,PTH", FunctionSource::Assumed},
   };
   for (const Case& c : cases) {
     std::string path = ::testing::TempDir() + c.name;

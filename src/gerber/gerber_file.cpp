@@ -118,10 +118,10 @@ bool load_gerber_file(LayerStore& store, const std::string& path, const std::opt
   if (rewritten > 0)
     report(Info, "Converted Gerber coordinates to absolute leading-zero form, file '%s'.", path.c_str());
   if (layer->file_function) {
-    layer->function_source = SourceFile;
+    layer->function_source = FunctionSource::File;
   } else if (auto named = gerber_function_from_name(path)) {
     layer->file_function = std::move(named->function);
-    layer->function_source = SourceName;
+    layer->function_source = FunctionSource::Name;
     layer->named_by = std::move(named->convention);
   }
   return true;

@@ -21,12 +21,12 @@ namespace kestrow {
 enum class FileType { Gerber = 1, Drill = 2 };
 
 /// Where a file's function came from, in the order of precedence of the rules that did not give it by hand.
-enum FunctionSource {
-  SourceNone = 0,
-  SourceFile,     // the file's own attribute, layer name or plating comment, or the job file's entry
-  SourceName,     // a naming convention of a CAD tool (`named_by` says which)
-  SourceOption,   // set by hand on the command line
-  SourceAssumed,  // a drill file without any plating mark, taken as plated
+enum class FunctionSource {
+  None = 0,
+  File,     // the file's own attribute, layer name or plating comment, or the job file's entry
+  Name,     // a naming convention of a CAD tool (`named_by` says which)
+  Option,   // set by hand on the command line
+  Assumed,  // a drill file without any plating mark, taken as plated
 };
 
 /// One statement (Gerber) or one line (Excellon), without its line end.
@@ -39,9 +39,9 @@ struct LayerFile {
   std::string name;  // the path as given
   FileType type = FileType::Gerber;
   std::optional<std::string> file_function;  // e.g. "Copper,L*,Top,Signal"; absent when unknown
-  int function_source = SourceNone;          // FunctionSource
-  std::string named_by;                      // the naming convention, for SourceName
-  int plating_marks = 0;                     // drill files: the ";TYPE=" comments seen (1 non-plated, 2 plated)
+  FunctionSource function_source = FunctionSource::None;
+  std::string named_by;   // the naming convention, for FunctionSource::Name
+  int plating_marks = 0;  // drill files: the ";TYPE=" comments seen (1 non-plated, 2 plated)
   size_t header_count = 0;
   std::vector<LayerLine> lines;
   std::string source;  // the file's bytes; views in `lines` may point into it
