@@ -1,5 +1,6 @@
 #pragma once
-// The layer function of a file as a small code, which decides the panel features the layer receives.
+// The layer function of a file as one of a fixed set of kinds, which decides the panel features the layer
+// receives.
 
 #include <cstddef>
 #include <optional>
