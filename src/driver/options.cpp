@@ -378,6 +378,15 @@ OptionResult handle_option(PanelSettings& settings, const std::vector<std::strin
   const std::string& arg = args[index];
   std::string_view text = std::string_view(arg).substr(1);
   if (text == "?" || text == "h" || text == "help") return OptionResult::ShowUsage;
+  // The one switch: it takes no value, so "-preview-paste=…" is refused rather than read as "-preview".
+  if (text == "preview-paste") {
+    settings.preview_paste = true;
+    return OptionResult::Done;
+  }
+  if (text.starts_with("preview-paste=")) {
+    report(Error, "Option '-preview-paste' takes no value, not '%s'.", arg.c_str());
+    return OptionResult::Done;
+  }
   for (const auto& option : kOptions) {
     std::string_view name = option.name;
     if (!text.starts_with(name)) continue;

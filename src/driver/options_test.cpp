@@ -275,6 +275,29 @@ TEST(Options, PreviewTakesAFileNameOfTheWorkingDirectory) {
   }
 }
 
+TEST(Options, PreviewPasteIsASwitchWithoutValue) {
+  struct Case {
+    std::vector<std::string> args;
+    bool paste;
+    std::string preview;
+    std::string messages;
+  };
+  const Case cases[] = {
+      {{"-preview", "p.svg"}, false, "p.svg", ""},
+      {{"-preview-paste", "-preview", "p.svg"}, true, "p.svg", ""},
+      // Not the value of a "-preview" before it, nor a "-preview" with a value.
+      {{"-preview", "p.svg", "-preview-paste"}, true, "p.svg", ""},
+      {{"-preview-paste=yes"}, false, "", "ERROR: Option '-preview-paste' takes no value, not '-preview-paste=yes'.\n"},
+      {{"-preview-pastes"}, false, "", "ERROR: Unknown option '-preview-pastes'.\n"},
+  };
+  for (const auto& c : cases) {
+    Parsed p = parse(c.args);
+    EXPECT_EQ(p.settings.preview_paste, c.paste) << c.args.back();
+    EXPECT_EQ(p.settings.preview, c.preview) << c.args.back();
+    EXPECT_EQ(p.messages, c.messages) << c.args.back();
+  }
+}
+
 TEST(Options, HelpUnknownAndMissingValue) {
   for (const char* help : {"-?", "-h", "-help"}) EXPECT_EQ(parse({help}).last, OptionResult::ShowUsage);
   Parsed p = parse({"-help=1"});

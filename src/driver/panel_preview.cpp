@@ -89,8 +89,9 @@ std::string board_name(const LayerStore& store) {
 }  // namespace
 
 std::string panel_preview(const LayerStore& store, const PanelLayout& geometry,
-                          const std::vector<std::string>& panel_parts) {
+                          const std::vector<std::string>& panel_parts, bool show_paste) {
   preview::PreviewScene scene;
+  scene.show_paste = show_paste;
   scene.board_name = board_name(store);
   scene.columns = geometry.columns;
   scene.rows = geometry.rows;

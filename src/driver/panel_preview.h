@@ -14,8 +14,8 @@ namespace kestrow {
 /// header and the statements the panel added to its output beyond the board copies (for the profile, the
 /// written file but its V-cut lines: the boards with their tab gaps and the frame), each a complete file of
 /// its format. The V-cut lines come from the layout. What the picture cannot draw is reported as a warning
-/// naming the file.
+/// naming the file. The paste layers are drawn only with `show_paste`.
 std::string panel_preview(const LayerStore& store, const PanelLayout& layout,
-                          const std::vector<std::string>& panel_parts);
+                          const std::vector<std::string>& panel_parts, bool show_paste);
 
 }  // namespace kestrow

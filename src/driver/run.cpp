@@ -387,7 +387,7 @@ std::optional<int> output_pass(RunState& run) {
     }
   }
   if (picture) {
-    std::string svg = panel_preview(run.layers, run.layout, panel_parts);
+    std::string svg = panel_preview(run.layers, run.layout, panel_parts, run.settings.preview_paste);
     if (!outputs.write(run.settings.preview, svg)) {
       report(Fatal, "Failure writing file '%s'.", run.settings.preview.c_str());
     }

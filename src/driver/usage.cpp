@@ -57,6 +57,7 @@ const char* const kUsageText =
     "-preview <file.svg>     Also writes a picture of the panel, top and bottom\n"
     "                        side, into the working directory; open it in any web\n"
     "                        browser.\n"
+    "-preview-paste          The picture shows the solder paste as well.\n"
     "-designator <pattern>   How a part's designator is made unique in the panel\n"
     "                        placement files: {ref} is the designator, {n} the\n"
     "                        copy's number; default is {ref}_{n} (R1 -> R1_3).\n"

@@ -72,7 +72,8 @@ struct PanelSettings {
   // How a part's designator is made unique per copy in the panel placement files: "{ref}" is the part's
   // designator, "{n}" the copy's number.
   std::string designator_pattern = "{ref}_{n}";
-  std::string preview;  // the picture's file name in the working directory; empty: no picture
+  std::string preview;         // the picture's file name in the working directory; empty: no picture
+  bool preview_paste = false;  // the picture shows the solder paste too
 };
 
 /// An x, y pair in millimetres.

@@ -50,6 +50,7 @@ TEST(Preview, LandsInTheWorkingDirectoryWithTheOtherOutputs) {
       << svg.substr(0, 400);
   // Each board layer is drawn once: six copies are six <use>s of one drawing, not six drawings.
   EXPECT_EQ(svg.find("id=\"b0\"", svg.find("id=\"b0\"") + 1), std::string::npos);
+  EXPECT_EQ(svg.find("p-top-paste"), std::string::npos);  // only with -preview-paste
   EXPECT_TRUE(dir.exists("panel_board.gtl"));
 }
 
@@ -151,8 +152,9 @@ TEST(Preview, EachLayerOfThePictureLooksAsGerbvDrawsThePanelFile) {
   if (!installed("gerbv") || !installed("rsvg-convert")) GTEST_SKIP() << "gerbv or rsvg-convert is not installed";
   ScratchDir dir;
   add_example(dir);
-  // The README's example.
-  RunResult r = dir.run({"-grid", "3:2", "-label", "top:kestrow_example", "-preview", "panel.svg", "board.gbrjob"});
+  // The README's example, with the paste shown.
+  RunResult r = dir.run(
+      {"-grid", "3:2", "-label", "top:kestrow_example", "-preview", "panel.svg", "-preview-paste", "board.gbrjob"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   // The window below is this panel's: 3 × 2 boards of 40 × 30 mm at the origin, 2 mm gaps, 5 mm rails.
   ASSERT_NE(r.out.find("Panel size: 138.00 x 76.00 mm."), std::string::npos) << r.out;
@@ -166,6 +168,7 @@ TEST(Preview, EachLayerOfThePictureLooksAsGerbvDrawsThePanelFile) {
       {"p-top-copper", {"panel_board.gtl"}}, {"p-bottom-copper", {"panel_board.gbl"}},
       {"p-top-mask", {"panel_board.gts"}},   {"p-bottom-mask", {"panel_board.gbs"}},
       {"p-top-legend", {"panel_board.gto"}}, {"p-top-holes", {"panel_board-PTH.drl", "panel_board-NPTH.drl"}},
+      {"p-top-paste", {"panel_board.gtp"}},
   };
   for (const Layer& layer : layers) {
     SCOPED_TRACE(layer.group);
