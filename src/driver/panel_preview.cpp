@@ -113,9 +113,12 @@ std::string panel_preview(const LayerStore& store, const PanelLayout& geometry,
     if (kind == LayerKind::Profile && file->type == FileType::Gerber) {
       // The written outline already holds the frame, the rails and the tab gaps: it is the substrate.
       RenderedLayer outline = preview::render_gerber(panel_part, "o" + std::to_string(i));
-      RenderedLayer substrate = preview::substrate_from_outline(outline.draws, "p" + std::to_string(i));
       // On a V-cut panel the routed corners end on the cut lines, which are not part of the outline here:
-      // their chains are open by design and only the closed ones make the substrate.
+      // their chains are closed along the cut lines, so the corner pockets are gaps.
+      std::vector<preview::Draw> cuts;
+      for (const preview::VCutLine& cut : scene.vcuts) cuts.push_back({cut.x0, cut.y0, cut.x1, cut.y1});
+      RenderedLayer substrate = preview::substrate_from_outline(outline.draws, "p" + std::to_string(i), 0.01, cuts);
+      // A V-cut panel's outline is open by design where no cut line closes it: no warning there.
       if (geometry.cut_lines.empty()) report_warnings(*file, substrate);
       if (!substrate.bounds.empty) scene.panel_layers.push_back({LayerRole::outline, Side::both, substrate});
       continue;

@@ -1,7 +1,9 @@
 #include "preview/outline_substrate.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <numbers>
 #include <optional>
@@ -57,9 +59,53 @@ void append_draw(std::string& d, const Draw& draw, bool reversed) {
   append_xy(d, ex, ey);
 }
 
+/// Whether (x, y) lies on the straight `line` (within `tolerance`).
+bool on_line(double x, double y, const Draw& line, double tolerance) {
+  double dx = line.x1 - line.x0;
+  double dy = line.y1 - line.y0;
+  double length2 = dx * dx + dy * dy;
+  double t = length2 > 0 ? ((x - line.x0) * dx + (y - line.y0) * dy) / length2 : 0;
+  t = std::clamp(t, 0.0, 1.0);
+  return std::hypot(line.x0 + t * dx - x, line.y0 + t * dy - y) <= tolerance;
+}
+
+/// Where the lines through `a` and `b` cross; none when they run parallel.
+std::optional<std::pair<double, double>> crossing(const Draw& a, const Draw& b) {
+  double ax = a.x1 - a.x0;
+  double ay = a.y1 - a.y0;
+  double bx = b.x1 - b.x0;
+  double by = b.y1 - b.y0;
+  double det = ax * by - ay * bx;
+  if (std::fabs(det) < 1e-12) return std::nullopt;
+  double t = ((b.x0 - a.x0) * by - (b.y0 - a.y0) * bx) / det;
+  return std::pair{a.x0 + t * ax, a.y0 + t * ay};
+}
+
+/// The path that closes an open chain from its end (ex, ey) back to its start (sx, sy) along the cut lines
+/// both ends lie on: straight along one line, or to the two lines' crossing and on. None when an end is on
+/// no cut line.
+std::optional<std::string> closing_along(double ex, double ey, double sx, double sy, const std::vector<Draw>& lines) {
+  constexpr double on_tolerance = 0.05;
+  for (const Draw& a : lines) {
+    if (!on_line(ex, ey, a, on_tolerance)) continue;
+    std::string d;
+    if (on_line(sx, sy, a, on_tolerance)) return d;  // the Z closes it along the line
+    for (const Draw& b : lines) {
+      if (!on_line(sx, sy, b, on_tolerance)) continue;
+      if (auto corner = crossing(a, b)) {
+        d += 'L';
+        append_xy(d, corner->first, corner->second);
+        return d;
+      }
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
-RenderedLayer substrate_from_outline(const std::vector<Draw>& draws, const std::string& id, double tolerance) {
+RenderedLayer substrate_from_outline(const std::vector<Draw>& draws, const std::string& id, double tolerance,
+                                     const std::vector<Draw>& cut_lines) {
   RenderedLayer layer;
   layer.id = id;
   if (!(tolerance > 0)) tolerance = 0.01;
@@ -93,28 +139,49 @@ RenderedLayer substrate_from_outline(const std::vector<Draw>& draws, const std::
   for (size_t first = 0; first < draws.size(); ++first) {
     if (used[first]) continue;
     used[first] = true;
+    // The chain as (draw, walked from its end) in order; it grows at its end, and, when it does not close
+    // and cut lines may close it, at its start too.
+    std::deque<std::pair<size_t, bool>> chain{{first, false}};
     const Draw& start = draws[first];
-    std::string loop = 'M' + number_text(start.x0) + ' ' + number_text(start.y0);
-    append_draw(loop, start, false);
+    double sx = start.x0;
+    double sy = start.y0;
     double x = start.x1;
     double y = start.y1;
-    bool closed = std::hypot(x - start.x0, y - start.y0) <= tolerance && start.arc;  // a full circle
+    bool closed = std::hypot(x - sx, y - sy) <= tolerance && start.arc;  // a full circle
     while (!closed) {
       auto next = next_at(x, y);
       if (!next) break;
       auto [index, at_end] = *next;
       used[index] = true;
+      chain.push_back({index, at_end});
       const Draw& draw = draws[index];
-      append_draw(loop, draw, at_end);
       x = at_end ? draw.x0 : draw.x1;
       y = at_end ? draw.y0 : draw.y1;
-      closed = std::hypot(x - start.x0, y - start.y0) <= tolerance;
+      closed = std::hypot(x - sx, y - sy) <= tolerance;
     }
-    if (closed) {
-      d += loop + 'Z';
-    } else {
+    std::string closing;
+    if (!closed && !cut_lines.empty()) {
+      while (auto previous = next_at(sx, sy)) {
+        auto [index, at_end] = *previous;
+        used[index] = true;
+        chain.push_front({index, !at_end});
+        const Draw& draw = draws[index];
+        sx = at_end ? draw.x0 : draw.x1;
+        sy = at_end ? draw.y0 : draw.y1;
+      }
+      if (auto along = closing_along(x, y, sx, sy, cut_lines)) {
+        closing = *along;
+        closed = true;
+      }
+    }
+    if (!closed) {
       ++open_chains;
+      continue;
     }
+    d += 'M';
+    append_xy(d, sx, sy);
+    for (auto [index, reversed] : chain) append_draw(d, draws[index], reversed);
+    d += closing + 'Z';
   }
   // The bounds of the outline, arcs by their whole circles.
   if (!d.empty())

@@ -82,7 +82,7 @@ TEST(Preview, RefusedNamesLeaveThePanelWithoutAPicture) {
 }
 
 // A V-cut panel: every cut line is drawn on both sides from outer edge to outer edge, and the board corners
-// routed up to the cut lines are no reason for a warning about the picture.
+// routed up to the cut lines are gaps, and no reason for a warning about the picture.
 TEST(Preview, VcutLinesAreDrawnOnBothSides) {
   ScratchDir dir;
   add_example(dir);
@@ -105,6 +105,10 @@ TEST(Preview, VcutLinesAreDrawnOnBothSides) {
     expected.insert(line);
   }
   EXPECT_EQ(drawn, expected);
+  // The corners routed up to the cut lines are gaps in the board: a corner pocket closed through the cut
+  // lines' crossing, and a notch where two boards meet at the panel's edge, closed along its cut line.
+  EXPECT_NE(svg.find("M0 2A2 2 0 0 1 2 0L0 0Z"), std::string::npos);
+  EXPECT_NE(svg.find("M38 0A2 2 0 0 1 40 2A2 2 0 0 1 42 0Z"), std::string::npos);
 }
 
 // The picture is one of the outputs: a run that fails while writing them leaves the older picture as it was.
