@@ -7,11 +7,13 @@
 #include <optional>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "excellon/excellon_file.h"
 #include "gerber/gerber_file.h"
 #include "json/json_reader.h"
 #include "json/json_writer.h"
+#include "layers/ordered_work.h"
 #include "layers/report.h"
 #include "layers/text.h"
 #include "layers/version.h"
@@ -168,28 +170,46 @@ bool jobfile_path_leaves_folder(const std::string& listed) {
   return false;
 }
 
+namespace {
+// Loads the file of one job entry into `store`; false, after the message, when it cannot be.
+bool load_entry(LayerStore& store, const std::string& job_file_path, const JsonObject* entry) {
+  std::optional<std::string> file_function = entry_text(entry, "FileFunction", kMaxFileFunction);
+  // The path is used whole: a cut path would name some other file.
+  std::string listed = entry_text(entry, "Path", std::string::npos);
+  // Board sets come from others: a job file must not reach for files of the user's that lie elsewhere,
+  // which would then travel to a board house inside the panel files.
+  if (jobfile_path_leaves_folder(listed)) {
+    report(Error, "Job file '%s' lists '%s', which lies outside the job file's folder; it is not read.",
+           job_file_path.c_str(), listed.c_str());
+    return false;
+  }
+  std::string path = listed_file_path(job_file_path, listed);
+  return excellon_is_drill_file(path) ? excellon_load(store, path, file_function)
+                                      : load_gerber_file(store, path, file_function);
+}
+}  // namespace
+
 bool jobfile_load(LayerStore& store, const std::string& job_file_path) {
   JsonPtr document = read_document(job_file_path);
   const JsonArray* files = files_attributes(document.get());
-  bool loaded = false;
-  for (size_t i = 0; i < json_array_count(files); ++i) {
-    const JsonObject* entry = json_array_at_object(files, i);
-    std::optional<std::string> file_function = entry_text(entry, "FileFunction", kMaxFileFunction);
-    // The path is used whole: a cut path would name some other file.
-    std::string listed = entry_text(entry, "Path", std::string::npos);
-    // Board sets come from others: a job file must not reach for files of the user's that lie elsewhere,
-    // which would then travel to a board house inside the panel files.
-    if (jobfile_path_leaves_folder(listed)) {
-      report(Error, "Job file '%s' lists '%s', which lies outside the job file's folder; it is not read.",
-             job_file_path.c_str(), listed.c_str());
-      return false;
-    }
-    std::string path = listed_file_path(job_file_path, listed);
-    loaded = excellon_is_drill_file(path) ? excellon_load(store, path, file_function)
-                                          : load_gerber_file(store, path, file_function);
-    if (!loaded) break;
-  }
-  return loaded;
+  const size_t count = json_array_count(files);
+  // The listed files are read on several threads, each into a store of its own; they join the run's
+  // store, and their messages are shown, in the order of the list, up to the first that fails.
+  std::vector<LayerStore> loaded_into(count);
+  std::vector<char> loaded(count, 0);
+  bool all_loaded = count > 0;
+  OrderedSteps steps;
+  steps.count = count;
+  steps.start = [](size_t) { return true; };
+  steps.work = [&](size_t i) {
+    loaded[i] = load_entry(loaded_into[i], job_file_path, json_array_at_object(files, i)) ? 1 : 0;
+  };
+  steps.finish = [&](size_t i) {
+    store.take(loaded_into[i]);
+    if (loaded[i] == 0) all_loaded = false;
+    return all_loaded;
+  };
+  return run_ordered(steps, worker_count()) == count && all_loaded;
 }
 
 std::optional<std::string> jobfile_panel_path(const std::string& job_file_path) {

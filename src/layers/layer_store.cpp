@@ -20,6 +20,15 @@ LayerFile* LayerStore::create(std::string_view name, FileType type) {
   return result;
 }
 
+void LayerStore::take(LayerStore& other) {
+  // The other store's Gerber files stand at its front, newest first, as they would here; the rest in order.
+  auto first_other = other.files_.begin();
+  while (first_other != other.files_.end() && (*first_other)->type == FileType::Gerber) ++first_other;
+  files_.insert(files_.begin(), std::make_move_iterator(other.files_.begin()), std::make_move_iterator(first_other));
+  files_.insert(files_.end(), std::make_move_iterator(first_other), std::make_move_iterator(other.files_.end()));
+  other.files_.clear();
+}
+
 LayerFile* LayerStore::find(std::string_view name) const {
   for (const auto& file : files_) {
     if (equals_ignore_case(file->name, name)) return file.get();

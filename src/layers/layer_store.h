@@ -68,6 +68,11 @@ class LayerStore {
   /// The first LayerFile whose name equals `name` ignoring letter case, or nullptr.
   LayerFile* find(std::string_view name) const;
 
+  /// Moves every file of `other` into this store, placed as if each had been created here after the files
+  /// already in it, in the order it was created there; `other` is left empty. Files loaded on their own
+  /// into stores of their own join the run's store this way.
+  void take(LayerStore& other);
+
   /// Releases every LayerFile and empties the store.
   void clear() { files_.clear(); }
 

@@ -21,6 +21,28 @@ TEST_F(LayerStoreTest, GerberFilesGoFirstNewestFirstThenDrillFilesInOrder) {
   EXPECT_EQ(store.find("c.gtl"), nullptr);
 }
 
+TEST_F(LayerStoreTest, TakingAnotherStoresFilesPlacesThemAsCreatingThemHere) {
+  const std::pair<const char*, FileType> earlier[] = {{"a.drl", FileType::Drill}, {"a.gtl", FileType::Gerber}};
+  const std::pair<const char*, FileType> later[] = {
+      {"b.gbl", FileType::Gerber}, {"b.drl", FileType::Drill}, {"c.drl", FileType::Drill}, {"c.gto", FileType::Gerber}};
+  LayerStore direct;
+  LayerStore other;
+  for (const auto& [name, type] : earlier) {
+    direct.create(name, type);
+    store.create(name, type);
+  }
+  for (const auto& [name, type] : later) {
+    direct.create(name, type);
+    other.create(name, type);
+  }
+  LayerFile* moved = other.find("b.gbl");
+  store.take(other);
+  EXPECT_EQ(other.size(), 0u);
+  ASSERT_EQ(store.size(), direct.size());
+  for (size_t i = 0; i < direct.size(); ++i) EXPECT_EQ(store.at(i)->name, direct.at(i)->name) << i;
+  EXPECT_EQ(store.find("b.gbl"), moved);  // the file itself, not a copy
+}
+
 TEST_F(LayerStoreTest, InsertingInsideTheHeaderGrowsIt) {
   LayerFile* f = store.create("x.gbr", FileType::Gerber);
   for (const char* s : {"h1", "h2", "h3", "h4", "h5", "b1", "b2"}) append_line(*f, s);

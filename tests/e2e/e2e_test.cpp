@@ -504,6 +504,31 @@ TEST(JobFile, ABrokenJobFileIsReportedAsJson) {
   EXPECT_EQ(dir.files(), before);
 }
 
+// The files of a job are read at once, but speak in the order of the list, up to the first that fails:
+// the small failing file after a slow failing one is read meanwhile and must say nothing, nor must the
+// entry after it, whose path leaves the folder.
+TEST(JobFile, FilesReadAtOnceSpeakInListOrderUpToTheFirstFailure) {
+  ScratchDir dir;
+  add_board(dir);
+  const std::string head = "%TF.FileFunction,Copper,L2,Bot*%\n%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,0.250000*%\nD10*\n";
+  std::string slow = head;
+  for (int i = 0; i < 200000; ++i) {
+    slow += "X" + std::to_string(1000000 + (i % 480) * 100000) + "Y" + std::to_string(1000000 + (i / 480) * 80000) +
+            "D03*\n";
+  }
+  dir.write("slow.gbl", slow + "X99999999999Y0D02*\nM02*\n");
+  dir.write("late.gtl", head + "X5000000Y88888888888D02*\nM02*\n");
+  dir.write("board.gbrjob", R"({"Header": {}, "FilesAttributes": [{"Path": "board.gm1"}, {"Path": "slow.gbl"},
+      {"Path": "late.gtl"}, {"Path": "../elsewhere.gtl"}]})");
+  std::vector<std::string> before = dir.files();
+  RunResult r = dir.run({"-grid", "2:1", "board.gbrjob"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err,
+            "ERROR: Number out of range in statement 'X99999999999Y0D02*', file 'slow.gbl'.\n"
+            "Processing aborted\n");
+  EXPECT_EQ(dir.files(), before);
+}
+
 // A job file in another folder: its files are read from there, the panel lands in the working directory,
 // and a listed path that leaves the job's folder is refused.
 TEST(JobFile, AJobFileInAnotherFolder) {
