@@ -242,6 +242,14 @@ TEST(CloseAnalysis, ReportsMissingAndRepeatedLayersAndNeedsATab) {
 
 // Which axes need a tab follows from the grid and the rails; a single board without rails needs none and has
 // nothing to panelize.
+// What the run says when an axis that needs a tab keeps none.
+const char* const kNoTabAlongX =
+    "ERROR: No tab holds the boards at their bottom and top edges (no straight stretch of "
+    "those edges takes one); place one with -tab x:<offset>.\n";
+const char* const kNoTabAlongY =
+    "ERROR: No tab holds the boards at their left and right edges (no straight stretch of "
+    "those edges takes one); place one with -tab y:<offset>.\n";
+
 TEST(CloseAnalysis, EveryAxisWithNeighboursOrRailsNeedsATab) {
   struct Case {
     int columns, rows;
@@ -250,12 +258,7 @@ TEST(CloseAnalysis, EveryAxisWithNeighboursOrRailsNeedsATab) {
     bool goes_on;
     std::string messages;
   };
-  const std::string no_x =
-      "ERROR: No tab holds the boards at their bottom and top edges (no straight stretch of "
-      "those edges takes one); place one with -tab x:<offset>.\n";
-  const std::string no_y =
-      "ERROR: No tab holds the boards at their left and right edges (no straight stretch of "
-      "those edges takes one); place one with -tab y:<offset>.\n";
+  const std::string no_x = kNoTabAlongX, no_y = kNoTabAlongY;
   const Case cases[] = {
       {1, 1, 0, 0, "", false,
        "ERROR: One board and no rails: there is nothing to panelize (set a grid with -grid, or rails with "
@@ -295,12 +298,7 @@ TEST(CloseAnalysis, AnAxisScoredApartNeedsNoTab) {
     bool goes_on;
     std::string messages;
   };
-  const std::string no_x =
-      "ERROR: No tab holds the boards at their bottom and top edges (no straight stretch of "
-      "those edges takes one); place one with -tab x:<offset>.\n";
-  const std::string no_y =
-      "ERROR: No tab holds the boards at their left and right edges (no straight stretch of "
-      "those edges takes one); place one with -tab y:<offset>.\n";
+  const std::string no_x = kNoTabAlongX, no_y = kNoTabAlongY;
   const Case cases[] = {
       {3, 2, true, true, "", true, ""},
       {3, 2, true, false, "x", true, ""},

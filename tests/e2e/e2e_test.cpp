@@ -31,6 +31,20 @@ void add_board(const ScratchDir& dir, const std::string& prefix = "") {
   }
 }
 
+// The start of an inner-layer copper file in 4.6 mm with one round aperture selected.
+const char* const kCopperHead = "%TF.FileFunction,Copper,L2,Bot*%\n%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,0.250000*%\nD10*\n";
+
+// A copper file that is slow to read and to write (200000 flashes), so that small files after it are
+// handled while it is; the caller ends it, often with a stray move that makes it fail.
+std::string slow_copper_body() {
+  std::string slow = kCopperHead;
+  for (int i = 0; i < 200000; ++i) {
+    slow += "X" + std::to_string(1000000 + (i % 480) * 100000) + "Y" + std::to_string(1000000 + (i / 480) * 80000) +
+            "D03*\n";
+  }
+  return slow;
+}
+
 TEST(Run, NoArgumentShowsBannerAndUsage) {
   ScratchDir dir;
   RunResult r = dir.run({});
@@ -406,8 +420,7 @@ TEST(WholeOrNothing, ARunEndingInTheOutputPassLeavesNoFileAndChangesNone) {
     ScratchDir dir;
     add_board(dir);
     dir.write("late.gtl",
-              "%TF.FileFunction,Copper,L2,Bot*%\n%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,0.250000*%\nD10*\n"
-              "X5000000Y5000000D02*\nX45000000Y5000000D01*\nX2140000000Y0D02*\nM02*\n");
+              std::string(kCopperHead) + "X5000000Y5000000D02*\nX45000000Y5000000D01*\nX2140000000Y0D02*\nM02*\n");
     dir.write("panel_board.gtl", "an older panel\n");
     std::vector<std::string> before = dir.files();
     RunResult r = dir.run_after(c.shell_setup, c.args);
@@ -423,16 +436,10 @@ TEST(WholeOrNothing, ARunEndingInTheOutputPassLeavesNoFileAndChangesNone) {
 TEST(WholeOrNothing, FilesWrittenAtOnceSpeakInFileOrderUpToTheFirstFailure) {
   ScratchDir dir;
   add_board(dir);
-  const std::string head = "%TF.FileFunction,Copper,L2,Bot*%\n%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,0.250000*%\nD10*\n";
   // Slow to write, so the small files after it are written while it is; its stray move leaves the
   // coordinate range only in the second column.
-  std::string slow = head;
-  for (int i = 0; i < 200000; ++i) {
-    slow += "X" + std::to_string(1000000 + (i % 480) * 100000) + "Y" + std::to_string(1000000 + (i / 480) * 80000) +
-            "D03*\n";
-  }
-  dir.write("early.gbl", slow + "X2140000000Y0D02*\nM02*\n");
-  dir.write("late.gtl", head + "X5000000Y5000000D02*\nX2140000001Y0D02*\nM02*\n");
+  dir.write("early.gbl", slow_copper_body() + "X2140000000Y0D02*\nM02*\n");
+  dir.write("late.gtl", std::string(kCopperHead) + "X5000000Y5000000D02*\nX2140000001Y0D02*\nM02*\n");
   dir.write("panel_board.gtl", "an older panel\n");
   std::vector<std::string> before = dir.files();
   // Written in this order: board.gto (names the missing label character), board.gtl, board.gm1, early.gbl,
@@ -510,14 +517,8 @@ TEST(JobFile, ABrokenJobFileIsReportedAsJson) {
 TEST(JobFile, FilesReadAtOnceSpeakInListOrderUpToTheFirstFailure) {
   ScratchDir dir;
   add_board(dir);
-  const std::string head = "%TF.FileFunction,Copper,L2,Bot*%\n%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,0.250000*%\nD10*\n";
-  std::string slow = head;
-  for (int i = 0; i < 200000; ++i) {
-    slow += "X" + std::to_string(1000000 + (i % 480) * 100000) + "Y" + std::to_string(1000000 + (i / 480) * 80000) +
-            "D03*\n";
-  }
-  dir.write("slow.gbl", slow + "X99999999999Y0D02*\nM02*\n");
-  dir.write("late.gtl", head + "X5000000Y88888888888D02*\nM02*\n");
+  dir.write("slow.gbl", slow_copper_body() + "X99999999999Y0D02*\nM02*\n");
+  dir.write("late.gtl", std::string(kCopperHead) + "X5000000Y88888888888D02*\nM02*\n");
   dir.write("board.gbrjob", R"({"Header": {}, "FilesAttributes": [{"Path": "board.gm1"}, {"Path": "slow.gbl"},
       {"Path": "late.gtl"}, {"Path": "../elsewhere.gtl"}]})");
   std::vector<std::string> before = dir.files();
