@@ -26,6 +26,12 @@ Point rotated(Point p, double degrees) {
   return {p.x * c - p.y * s, p.x * s + p.y * c};
 }
 
+/// `value` truncated to an int when it is a plausible code or count, -1 otherwise: a macro's expressions can
+/// yield any double, and casting a huge or non-finite one would be undefined.
+int small_integer(double value) {
+  return std::isfinite(value) && std::fabs(value) < 1e6 ? static_cast<int>(value) : -1;
+}
+
 void append_point(std::string& d, char command, Point p) {
   d += command;
   append_number(d, p.x);
@@ -241,10 +247,10 @@ ApertureShape macro_aperture(const ApertureMacro& macro, std::span<const double>
     for (std::string_view field : fields) v.push_back(evaluate_macro_expression(field, variables));
     auto at = [&](size_t i) { return i < v.size() ? v[i] : 0.0; };
     auto length = [&](size_t i) { return at(i) * scale; };
-    int code = static_cast<int>(at(0));
+    int code = small_integer(at(0));
     bool dark = true;
     if (code != 7) {
-      int e = static_cast<int>(at(1));
+      int e = small_integer(at(1));
       dark = e == 2 ? !exposure : e != 0;
       exposure = dark;
     }
@@ -293,7 +299,7 @@ ApertureShape macro_aperture(const ApertureMacro& macro, std::span<const double>
         break;
       }
       case 5: {
-        int vertices = static_cast<int>(at(2));
+        int vertices = small_integer(at(2));
         if (vertices < 3 || vertices > 12) break;
         append_polygon(d, polygon_points({length(3), length(4)}, vertices, std::fabs(length(5)), 0, at(6)));
         width = std::fabs(length(5));

@@ -105,7 +105,7 @@ struct DrillReader {
         (c == 'X' ? has_x : has_y) = v.has_value();
       } else if (c == 'G') {
         auto g = number_at(text, at);
-        if (!g) continue;
+        if (!g || !(*g >= 0 && *g < 1000)) continue;  // no G code is larger; the cast stays defined
         int code = static_cast<int>(*g);
         if (code == 85) {  // X..Y..G85X..Y..: a slot from the first point to the second
           sx = has_x ? nx : x;
@@ -141,7 +141,7 @@ struct DrillReader {
   void tool(std::string_view text) {
     size_t at = 1;
     auto number = number_at(text, at);
-    if (!number) return;
+    if (!number || !(*number >= 0 && *number < 1e9)) return;  // no tool number is larger; the cast stays defined
     long code = static_cast<long>(*number);
     size_t c = text.find('C', at);
     if (c != std::string_view::npos) {

@@ -63,7 +63,9 @@ TEST(DrillHoles, DrawnAsCirclesAndStrokes) {
 
 TEST(DrillHoles, DamagedInputIsSkipped) {
   for (const char* bytes : {"", "X", "T", "T1C", "TC1", "X1e999Y1", "X99999999999999999999Y1", "G85", "METRIC,.",
-                            "INCH,00000000000000000000.00000000000", "T99\nX1Y1"}) {
+                            "INCH,00000000000000000000.00000000000", "T99\nX1Y1",
+                            // Codes too large for an integer are skipped, not cast.
+                            "X1Y1G99999999999999999999", "T1e300C1\nT1e300\nX1Y1"}) {
     DrillHoles holes = read_drill_holes(bytes);
     for (const Hole& h : holes.holes) EXPECT_LE(std::abs(h.x), 1e5) << bytes;
   }

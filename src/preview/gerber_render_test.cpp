@@ -163,7 +163,9 @@ TEST(RenderGerber, DamagedInputNeverStopsIt) {
   for (const char* bytes : {"", "%", "%%%%", "*****", "%FS*%", "%ADD*%", "%ADD10*%", "%ADD10P,1X99*%D10*D03*",
                             "%AMX*4,1,99999999*%%ADD10X*%D10*D03*", "%AMX*$0=1*$99999999=2*%%ADD10X,1*%",
                             "%SRX999999Y999999I1J1*%D03*%SR*%", "G36*D01*D01*D02*G37*", "X-Y+D01*",
-                            "G03G75X1Y1I0J0D01*", "%AMX*7,0,0,1,2,3,0*%%ADD10X*%D10*D03*", "%LPC*%%LPC*%"}) {
+                            "G03G75X1Y1I0J0D01*", "%AMX*7,0,0,1,2,3,0*%%ADD10X*%D10*D03*", "%LPC*%%LPC*%",
+                            "%AMX*99999999999999999999,1,1,0,0*5,99999999999999999999,99999999999999999999,0,0,1,0*%"
+                            "%ADD10X*%D10*D03*"}) {
     RenderedLayer layer = render_gerber(bytes, "L");
     EXPECT_EQ(layer.svg.rfind("<g id=\"L\"", 0), 0u) << bytes;
     EXPECT_TRUE(layer.svg.ends_with("</g>")) << bytes;

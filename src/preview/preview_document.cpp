@@ -118,7 +118,7 @@ Tiles tiles_for(double min, double max, double step, int count) {
   double width = max - min + 2 * margin;
   Tiles t;
   if (count > 1 && step > 0) {
-    t.span = std::clamp(static_cast<int>(std::ceil(width / step - 1e-9)), 1, count);
+    t.span = static_cast<int>(std::clamp(std::ceil(width / step - 1e-9), 1.0, static_cast<double>(count)));
     // A drawing wider than the whole grid still fits one tile as wide as the grid plus the drawing.
     t.size = std::max(t.span * step, width);
   } else {
