@@ -26,7 +26,7 @@ std::string output_name_of(std::string_view input_path) {
   return "panel_" + std::string(base);
 }
 
-std::string non_plated_drill_name(const LayerStore& store) {
+std::string board_set_name(const LayerStore& store) {
   std::vector<std::string_view> names;
   for (size_t i = 0; const LayerFile* file = store.at(i); ++i) {
     std::string_view name = file->name;
@@ -55,8 +55,10 @@ std::string non_plated_drill_name(const LayerStore& store) {
   }
   while (!common.empty() && is_separator(common.back())) common.pop_back();
   if (common.empty()) common = "board";
-  return common + "-NPTH.drl";
+  return common;
 }
+
+std::string non_plated_drill_name(const LayerStore& store) { return board_set_name(store) + "-NPTH.drl"; }
 
 bool check_output_names(const LayerStore& store, const std::string& job_path, const std::string& extra_output) {
   std::vector<std::string> outputs;

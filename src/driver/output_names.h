@@ -13,10 +13,14 @@ namespace kestrow {
 /// output lands in the working directory whatever directory the input came from.
 std::string output_name_of(std::string_view input_path);
 
-/// The name of the non-plated drill file the panel adds for a board set that has none: what the names of
-/// the board's files in `store` have in common (their longest common start, without a trailing "-", "_",
-/// "." or blank; of one file its name without the extension), then "-NPTH.drl", e.g. "board-NPTH.drl" for
-/// "board-F_Cu.gtl" and "board-PTH.drl". "board-NPTH.drl" when the names have nothing in common.
+/// The board's name: what the names of the board's files in `store` have in common (their longest common
+/// start, cut back to whole words, without a trailing "-", "_", "." or blank; of one file its name without
+/// the extension), e.g. "board" for "board-F_Cu.gtl" and "board-PTH.drl"; "board" when the names have
+/// nothing in common.
+std::string board_set_name(const LayerStore& store);
+
+/// The name of the non-plated drill file the panel adds for a board set that has none: the board's name
+/// followed by "-NPTH.drl".
 std::string non_plated_drill_name(const LayerStore& store);
 
 /// Refuses a run whose outputs (the panel job file `job_path` among them, when not empty) would overwrite

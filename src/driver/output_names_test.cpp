@@ -19,7 +19,7 @@ TEST(OutputNames, EveryOutputLandsInTheWorkingDirectory) {
   EXPECT_EQ(output_name_of("/abs/dir\\mixed/board.gtl"), "panel_board.gtl");
 }
 
-// The added non-plated drill file is named as the board's other files are.
+// The board is named by what its files' names have in common; so is the non-plated drill file it gets.
 TEST(OutputNames, TheAddedNonPlatedDrillFileIsNamedAfterTheBoard) {
   struct Case {
     std::vector<const char*> inputs;
@@ -43,6 +43,9 @@ TEST(OutputNames, TheAddedNonPlatedDrillFileIsNamedAfterTheBoard) {
       store.create(input, input.ends_with(".drl") || input.ends_with(".cnc") ? FileType::Drill : FileType::Gerber);
     }
     EXPECT_EQ(non_plated_drill_name(store), c.name) << (c.inputs.empty() ? "" : c.inputs[0]);
+    // The picture's title names the board the same way.
+    const std::string name = c.name;
+    EXPECT_EQ(board_set_name(store), name.substr(0, name.size() - std::string("-NPTH.drl").size()));
   }
 }
 

@@ -2,10 +2,10 @@
 
 #include <optional>
 
+#include "driver/output_names.h"
 #include "excellon/drill_writer.h"
 #include "gerber/layer_copy.h"
 #include "layers/layer_kind.h"
-#include "layers/layer_name.h"
 #include "layers/layer_store.h"
 #include "layers/output_file.h"
 #include "layers/report.h"
@@ -70,29 +70,13 @@ void report_warnings(const LayerFile& file, const RenderedLayer& layer) {
   }
 }
 
-/// The board's name for the title: the profile's file name without folder and extension.
-std::string board_name(const LayerStore& store) {
-  const LayerFile* named = store.at(0);
-  for (size_t i = 0; const LayerFile* file = store.at(i); ++i) {
-    if (layer_kind_of(file->file_function) == LayerKind::Profile) {
-      named = file;
-      break;
-    }
-  }
-  if (named == nullptr) return {};
-  std::string name(base_name_of(named->name));
-  size_t dot = name.rfind('.');
-  if (dot != std::string::npos && dot > 0) name.erase(dot);
-  return name;
-}
-
 }  // namespace
 
 std::string panel_preview(const LayerStore& store, const PanelLayout& geometry,
                           const std::vector<std::string>& panel_parts, bool show_paste) {
   preview::PreviewScene scene;
   scene.show_paste = show_paste;
-  scene.board_name = board_name(store);
+  scene.board_name = board_set_name(store);
   scene.columns = geometry.columns;
   scene.rows = geometry.rows;
   if (geometry.panel_size.x > kPresent && geometry.panel_size.y > kPresent) {
