@@ -173,12 +173,12 @@ std::vector<LayoutTab> settle_tab_crossings(const LayerFile& profile, const TabT
   const bool traced = trace_envelope(profile, envelope);
   const std::vector<ProfileSegment> segments = traced ? collect_segments(profile) : std::vector<ProfileSegment>{};
   const std::vector<ProfileArc> arcs = traced ? collect_arcs(profile) : std::vector<ProfileArc>{};
-  for (const TabSpec& spec : tabs) {
-    LayoutTab tab = as_placed(spec);
+  const int64_t sx = mm_to_file_coord(spacing_x, unit, decimals);
+  const int64_t sy = mm_to_file_coord(spacing_y, unit, decimals);
+  for (const TabSpec& wanted : tabs) {
+    LayoutTab tab = as_placed(wanted);
     if (tab.axis == 'x' || tab.axis == 'y') {
-      const int64_t sx = mm_to_file_coord(spacing_x, unit, decimals);
-      const int64_t sy = mm_to_file_coord(spacing_y, unit, decimals);
-      if (!settle_tab(tab, spec.by_default, segments, arcs, envelope, sx, sy, board_origin, unit, decimals)) continue;
+      if (!settle_tab(tab, wanted.by_default, segments, arcs, envelope, sx, sy, board_origin, unit, decimals)) continue;
     }
     // Where the tab meets the edges, measured from the board's origin: the mouse-bite rows stand there.
     const double origin = tab.axis == 'x' ? board_origin.y : board_origin.x;

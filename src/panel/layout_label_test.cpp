@@ -19,8 +19,8 @@ TEST(LayoutLabel, CentredOnItsRailAndTurnedToReadFromOutside) {
       {Edge::Right, false, 3.0, 100.0 - (2.5 - 1.2), 37.0},
   };
   for (const Case& c : cases) {
-    LabelSpec spec{c.edge, "  AB", 3.0, 0.375};
-    const LabelPlace place = place_label(spec, {0.0, 0.0}, {100.0, 80.0}, 5.0, 5.0, 2.0, -0.4);
+    LabelSpec label{c.edge, "  AB", 3.0, 0.375};
+    const LabelPlace place = place_label(label, {0.0, 0.0}, {100.0, 80.0}, 5.0, 5.0, 2.0, -0.4);
     EXPECT_EQ(place.edge, c.edge);
     EXPECT_EQ(place.text, "AB");
     EXPECT_EQ(place.along_x, c.along_x) << static_cast<int>(c.edge);
