@@ -6,6 +6,13 @@
 
 function(kestrow_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  # GCC 12's inliner at -O3 (the Release build type) reports std::string's own copies as overlapping
+  # (-Wrestrict) and the members of a value-initialised std::optional as uninitialised: false alarms inside the
+  # standard library, gone in GCC 13. Only that build type goes without these two; the default build and CI
+  # keep them as errors.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-Wno-restrict -Wno-maybe-uninitialized>)
+  endif()
 endfunction()
 
 function(kestrow_library name)
