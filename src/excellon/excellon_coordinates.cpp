@@ -45,7 +45,7 @@ size_t coordinate_prefix_length(std::string_view line) {
   return 0;
 }
 
-CoordinateScan scan_coordinates(const std::vector<LayerLine>& lines, size_t first) {
+CoordinateScan scan_coordinates(const LayerLines& lines, size_t first) {
   CoordinateScan scan;
   bool first_word = true;
   for (size_t i = first; i < lines.size(); ++i) {

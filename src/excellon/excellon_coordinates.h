@@ -28,7 +28,7 @@ struct CoordinateScan {
 
 /// Scans the X and Y words of the statements from `first` on, up to the first word without a decimal
 /// point. Words with a point count their digits before the point.
-CoordinateScan scan_coordinates(const std::vector<LayerLine>& lines, size_t first);
+CoordinateScan scan_coordinates(const LayerLines& lines, size_t first);
 
 /// The outcome of converting one statement.
 enum class Conversion {

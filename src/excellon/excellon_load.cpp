@@ -130,7 +130,7 @@ bool excellon_is_drill_file(const std::string& path) {
 }
 
 bool excellon_load(LayerStore& store, const std::string& path, const std::optional<std::string>& file_function) {
-  std::string bytes;
+  FileBytes bytes;
   if (!read_file_bytes(path, bytes)) {
     report(Error, "Failed to open Excellon file '%s'.", path.c_str());
     return false;

@@ -61,9 +61,9 @@ bool dropped_from_header(std::string_view line) {
 // The header without its unit, zero-mode and format statements, and with one unit statement in front of
 // the first tool definition. A header without tool definitions gets the unit in front of its end
 // statement, so that the file keeps its unit.
-std::vector<LayerLine> rewrite_header(const LayerFile& drill, Unit unit) {
+LayerLines rewrite_header(const LayerFile& drill, Unit unit) {
   const LayerLine unit_line{unit == Unit::MM ? "METRIC" : "INCH"};
-  std::vector<LayerLine> header;
+  LayerLines header;
   bool unit_written = false;
   size_t n = std::min(drill.header_count, drill.lines.size());
   for (size_t i = 0; i < n; ++i) {
@@ -80,7 +80,7 @@ std::vector<LayerLine> rewrite_header(const LayerFile& drill, Unit unit) {
 }
 
 // Converts the body; a statement that cannot be converted stays as it is and is reported once.
-void rewrite_body(LayerFile& drill, const DrillFormat& format, std::vector<LayerLine>& lines) {
+void rewrite_body(LayerFile& drill, const DrillFormat& format, LayerLines& lines) {
   std::string converted;
   bool told = false;
   for (size_t i = drill.header_count; i < drill.lines.size(); ++i) {
@@ -145,7 +145,7 @@ bool excellon_normalise(LayerFile& drill, const DrillBoard* board) {
   if (scan.decimal) return true;
   if (!settle_format(format, scan, drill.name)) return false;
 
-  std::vector<LayerLine> lines = rewrite_header(drill, format.unit);
+  LayerLines lines = rewrite_header(drill, format.unit);
   size_t header_count = lines.size();
   rewrite_body(drill, format, lines);
   drill.lines = std::move(lines);

@@ -269,7 +269,7 @@ TEST(CoordinateScan, DecimalWidthAndVariableWidth) {
       {{"M30"}, true, 0},
   };
   for (const Case& c : cases) {
-    std::vector<LayerLine> lines;
+    LayerLines lines;
     for (std::string_view text : c.body) lines.push_back(LayerLine{text});
     CoordinateScan scan = scan_coordinates(lines, 0);
     EXPECT_EQ(scan.decimal, c.decimal) << c.body[0];

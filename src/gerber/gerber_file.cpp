@@ -50,8 +50,12 @@ double decimal_at(std::string_view text, size_t pos) {
 }
 }  // namespace
 
-bool read_gerber_statements(LayerFile& layer, std::string bytes) {
-  layer.source = std::move(bytes);
+bool read_gerber_statements(LayerFile& layer, std::string_view bytes) {
+  layer.source.assign(bytes);
+  return read_gerber_source(layer);
+}
+
+bool read_gerber_source(LayerFile& layer) {
   layer.lines.reserve(statement_bound(layer.source));
   StatementReader reader{layer.source};
   bool in_header = true;
@@ -95,7 +99,7 @@ bool is_gerber_content(const LayerFile& layer) {
 }
 
 bool load_gerber_file(LayerStore& store, const std::string& path, const std::optional<std::string>& file_function) {
-  std::string bytes;
+  FileBytes bytes;
   if (!read_file_bytes(path, bytes)) {
     report(Error, "Failed to open file '%s'.", path.c_str());
     return false;
@@ -106,7 +110,9 @@ bool load_gerber_file(LayerStore& store, const std::string& path, const std::opt
     return false;
   }
   layer->file_function = file_function;
-  if (!read_gerber_statements(*layer, std::move(bytes))) return false;
+  // The statements are views into the layer's own bytes, so they are cut only after the bytes have moved in.
+  layer->source = std::move(bytes);
+  if (!read_gerber_source(*layer)) return false;
   if (!is_gerber_content(*layer)) {
     report(Error,
            "File '%s' is neither a Gerber file nor a drill file; leave it out, or set its layer with -layer %s=<kind>.",

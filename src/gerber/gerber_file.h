@@ -14,10 +14,13 @@ namespace kestrow {
 /// (`file_function` is the job file's entry, or nothing). False after an error message.
 bool load_gerber_file(LayerStore& store, const std::string& path, const std::optional<std::string>& file_function);
 
-/// Takes `bytes` as the source of an empty layer and cuts it into statements: counts the header and
-/// captures the file function from the statements (not from the name). False, after an error message naming the layer
-/// and the statement, when a number does not fit its 32-bit value; the statements before it are kept.
-bool read_gerber_statements(LayerFile& layer, std::string bytes);
+/// Cuts the `source` of a layer without statements into statements: counts the header and captures the file
+/// function from the statements (not from the name). False, after an error message naming the layer and the
+/// statement, when a number does not fit its 32-bit value; the statements before it are kept.
+bool read_gerber_source(LayerFile& layer);
+
+/// Takes a copy of `bytes` as the source of a layer without statements and cuts it, as read_gerber_source.
+bool read_gerber_statements(LayerFile& layer, std::string_view bytes);
 
 /// Whether the statements of a layer look like a Gerber file at all: the first begins with a Gerber
 /// command letter or "%", and at least one ends as a Gerber statement ends.

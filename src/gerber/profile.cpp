@@ -324,7 +324,7 @@ std::string move_to(FilePoint p) {
 void insert_moves(LayerFile& profile, std::vector<MoveBefore> moves, const std::vector<std::string_view>& redraw) {
   if (moves.empty()) return;
   std::stable_sort(moves.begin(), moves.end(), [](const auto& a, const auto& b) { return a.index < b.index; });
-  std::vector<LayerLine> lines;
+  LayerLines lines;
   lines.reserve(profile.lines.size() + moves.size());
   size_t next = 0;
   for (size_t i = 0; i < profile.lines.size(); ++i) {

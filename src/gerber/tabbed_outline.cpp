@@ -72,7 +72,7 @@ bool is_scored_edge(const BoardEnvelope& envelope, BoardEdgeFlags scored, FilePo
 /// texts are string literals, which live for the whole run.
 class OutlineBuilder {
  public:
-  OutlineBuilder(LayerFile& outline, std::vector<LayerLine>& lines) : outline_(outline), lines_(lines) {}
+  OutlineBuilder(LayerFile& outline, LayerLines& lines) : outline_(outline), lines_(lines) {}
 
   void fixed(std::string_view literal) { lines_.push_back(LayerLine{literal}); }
   void keep(std::string_view text) { lines_.push_back(LayerLine{outline_.keep(text)}); }
@@ -115,7 +115,7 @@ class OutlineBuilder {
   }
 
   LayerFile& outline_;
-  std::vector<LayerLine>& lines_;
+  LayerLines& lines_;
   char buffer_[kNumberBuffer];
   size_t used_ = 0;
 };
@@ -395,7 +395,7 @@ void append_arc_tabs(OutlineBuilder& out, PieceContext& context, const std::vect
   }
 }
 
-size_t first_body_statement(const std::vector<LayerLine>& lines) {
+size_t first_body_statement(const LayerLines& lines) {
   for (size_t i = 0; i < lines.size(); ++i) {
     if (is_body_statement(lines[i].text)) return i;
   }
@@ -443,8 +443,8 @@ LayerFile build_tabbed_outline(const LayerFile& profile, const std::vector<Layou
   }
 
   // The copy: header as it is, then the body up to "M02*" with every cut edge turned into a move.
-  const std::vector<LayerLine>& saved = profile.lines;
-  std::vector<LayerLine> lines;
+  const LayerLines& saved = profile.lines;
+  LayerLines lines;
   lines.reserve(saved.size() + 16);
   OutlineBuilder out(outline, lines);
   const size_t body = first_body_statement(saved);

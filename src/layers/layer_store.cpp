@@ -1,5 +1,6 @@
 #include "layers/layer_store.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -59,22 +60,40 @@ bool write_header(OutputFile& out, const LayerFile& file) {
   return out.ok();
 }
 
-bool read_file_bytes(const std::string& path, std::string& bytes) {
+namespace {
+// The file is read straight into its buffer, sized once from the file's length: growing by doubling would
+// touch about twice its size in fresh pages, and reading through a chunk would copy every byte twice. A file
+// that grows or shrinks meanwhile is read to its end all the same.
+template <class Bytes>
+bool read_whole_file(const std::string& path, Bytes& bytes) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (f == nullptr) return false;
   bytes.clear();
-  // Room for the whole file at once: growing by doubling would touch about twice its size in fresh pages.
+  size_t expected = 0;
   if (std::fseek(f, 0, SEEK_END) == 0) {
     long size = std::ftell(f);
-    if (size > 0) bytes.reserve(static_cast<size_t>(size));
+    if (size > 0) expected = static_cast<size_t>(size);
     std::rewind(f);
   }
-  char chunk[1 << 16];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.append(chunk, n);
+  // One byte more than expected, so that the end of the file is seen in the same read; a file of unknown
+  // length (a pipe) or one still growing is read in ever larger steps.
+  size_t room = expected > 0 ? expected + 1 : size_t{1} << 16;
+  size_t used = 0;
+  for (;;) {
+    bytes.resize(room);
+    used += std::fread(bytes.data() + used, 1, room - used, f);
+    if (used < room) break;
+    room = used + std::max(used, size_t{1} << 16);
+  }
+  bytes.resize(used);
   bool ok = std::ferror(f) == 0;
   std::fclose(f);
   return ok;
 }
+}  // namespace
+
+bool read_file_bytes(const std::string& path, std::string& bytes) { return read_whole_file(path, bytes); }
+
+bool read_file_bytes(const std::string& path, FileBytes& bytes) { return read_whole_file(path, bytes); }
 
 }  // namespace kestrow

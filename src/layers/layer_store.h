@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "layers/big_buffer.h"
 #include "layers/output_file.h"
 #include "layers/text_arena.h"
 
@@ -34,6 +35,9 @@ struct LayerLine {
   std::string_view text;
 };
 
+/// A file's statements in order; a large file's list is one of the run's big buffers.
+using LayerLines = std::vector<LayerLine, BigAllocator<LayerLine>>;
+
 /// An input file held as an ordered list of statements; the first `header_count` form its header.
 struct LayerFile {
   std::string name;  // the path as given
@@ -43,8 +47,8 @@ struct LayerFile {
   std::string named_by;   // the naming convention, for FunctionSource::Name
   int plating_marks = 0;  // drill files: the ";TYPE=" comments seen (1 non-plated, 2 plated)
   size_t header_count = 0;
-  std::vector<LayerLine> lines;
-  std::string source;  // the file's bytes; views in `lines` may point into it
+  LayerLines lines;
+  FileBytes source;  // the file's bytes; views in `lines` may point into it
   TextArena arena;     // texts inserted or rewritten by the program
 
   /// Copies `text` into the file's arena; the view stays valid as long as the file lives.
@@ -99,5 +103,6 @@ bool write_header(OutputFile& out, const LayerFile& file);
 
 /// Reads a whole file into `bytes`; false when it cannot be opened or read.
 bool read_file_bytes(const std::string& path, std::string& bytes);
+bool read_file_bytes(const std::string& path, FileBytes& bytes);
 
 }  // namespace kestrow

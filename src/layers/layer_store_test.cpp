@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <random>
+#include <string>
+
 namespace kestrow {
 namespace {
 
@@ -64,6 +68,30 @@ TEST_F(LayerStoreTest, InsertingInsideTheHeaderGrowsIt) {
   EXPECT_TRUE(write_header(out, *f));
   out.close();
   EXPECT_EQ(written, "h2\r\nnew\r\n");
+}
+
+// The whole file, whatever its size next to the read steps and the big-buffer threshold, into both kinds
+// of buffer, over whatever the buffer held; and nothing for a file that is not there.
+TEST(ReadFileBytes, ReadsEveryByteOfFilesOfAnySize) {
+  const std::string path = testing::TempDir() + "read_file_bytes_" + std::to_string(std::random_device()()) + ".bin";
+  for (size_t size : {size_t{0}, size_t{1}, size_t{65535}, size_t{65536}, size_t{65537}, kBigBlock - 1, kBigBlock,
+                      kBigBlock * 3 + 5}) {
+    std::string content(size, '\0');
+    for (size_t i = 0; i < size; ++i) content[i] = static_cast<char>('a' + i * 7 % 26);
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fwrite(content.data(), 1, size, f), size);
+    std::fclose(f);
+    std::string text = "stale";
+    FileBytes bytes = "stale";
+    ASSERT_TRUE(read_file_bytes(path, text)) << size;
+    ASSERT_TRUE(read_file_bytes(path, bytes)) << size;
+    EXPECT_EQ(text, content) << size;
+    EXPECT_EQ(std::string_view(bytes), content) << size;
+  }
+  std::remove(path.c_str());
+  std::string text;
+  EXPECT_FALSE(read_file_bytes(path, text));
 }
 
 }  // namespace
