@@ -49,7 +49,7 @@ struct LayerFile {
   size_t header_count = 0;
   LayerLines lines;
   FileBytes source;  // the file's bytes; views in `lines` may point into it
-  TextArena arena;     // texts inserted or rewritten by the program
+  TextArena arena;   // texts inserted or rewritten by the program
 
   /// Copies `text` into the file's arena; the view stays valid as long as the file lives.
   std::string_view keep(std::string_view text) { return arena.store(text); }
