@@ -19,22 +19,31 @@ size_t next_axis_letter(std::string_view s, size_t pos) {
   return pos;
 }
 
-size_t read_axis_value(std::string_view s, size_t pos, int64_t& value) {
+namespace {
+// Reads an optional sign and digits from `p` as a 64-bit value that saturates far beyond the 32-bit range;
+// returns the position after them.
+inline const char* read_axis_digits(const char* p, const char* end, int64_t& value) {
   bool negative = false;
-  if (pos < s.size() && (s[pos] == '+' || s[pos] == '-')) negative = s[pos++] == '-';
-  const size_t first = pos;
+  if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+  const char* first = p;
   uint64_t magnitude = 0;  // may wrap for a long number, which is then read again
-  for (; pos < s.size() && is_digit(s[pos]); ++pos) magnitude = magnitude * 10 + static_cast<unsigned>(s[pos] - '0');
+  for (; p < end && is_digit(*p); ++p) magnitude = magnitude * 10 + static_cast<unsigned>(*p - '0');
   // Twelve digits stay below the cap; a longer number grows no further once past it.
-  if (pos - first > 12) {
+  if (p - first > 12) {
     constexpr uint64_t kCap = uint64_t{1} << 40;
     magnitude = 0;
-    for (size_t i = first; i < pos; ++i) {
-      if (magnitude < kCap) magnitude = magnitude * 10 + static_cast<unsigned>(s[i] - '0');
+    for (const char* q = first; q < p; ++q) {
+      if (magnitude < kCap) magnitude = magnitude * 10 + static_cast<unsigned>(*q - '0');
     }
   }
   value = negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
-  return pos;
+  return p;
+}
+}  // namespace
+
+size_t read_axis_value(std::string_view s, size_t pos, int64_t& value) {
+  if (pos > s.size()) pos = s.size();
+  return static_cast<size_t>(read_axis_digits(s.data() + pos, s.data() + s.size(), value) - s.data());
 }
 
 int32_t operation_of(std::string_view s) {
@@ -55,58 +64,93 @@ int32_t clamp_to_int32(int64_t v) {
 
 constexpr uint32_t kYValue = uint32_t{1} << 31;
 
-// Adds a statement whose X and Y values move with the copy; `reached` takes its first X and first Y. Returns
-// where the statement's first D is (its size when it has none), found on the way.
-size_t add_shifted(CopyPlan& plan, std::string_view s, FilePoint& reached) {
-  bool have[2] = {false, false};
-  size_t copied = 0;
-  size_t first_d = s.size();
-  for (size_t pos = 0; pos < s.size();) {
-    if (!is_axis_letter(s[pos])) {
-      if (s[pos] == 'D' && first_d == s.size()) first_d = pos;
-      ++pos;
-      continue;
-    }
-    const int axis = s[pos] == 'X' ? 0 : 1;
-    plan.text.append(s.substr(copied, pos + 1 - copied));
-    int64_t value = 0;
-    copied = pos = read_axis_value(s, pos + 1, value);
-    // The loader lets no coordinate beyond 32 bits through; the plan relies on that and on its text
-    // staying below 2 GiB, and otherwise leaves the copy to the statement-by-statement writer.
-    if (value != clamp_to_int32(value) || plan.text.size() >= kYValue - kPlanPadding) plan.usable = false;
-    plan.values.push_back({static_cast<uint32_t>(plan.text.size()) | (axis == 1 ? kYValue : 0), clamp_to_int32(value)});
-    if (!plan.any[axis] || value < plan.least[axis]) plan.least[axis] = value;
-    if (!plan.any[axis] || value > plan.most[axis]) plan.most[axis] = value;
-    plan.any[axis] = true;
-    if (!have[axis]) {
-      have[axis] = true;
-      (axis == 0 ? reached.x : reached.y) = clamp_to_int32(value);
-    }
+// Builds a plan into buffers sized once for the most the body can need: its bytes and a line end per
+// statement (the text only shrinks, as values leave it), and a guess at the values that grows if it is short.
+class PlanBuilder {
+ public:
+  PlanBuilder(CopyPlan& plan, size_t bytes, size_t values) : plan_(plan) {
+    plan_.text.resize(bytes + kPlanPadding);
+    text_ = at_ = plan_.text.data();
+    plan_.values.reserve(values);
   }
-  plan.text.append(s.substr(copied));
-  return first_d;
-}
 
-// Room for the whole plan at once, so that it is not built in ever larger copies: at most every byte of the
-// body and a line end per statement, and one value per X or Y letter of the statements that are shifted.
-void reserve_plan(CopyPlan& plan, const LayerFile& layer) {
+  size_t text_size() const { return static_cast<size_t>(at_ - text_); }
+
+  void literal(std::string_view s) {
+    if (s.empty()) return;
+    std::memcpy(at_, s.data(), s.size());
+    at_ += s.size();
+  }
+
+  void line_end() {
+    at_[0] = '\r';
+    at_[1] = '\n';
+    at_ += 2;
+  }
+
+  // Adds a statement whose X and Y values move with the copy: every byte but the values' digits, each value
+  // after the text before it. `reached` takes the statement's first X and first Y. Returns where its first D
+  // is (its size when it has none), found on the way.
+  size_t shifted(std::string_view s, FilePoint& reached) {
+    bool have[2] = {false, false};
+    const char* first_d = nullptr;
+    const char* p = s.data();
+    const char* const end = p + s.size();
+    while (p < end) {
+      const char c = *p++;
+      *at_++ = c;
+      if (!is_axis_letter(c)) {
+        if (c == 'D' && first_d == nullptr) first_d = p - 1;
+        continue;
+      }
+      const int axis = c == 'X' ? 0 : 1;
+      int64_t value = 0;
+      p = read_axis_digits(p, end, value);
+      // The loader lets no coordinate beyond 32 bits through; the plan relies on that and on its text
+      // staying below 2 GiB, and otherwise leaves the copy to the statement-by-statement writer.
+      const size_t stop = text_size();
+      if (value != clamp_to_int32(value) || stop >= kYValue - kPlanPadding) plan_.usable = false;
+      plan_.values.push_back({static_cast<uint32_t>(stop) | (axis == 1 ? kYValue : 0), clamp_to_int32(value)});
+      if (!plan_.any[axis] || value < plan_.least[axis]) plan_.least[axis] = value;
+      if (!plan_.any[axis] || value > plan_.most[axis]) plan_.most[axis] = value;
+      plan_.any[axis] = true;
+      if (!have[axis]) {
+        have[axis] = true;
+        (axis == 0 ? reached.x : reached.y) = clamp_to_int32(value);
+      }
+    }
+    return first_d == nullptr ? s.size() : static_cast<size_t>(first_d - s.data());
+  }
+
+  // Ends the text with the padding that is never written.
+  void finish() {
+    std::memset(at_, ' ', kPlanPadding);
+    plan_.text.resize(text_size() + kPlanPadding);
+  }
+
+ private:
+  CopyPlan& plan_;
+  char* text_ = nullptr;
+  char* at_ = nullptr;
+};
+
+// The most bytes the body's plan can need: every byte of its statements and a line end after each.
+size_t body_bytes(const LayerFile& layer) {
   size_t bytes = 0;
-  size_t values = 0;
   for (size_t i = layer.header_count; i < layer.lines.size(); ++i) {
     std::string_view s = layer.lines[i].text;
     if (s == "M02*") break;
     bytes += s.size() + 2;
-    if (coordinate_start(s) == std::string_view::npos) continue;
-    for (size_t pos = next_axis_letter(s, 0); pos < s.size(); pos = next_axis_letter(s, pos + 1)) ++values;
   }
-  plan.text.reserve(bytes + kPlanPadding);
-  plan.values.reserve(values);
+  return bytes;
 }
 }  // namespace
 
 CopyPlan make_copy_plan(const LayerFile& layer) {
   CopyPlan plan;
-  reserve_plan(plan, layer);
+  // A coordinate value and its letter rarely take fewer than four bytes; the values grow if they do.
+  const size_t bytes = body_bytes(layer);
+  PlanBuilder builder(plan, bytes, bytes / 4);
   plan.start = body_start_state(layer);
   // Where the body's first coordinate statement stands does not depend on where an earlier copy left the
   // output, so it is found once.
@@ -116,21 +160,21 @@ CopyPlan make_copy_plan(const LayerFile& layer) {
   for (size_t i = layer.header_count; i < layer.lines.size(); ++i) {
     std::string_view s = layer.lines[i].text;
     if (s == "M02*") break;
-    if (is_dropped_attribute(s)) continue;
+    if (!s.empty() && s[0] == '%' && is_dropped_attribute(s)) continue;
     if (i == plan.first_coordinate) {
-      plan.first_text_begin = plan.text.size();
+      plan.first_text_begin = builder.text_size();
       plan.first_value_begin = plan.values.size();
     }
     FilePoint reached = state.drawing.point;
     size_t first_d = std::string_view::npos;
     if (coordinate_start(s) == std::string_view::npos) {
-      plan.text.append(s);
+      builder.literal(s);
     } else {
-      first_d = add_shifted(plan, s, reached);
+      first_d = builder.shifted(s, reached);
     }
-    plan.text.append("\r\n");
+    builder.line_end();
     if (i == plan.first_coordinate) {
-      plan.first_text_end = plan.text.size();
+      plan.first_text_end = builder.text_size();
       plan.first_value_end = plan.values.size();
     }
     // The state the body leaves, followed as a copy's writer reads each statement.
@@ -138,7 +182,7 @@ CopyPlan make_copy_plan(const LayerFile& layer) {
       track_statement(state, s);
     } else {
       state.drawing.point = reached;
-      // add_shifted found the D of a statement it planned on the way.
+      // The builder found the D of a statement it planned on the way.
       int32_t code = 0;
       if (first_d == std::string_view::npos) {
         code = operation_of(s);
@@ -152,11 +196,11 @@ CopyPlan make_copy_plan(const LayerFile& layer) {
     }
   }
   if (plan.first_text_begin == std::string::npos) {  // no coordinate statement: all of it comes before
-    plan.first_text_begin = plan.first_text_end = plan.text.size();
+    plan.first_text_begin = plan.first_text_end = builder.text_size();
     plan.first_value_begin = plan.first_value_end = plan.values.size();
   }
   plan.end = state;
-  plan.text.append(kPlanPadding, ' ');
+  builder.finish();
   return plan;
 }
 

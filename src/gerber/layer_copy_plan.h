@@ -32,7 +32,7 @@ struct PlannedValue {
 /// digits leave the text, and each value takes 8 bytes.
 struct CopyPlan {
   bool usable = true;  // false for a body too large or odd to plan; it is then copied statement by statement
-  FileBytes text;      // as large as the body, so held as a file's bytes are
+  std::vector<char, BigAllocator<char>> text;  // as large as the body, so held as a file's bytes are
   std::vector<PlannedValue, BigAllocator<PlannedValue>> values;
   int64_t least[2] = {0, 0};  // the smallest and largest X (index 0) and Y (index 1) values
   int64_t most[2] = {0, 0};

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <new>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace kestrow {
@@ -24,7 +26,9 @@ void* allocate_big(size_t bytes) noexcept;
 void free_big(void* block, size_t bytes) noexcept;
 
 /// A standard allocator over allocate_big, for the containers that hold the large buffers. It throws
-/// std::bad_alloc as the standard one does.
+/// std::bad_alloc as the standard one does. Elements a container adds without a value are left
+/// default-initialised (bytes unset), so that a buffer sized for the most it may hold touches only the pages
+/// it is written in.
 template <class T>
 struct BigAllocator {
   using value_type = T;
@@ -38,6 +42,14 @@ struct BigAllocator {
     return static_cast<T*>(block);
   }
   void deallocate(T* block, size_t n) noexcept { free_big(block, n * sizeof(T)); }
+  template <class U>
+  void construct(U* at) noexcept(std::is_nothrow_default_constructible_v<U>) {
+    ::new (static_cast<void*>(at)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* at, Args&&... args) {
+    ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+  }
   template <class U>
   friend bool operator==(const BigAllocator&, const BigAllocator<U>&) noexcept {
     return true;

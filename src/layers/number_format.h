@@ -3,7 +3,6 @@
 // lays numbers out the same way: integers as "%ld", decimals as "%.Nf" (negative zero keeps its sign, as
 // printf does), and "%1.17g" for JSON.
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -24,9 +23,9 @@ inline char* write_int(char* out, long value);
 
 /// Writes a 32-bit `value` as "%d" at `out` and returns the end, like write_int, but may also write up to
 /// kIntOverhang bytes past that end (the caller has room for them and overwrites them next): the digits
-/// are made in one 64-bit word, eight at a time, and stored as whole words.
+/// go three at a time from a table, each group as one 4-byte store.
 inline char* write_int32_overhang(char* out, int32_t value);
-constexpr size_t kIntOverhang = 8;
+constexpr size_t kIntOverhang = 3;
 
 /// Writes `value` as "%.<decimals>f" (decimals 0 to 17) into `out`; returns the length.
 size_t format_fixed(char* out, double value, int decimals);
@@ -78,16 +77,40 @@ inline char* write_int(char* out, long value) {
 }
 
 namespace number_format_detail {
-// The eight decimal digits of `x` (below 10^8) as the bytes 0 to 9 of one word, the most significant digit in
-// the lowest byte (the first in memory). Each step halves the lanes: two of four digits, four of two, eight
-// of one; a lane's quotient comes from a multiplication that never reaches the next lane.
-inline uint64_t eight_digits(uint32_t x) {
-  const uint64_t high = x / 10000;
-  uint64_t v = high | (uint64_t{x - static_cast<uint32_t>(high) * 10000} << 32);
-  uint64_t q = ((v * 10486) >> 20) & 0x0000007F0000007Full;  // lane / 100 for lanes below 10^4
-  v = q | ((v - q * 100) << 16);
-  q = ((v * 103) >> 10) & 0x000F000F000F000Full;  // lane / 10 for lanes below 100
-  return q | ((v - q * 10) << 8);
+// Every number below 1000 as three digits, zero-padded (`padded`) and without leading zeros (`left`, its
+// length in the fourth byte); four bytes each, so that one group is one store.
+struct DigitTriples {
+  char padded[1000][4];
+  char left[1000][4];
+};
+
+constexpr DigitTriples make_digit_triples() {
+  DigitTriples t{};
+  for (int i = 0; i < 1000; ++i) {
+    const char digits[3] = {static_cast<char>('0' + i / 100), static_cast<char>('0' + i / 10 % 10),
+                            static_cast<char>('0' + i % 10)};
+    const int length = i >= 100 ? 3 : i >= 10 ? 2 : 1;
+    for (int k = 0; k < 3; ++k) t.padded[i][k] = digits[k];
+    for (int k = 0; k < length; ++k) t.left[i][k] = digits[3 - length + k];
+    t.left[i][3] = static_cast<char>(length);
+  }
+  return t;
+}
+
+inline constexpr DigitTriples kDigitTriples = make_digit_triples();
+
+// Writes the leading group (1 to 999) without leading zeros; returns its end.
+inline char* put_leading_triple(char* out, uint32_t group) {
+  std::memcpy(out, kDigitTriples.left[group], 4);
+  return out + kDigitTriples.left[group][3];
+}
+
+// Writes `low` (below 10^6) as six digits; returns their end.
+inline char* put_six_digits(char* out, uint32_t low) {
+  const uint32_t high = low / 1000;
+  std::memcpy(out, kDigitTriples.padded[high], 4);
+  std::memcpy(out + 3, kDigitTriples.padded[low - high * 1000], 4);
+  return out + 6;
 }
 }  // namespace number_format_detail
 
@@ -96,29 +119,24 @@ inline char* write_int32_overhang(char* out, int32_t value) {
   if (value < 0) *out++ = '-';
   // Negated in 64 bits: the most negative value has no 32-bit opposite.
   uint32_t u = value < 0 ? static_cast<uint32_t>(-int64_t{value}) : static_cast<uint32_t>(value);
-  constexpr uint64_t kZeros = 0x3030303030303030ull;
-  if (u >= 100000000) {
-    const uint32_t top = u / 100000000;  // 1 to 42
-    if (top >= 10) {
-      std::memcpy(out, kDigitPairs + 2 * top, 2);
-      out += 2;
-    } else {
-      *out++ = static_cast<char>('0' + top);
-    }
-    const uint64_t word = eight_digits(u - top * 100000000) + kZeros;
-    std::memcpy(out, &word, 8);
-    return out + 8;
+  if (u < 1000) return put_leading_triple(out, u);
+  if (u < 1000000) {
+    const uint32_t high = u / 1000;
+    out = put_leading_triple(out, high);
+    std::memcpy(out, kDigitTriples.padded[u - high * 1000], 4);
+    return out + 3;
   }
-  if (u == 0) {
-    *out = '0';
-    return out + 1;
+  if (u < 1000000000) {
+    const uint32_t high = u / 1000000;
+    return put_six_digits(put_leading_triple(out, high), u - high * 1000000);
   }
-  const uint64_t digits = eight_digits(u);
-  // The leading zero digits are the lowest zero bytes; shifting them out leaves the number at the front.
-  const int leading = std::countr_zero(digits) / 8;
-  const uint64_t word = (digits + kZeros) >> (8 * leading);
-  std::memcpy(out, &word, 8);
-  return out + 8 - leading;
+  // Ten digits: the first is 1 to 4.
+  const uint32_t first = u / 1000000000;
+  *out++ = static_cast<char>('0' + first);
+  u -= first * 1000000000;
+  const uint32_t high = u / 1000000;
+  std::memcpy(out, kDigitTriples.padded[high], 4);
+  return put_six_digits(out + 3, u - high * 1000000);
 }
 
 }  // namespace kestrow

@@ -48,8 +48,8 @@ TEST(NumberFormat, IntMatchesPrintfAtEveryLength) {
   }
 }
 
-// The word-at-a-time writer splits a number into lanes by multiplication; a stride through the whole 32-bit
-// range meets every digit in every place, with and without leading zeros.
+// The table writer splits a number into groups of three digits; a stride through the whole 32-bit range
+// meets every digit in every place, with and without leading zeros, and every group length.
 TEST(NumberFormat, Int32WriterMatchesPrintfAcrossTheRange) {
   for (int64_t v = INT32_MIN; v <= INT32_MAX; v += 9973) {
     for (int64_t w : {v, v / 1000, v / 1000000}) {
