@@ -327,12 +327,12 @@ bool settle_missing_units(LayerStore& store) {
 }
 
 // The pads of a copper layer, for telling the format of a drill file that does not declare it.
-void add_pads(DrillBoard& board, const LayerFile& copper) {
+void add_pads(std::vector<PointOnBoard>& pads, const LayerFile& copper) {
   Unit unit = gerber_unit(copper);
   int decimals = gerber_decimals_quiet(copper);
   if (unit == Unit::None || decimals == 0) return;
   for (FilePoint p : flash_points(copper)) {
-    board.pads.push_back({file_coord_to_mm(p.x, unit, decimals), file_coord_to_mm(p.y, unit, decimals)});
+    pads.push_back({file_coord_to_mm(p.x, unit, decimals), file_coord_to_mm(p.y, unit, decimals)});
   }
 }
 
@@ -344,7 +344,6 @@ void settle_board(DrillBoard& board, const PanelGeometry& g, const LayerCounts& 
   board.ymin = g.board_origin.y;
   board.xmax = g.board_origin.x + g.board_size.x;
   board.ymax = g.board_origin.y + g.board_size.y;
-  sort_pads(board);
 }
 
 // The copper layers a non-plated drill file spans: those the plated drill file names ("Plated,1,4,PTH"),
@@ -417,6 +416,11 @@ bool analyse_layers(LayerStore& store, PanelSettings& s, PanelGeometry& g, Layer
   counts = {};
   if (!settle_missing_units(store)) return false;
   DrillBoard board;
+  // Every copper layer comes before the first drill file, in store order.
+  std::vector<const LayerFile*> copper;
+  board.find_pads = [&copper](std::vector<PointOnBoard>& pads) {
+    for (const LayerFile* layer : copper) add_pads(pads, *layer);
+  };
   for (size_t i = 0; LayerFile* file = store.at(i); ++i) {
     report_function_source(*file);
     if (file->type == FileType::Drill) {
@@ -433,7 +437,7 @@ bool analyse_layers(LayerStore& store, PanelSettings& s, PanelGeometry& g, Layer
     }
     ++counts[kind];
     if (file->type == FileType::Gerber) {
-      if (kind == LayerKind::CopperTop || kind == LayerKind::CopperBottom) add_pads(board, *file);
+      if (kind == LayerKind::CopperTop || kind == LayerKind::CopperBottom) copper.push_back(file);
       add_feature_apertures(*file, kind, s, g);
     } else {
       add_feature_tools(*file, kind, s);

@@ -2,6 +2,7 @@
 // Deciding the coordinate format of a drill file that does not declare it, from the board it belongs to:
 // the right format puts the holes on the copper pads and inside the outline.
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -22,6 +23,9 @@ struct DrillBoard {
   bool known = false;
   double xmin = 0.0, ymin = 0.0, xmax = 0.0, ymax = 0.0;
   std::vector<PointOnBoard> pads;  // sorted by x before use (sort_pads)
+  /// Adds the pads when a format is first to be guessed (then it is dropped): finding every flash of the
+  /// copper layers is work that a run whose drill files declare their format never needs.
+  std::function<void(std::vector<PointOnBoard>& pads)> find_pads;
 };
 
 /// Sorts the pads by x, as guess_drill_format expects them.

@@ -21,7 +21,7 @@ struct DrillBoard;
 /// Rewrites the file to decimal coordinates with one unit statement, its tool definitions in the header;
 /// a format the file does not declare is decided from the board's pads and outline when `board` knows them.
 /// False when the run cannot go on.
-bool excellon_normalise(LayerFile& drill, const DrillBoard* board = nullptr);
+bool excellon_normalise(LayerFile& drill, DrillBoard* board = nullptr);
 
 /// The unit of a drill file: Unit::MM, Unit::Inch or Unit::None.
 Unit excellon_unit(const LayerFile& drill);

@@ -124,11 +124,16 @@ bool format_undeclared(const DrillFormat& format, const CoordinateScan& scan) {
 
 }  // namespace
 
-bool excellon_normalise(LayerFile& drill, const DrillBoard* board) {
+bool excellon_normalise(LayerFile& drill, DrillBoard* board) {
   move_body_tools(drill);
   DrillFormat format = read_header(drill);
   CoordinateScan scan = scan_coordinates(drill.lines, drill.header_count);
   if (!scan.decimal && board != nullptr && board->known && format_undeclared(format, scan)) {
+    if (board->find_pads) {
+      board->find_pads(board->pads);
+      board->find_pads = nullptr;
+      sort_pads(*board);
+    }
     if (auto guessed = guess_drill_format(drill, format, *board)) {
       format = *guessed;
       report(Warning, "Drill file coordinate format decided from its holes: %s %d:%d %s, file '%s'.",
