@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <random>
 #include <vector>
 
 namespace kestrow {
@@ -17,6 +18,28 @@ TEST(NumberFormat, FixedMatchesPrintfIncludingNegativeZero) {
       char expected[64];
       std::snprintf(expected, sizeof expected, "%.*f", decimals, v);
       EXPECT_EQ(fixed_text(v, decimals), expected) << v << " " << decimals;
+    }
+  }
+}
+
+// Coordinates as drill files hold them, shifted by offsets that are not exact in binary, with halves and
+// near-halves in the last place, tiny negatives and large values: every one as printf writes it.
+TEST(NumberFormat, FixedMatchesPrintfForShiftedCoordinates) {
+  std::mt19937_64 random(7);
+  std::vector<double> values = {0.00049999999999999999, 0.0005, 1.0005, 2.675, -2.675, 1e-300, -1e-300, 0x1p40, 0x1p39,
+                                4503599627370495.5,     1e17,   -0.0};
+  for (int i = 0; i < 50000; ++i) {
+    const double thousandths = static_cast<double>(static_cast<int64_t>(random() % 4000000) - 2000000);
+    const double offset = static_cast<double>(random() % 100000) / 25.4 / 1000.0;
+    values.push_back(thousandths / 1000.0 + offset);
+    values.push_back((thousandths + 0.5) / 10000.0);
+    values.push_back(std::ldexp(static_cast<double>(random() >> 11), static_cast<int>(random() % 80) - 60));
+  }
+  for (double v : values) {
+    for (int decimals : {0, 3, 4, 6, 9, 12}) {
+      char expected[400];
+      std::snprintf(expected, sizeof expected, "%.*f", decimals, v);
+      ASSERT_EQ(fixed_text(v, decimals), expected) << v << " " << decimals;
     }
   }
 }
