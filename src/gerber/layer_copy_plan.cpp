@@ -219,41 +219,43 @@ namespace {
 // Writes text from `text_begin`, then values [value_begin, value_end) each after its text, then the text up
 // to `text_stop`. This is where a panel's bytes are made, so it writes straight into the output buffer: a
 // piece of text of up to kPlanPadding bytes (most are "Y" or "D01*\r\nX") goes as one block of that size,
-// the bytes past its end overwritten by what follows.
+// the bytes past its end overwritten by what follows. Room is asked for once per batch of values that
+// surely fits; a longer piece ends the batch and is written on its own.
 void write_span(OutputFile& out, const CopyPlan& plan, const int32_t offset[2], size_t text_begin, size_t value_begin,
                 size_t value_end, size_t text_stop) {
-  // The most one value needs past its text: a block copy's overhang, or a sign, ten digits and the
-  // integer writer's overhang.
-  constexpr size_t kSlack = kPlanPadding + 11 + kIntOverhang;
+  // The most one value with a short piece before it needs: the block, a sign, ten digits and the integer
+  // writer's overhang.
+  constexpr size_t kMostPerValue = kPlanPadding + 11 + kIntOverhang;
+  constexpr size_t kBatch = kOutputRoom / kMostPerValue;
   const char* text = plan.text.data();
-  const PlannedValue* values = plan.values.data();
+  const PlannedValue* v = plan.values.data() + value_begin;
+  const PlannedValue* const last = plan.values.data() + value_end;
+  const int64_t dx = offset[0];
+  const int64_t dy = offset[1];
   size_t pos = text_begin;
-  char* p = out.room(kOutputRoom);
-  char* end = p + kOutputRoom;
-  for (size_t k = value_begin; k < value_end; ++k) {
-    const PlannedValue v = values[k];
-    const size_t stop = v.text_end & ~kYValue;
-    size_t length = stop - pos;
-    if (static_cast<size_t>(end - p) < length + kSlack) {
-      out.wrote(p);
-      if (length + kSlack > kOutputRoom) {
-        out.put(std::string_view(text + pos, length));
-        pos = stop;
-        length = 0;
-      }
-      p = out.room(kOutputRoom);
-      end = p + kOutputRoom;
-    }
-    if (length <= kPlanPadding) {
+  while (v < last) {
+    char* p = out.room(kOutputRoom);
+    const PlannedValue* const batch_end = v + std::min<size_t>(static_cast<size_t>(last - v), kBatch);
+    for (; v < batch_end; ++v) {
+      const size_t stop = v->text_end & ~kYValue;
+      const size_t length = stop - pos;
+      if (length > kPlanPadding) break;
       std::memcpy(p, text + pos, kPlanPadding);
-    } else {
-      std::memcpy(p, text + pos, length);
+      p += length;
+      p = write_int32_overhang(p, static_cast<int32_t>(v->value + ((v->text_end & kYValue) != 0 ? dy : dx)));
+      pos = stop;
     }
-    p += length;
-    p = write_int32_overhang(p, static_cast<int32_t>(int64_t{v.value} + offset[v.text_end >> 31]));
-    pos = stop;
+    out.wrote(p);
+    if (v < batch_end) {  // a long piece
+      const size_t stop = v->text_end & ~kYValue;
+      out.put(std::string_view(text + pos, stop - pos));
+      pos = stop;
+      char* digits = out.room(kMostPerValue);
+      out.wrote(
+          write_int32_overhang(digits, static_cast<int32_t>(v->value + ((v->text_end & kYValue) != 0 ? dy : dx))));
+      ++v;
+    }
   }
-  out.wrote(p);
   out.put(std::string_view(text + pos, text_stop - pos));
 }
 }  // namespace
