@@ -24,7 +24,11 @@ void* allocate_big(size_t bytes) noexcept {
   if (start > first) munmap(mapped, start - first);
   if (const size_t tail = kHugePage - (start - first); tail > 0) munmap(reinterpret_cast<void*>(start + size), tail);
 #ifdef MADV_HUGEPAGE
-  madvise(reinterpret_cast<void*>(start), size, MADV_HUGEPAGE);  // advice only: ordinary pages otherwise
+  // Advice only: ordinary pages otherwise. A last part of less than half a huge page stays on ordinary
+  // pages, so that it is not rounded up to a whole one.
+  const size_t whole = bytes / kHugePage * kHugePage;
+  const size_t advised = bytes - whole >= kHugePage / 2 ? size : whole;
+  if (advised > 0) madvise(reinterpret_cast<void*>(start), advised, MADV_HUGEPAGE);
 #endif
   return reinterpret_cast<void*>(start);
 }

@@ -14,8 +14,9 @@
 
 namespace kestrow {
 
-/// The smallest block mapped on its own. A block is rounded up to whole huge pages, so below this the
-/// memory lost to rounding would outweigh the faults saved.
+/// The smallest block mapped on its own. A block's last part of half a huge page or more is rounded up to a
+/// whole one once touched (a smaller last part stays on ordinary pages), so below this the memory lost to
+/// rounding would outweigh the faults saved.
 constexpr size_t kBigBlock = size_t{1} << 20;
 
 /// `bytes` of memory: from operator new below kBigBlock, otherwise a mapping of its own. Nothing (nullptr)
