@@ -160,7 +160,7 @@ CopyPlan make_copy_plan(const LayerFile& layer) {
   for (size_t i = layer.header_count; i < layer.lines.size(); ++i) {
     std::string_view s = layer.lines[i].text;
     if (s == "M02*") break;
-    if (!s.empty() && s[0] == '%' && is_dropped_attribute(s)) continue;
+    if (is_dropped_attribute(s)) continue;
     if (i == plan.first_coordinate) {
       plan.first_text_begin = builder.text_size();
       plan.first_value_begin = plan.values.size();
@@ -232,6 +232,9 @@ void write_span(OutputFile& out, const CopyPlan& plan, const int32_t offset[2], 
   const PlannedValue* const last = plan.values.data() + value_end;
   const int64_t dx = offset[0];
   const int64_t dy = offset[1];
+  auto shifted = [dx, dy](const PlannedValue& v) {
+    return static_cast<int32_t>(v.value + ((v.text_end & kYValue) != 0 ? dy : dx));
+  };
   size_t pos = text_begin;
   while (v < last) {
     char* p = out.room(kOutputRoom);
@@ -242,7 +245,7 @@ void write_span(OutputFile& out, const CopyPlan& plan, const int32_t offset[2], 
       if (length > kPlanPadding) break;
       std::memcpy(p, text + pos, kPlanPadding);
       p += length;
-      p = write_int32_overhang(p, static_cast<int32_t>(v->value + ((v->text_end & kYValue) != 0 ? dy : dx)));
+      p = write_int32_overhang(p, shifted(*v));
       pos = stop;
     }
     out.wrote(p);
@@ -251,8 +254,7 @@ void write_span(OutputFile& out, const CopyPlan& plan, const int32_t offset[2], 
       out.put(std::string_view(text + pos, stop - pos));
       pos = stop;
       char* digits = out.room(kMostPerValue);
-      out.wrote(
-          write_int32_overhang(digits, static_cast<int32_t>(v->value + ((v->text_end & kYValue) != 0 ? dy : dx))));
+      out.wrote(write_int32_overhang(digits, shifted(*v)));
       ++v;
     }
   }

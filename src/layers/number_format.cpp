@@ -22,14 +22,14 @@ constexpr uint64_t kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 1
 // and many decimals go the exact way.
 char* write_fixed_quickly(char* out, double value, int decimals) {
   if (decimals > 9) return nullptr;
-  const double scaled = value * static_cast<double>(kPowersOfTen[decimals]);
+  const uint64_t unit = kPowersOfTen[decimals];
+  const double scaled = value * static_cast<double>(unit);
   if (!(std::fabs(scaled) < 0x1p40)) return nullptr;  // also NaN
   const double rounded = std::nearbyint(scaled);
   const double from_half = 0.5 - std::fabs(scaled - rounded);  // both exact below 2^40
   if (!(from_half > std::fabs(scaled) * 0x1p-48 + 0x1p-60)) return nullptr;
   if (std::signbit(value)) *out++ = '-';  // printf keeps the sign of a value that rounds to zero
   const uint64_t digits = static_cast<uint64_t>(std::fabs(rounded));
-  const uint64_t unit = kPowersOfTen[decimals];
   out = write_int(out, static_cast<long>(digits / unit));
   if (decimals == 0) return out;
   *out++ = '.';
