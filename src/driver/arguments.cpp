@@ -62,18 +62,25 @@ std::vector<std::string> response_file_tokens(std::string_view text) {
   return tokens;
 }
 
-std::optional<std::vector<std::string>> expand_arguments(int argc, const char* const* argv) {
+std::optional<std::vector<std::string>> expand_arguments(int argc, const char* const* argv, bool& unreadable) {
   std::vector<std::string> args;
+  unreadable = false;
+  bool options_ended = false;  // after "--" every argument is a file name, "@" or not
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
-    if (arg[0] == '@' && file_exists(arg + 1)) {
+    if (!options_ended && arg[0] == '@' && file_exists(arg + 1)) {
       std::string text;
       if (!read_file_bytes(arg + 1, text)) {
         report(Error, "Response file '%s' could not be opened.", arg + 1);
+        unreadable = true;
         continue;
       }
-      for (auto& token : response_file_tokens(text)) args.push_back(std::move(token));
+      for (auto& token : response_file_tokens(text)) {
+        options_ended = options_ended || token == "--";
+        args.push_back(std::move(token));
+      }
     } else {
+      options_ended = options_ended || std::string_view(arg) == "--";
       args.emplace_back(arg);
     }
   }

@@ -41,12 +41,24 @@ TEST(ResponseFile, ExpandsInPlaceWithoutNesting) {
   std::string at_rsp = "@" + rsp;
   std::string at_empty = "@" + empty;
   const char* argv[] = {"kestrow", "a.gtl", at_rsp.c_str(), "@missing.txt", at_empty.c_str(), "b.gbl"};
-  auto args = expand_arguments(6, argv);
+  bool unreadable = true;
+  auto args = expand_arguments(6, argv, unreadable);
+  EXPECT_FALSE(unreadable);
   ASSERT_TRUE(args);
   EXPECT_EQ(*args, (std::vector<std::string>{"a.gtl", "-grid", "3:2", "@inner.rsp", "@missing.txt", "b.gbl"}));
 
   const char* only_empty[] = {"kestrow", at_empty.c_str()};
-  EXPECT_FALSE(expand_arguments(2, only_empty));
+  EXPECT_FALSE(expand_arguments(2, only_empty, unreadable));
+
+  // After "--", given or read from a response file, an "@" argument is a file name.
+  auto ends = (dir / "ends.rsp").string();
+  std::ofstream(ends) << "a.gtl -- -b.gtl\n";
+  std::string at_ends = "@" + ends;
+  const char* after_end[] = {"kestrow", at_ends.c_str(), at_rsp.c_str(), "--", at_rsp.c_str()};
+  args = expand_arguments(5, after_end, unreadable);
+  ASSERT_TRUE(args);
+  EXPECT_EQ(*args, (std::vector<std::string>{"a.gtl", "--", "-b.gtl", at_rsp, "--", at_rsp}));
+
   std::filesystem::remove_all(dir);
 }
 

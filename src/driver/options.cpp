@@ -1,11 +1,9 @@
 #include "driver/options.h"
 
 #include <cctype>
-#include <climits>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
+#include "driver/option_number.h"
 #include "layers/report.h"
 #include "layers/text.h"
 #include "placement/placement_writer.h"
@@ -21,71 +19,76 @@ struct OptionUse {
   std::string value_argument;  // the argument the value came from (for the '-tab' message)
 };
 
-// The longest leading number of the text, 0 when there is none. "nan", "inf" and numbers beyond the range
-// of a double count as none: they would reach the output files as the texts "nan" or "inf".
-double string_to_double(const std::string& text) {
-  double value = std::strtod(text.c_str(), nullptr);
-  return std::isfinite(value) ? value : 0.0;
-}
+// Grid columns and rows: whole numbers that fit the counters.
+constexpr NumberRule kCount{1.0, true, 2147483647.0, true, false};
 
-// scanf-style reading of one "%lf" field, or two separated by ":", into `x` and `y`. A field whose
-// conversion fails, or that is not a finite number, is left unchanged, and so is every field after it.
-void scan_doubles(const char* text, double& x, double* y) {
-  double a = 0.0;
-  double b = 0.0;
-  int read = y != nullptr ? std::sscanf(text, "%lf:%lf", &a, &b) : std::sscanf(text, "%lf", &a);
-  if (read < 1 || !std::isfinite(a)) return;
-  x = a;
-  if (y != nullptr && read == 2 && std::isfinite(b)) *y = b;
-}
-
-int saturate_to_int(long value) {
-  if (value > INT_MAX) return INT_MAX;
-  if (value < INT_MIN) return INT_MIN;
-  return static_cast<int>(value);
-}
-
-void read_grid(PanelSettings& s, const OptionUse& use) {
-  check_numeric(use.value, use.option_text);
-  long columns = s.columns;
-  long rows = s.rows;
-  std::sscanf(use.value.c_str(), "%ld:%ld", &columns, &rows);
-  s.columns = saturate_to_int(columns);
-  s.rows = saturate_to_int(rows);
-}
-
-// "-spacing" and "-rails": a size, x:y, or :y.
-void read_pair(const OptionUse& use, double& x, double& y, bool zero_first) {
-  const std::string& v = use.value;
-  bool leading_colon = !v.empty() && v[0] == ':';
-  check_numeric(leading_colon ? std::string_view(v).substr(1) : std::string_view(v), use.option_text);
-  if (v.find(':') == std::string::npos) {
-    scan_doubles(v.c_str(), x, nullptr);
-    y = x;
-    return;
+// "-grid <columns>:<rows>", or "-grid <columns>" alone, which keeps the rows.
+bool read_grid(PanelSettings& s, const OptionUse& use) {
+  std::string_view v = use.value;
+  const size_t colon = v.find(':');
+  std::optional<double> columns = read_option_number(v.substr(0, colon), kCount, use.option_text);
+  if (!columns) return false;
+  std::optional<double> rows;
+  if (colon != std::string_view::npos) {
+    rows = read_option_number(v.substr(colon + 1), kCount, use.option_text);
+    if (!rows) return false;
   }
-  if (zero_first) x = y = 0.0;
-  if (leading_colon) {
-    scan_doubles(v.c_str() + 1, y, nullptr);
+  s.columns = static_cast<int>(*columns);
+  if (rows) s.rows = static_cast<int>(*rows);
+  return true;
+}
+
+// "-spacing" and "-rails": a size for both, x:y, or :y. For the rails an empty side of the colon is 0 (no
+// rails there: "6:" and ":7"); for the spacing ":y" keeps x, and a missing y is refused.
+bool read_pair(const OptionUse& use, double& x, double& y, bool rails) {
+  std::string_view v = use.value;
+  const size_t colon = v.find(':');
+  if (colon == std::string_view::npos) {
+    std::optional<double> both = read_option_number(v, kLengthOrZero, use.option_text);
+    if (!both) return false;
+    x = y = *both;
+    return true;
+  }
+  std::string_view first = v.substr(0, colon);
+  std::string_view second = v.substr(colon + 1);
+  if (second.empty() && (!rails || first.empty())) {
+    report(Error, "Numeric parameter required for option '-%s': no number after ':' in '%s'.", use.option_text.c_str(),
+           use.value.c_str());
+    return false;
+  }
+  std::optional<double> a;
+  std::optional<double> b;
+  if (!first.empty() && !(a = read_option_number(first, kLengthOrZero, use.option_text))) return false;
+  if (!second.empty() && !(b = read_option_number(second, kLengthOrZero, use.option_text))) return false;
+  if (rails) {
+    x = a.value_or(0.0);
+    y = b.value_or(0.0);
   } else {
-    scan_doubles(v.c_str(), x, &y);
+    if (a) x = *a;
+    y = *b;
   }
+  return true;
 }
 
-void read_size(const OptionUse& use, double& field) {
-  check_numeric(use.value, use.option_text);
-  field = string_to_double(use.value);
+bool read_size(const OptionUse& use, double& field, const NumberRule& rule) {
+  std::optional<double> value = read_option_number(use.value, rule, use.option_text);
+  if (value) field = *value;
+  return value.has_value();
 }
 
-void read_tab(PanelSettings& s, const OptionUse& use) {
+bool read_tab(PanelSettings& s, const OptionUse& use) {
   const std::string& v = use.value;
   if (v.size() < 2 || (v[0] != 'x' && v[0] != 'y') || v[1] != ':') {
     report(Error, "Wrong syntax of '-tab' option in '%s'.", use.value_argument.c_str());
-    return;
+    return false;
   }
-  std::string offset = v.substr(2);
-  check_numeric(offset, use.option_text);
-  if (add_tab(s.tabs, v[0], string_to_double(offset)) < 0) report(Error, "Too many tab definitions.");
+  std::optional<double> offset = read_option_number(std::string_view(v).substr(2), kLengthOrZero, use.option_text);
+  if (!offset) return false;
+  if (add_tab(s.tabs, v[0], *offset) < 0) {
+    report(Error, "Too many tab definitions.");
+    return false;
+  }
+  return true;
 }
 
 bool word_then_colon_or_end(std::string_view text, size_t pos, std::string_view word, bool any_case) {
@@ -103,18 +106,23 @@ bool word_then_colon_or_end(std::string_view text, size_t pos, std::string_view 
   return after == text.size() || text[after] == ':';
 }
 
-// Whether the eC hole distance is one the registration system takes: a whole multiple of 10 mm, 30 or more.
-void check_ec_distance(FrameSpec& frame, const OptionUse& use) {
+// The eC registration holes need room between them: a distance below 6 mm makes no frame. The system
+// itself takes whole multiples of 10 mm, 30 or more; other distances are drawn with a warning.
+constexpr NumberRule kEcDistance{6.0, true, kLongestLength, false, true};
+// The placeAll slots must lie more than 10 mm apart.
+constexpr NumberRule kPlaceAllDistance{10.0, false, kLongestLength, false, true};
+
+void check_ec_distance(const FrameSpec& frame, const OptionUse& use) {
   double n = std::floor(frame.distance + 1e-6);
   bool conforming = n >= 30 && std::fmod(n, 10.0) == 0 && std::fabs(frame.distance - n) <= 1e-6;
   if (!conforming)
     report(Warning, "Non-conforming spacing for eC-tooling holes, option '-%s'.", use.option_text.c_str());
-  if (n <= 5) frame.kind = FrameKind::None;
 }
 
-void read_fix(PanelSettings& s, const OptionUse& use) {
-  const std::string& v = use.value;
-  FrameSpec& frame = s.frame;
+// "-fix eC[:<edge>[:<dist>]]" or "-fix placeAll[:<dist>]"; a refused value leaves the frame as it was.
+bool read_fix(PanelSettings& s, const OptionUse& use) {
+  std::string_view v = use.value;
+  FrameSpec frame = s.frame;
   if (word_then_colon_or_end(v, 0, "eC", true)) {
     frame.kind = FrameKind::EC;
     frame.edge = Edge::Bottom;
@@ -122,15 +130,16 @@ void read_fix(PanelSettings& s, const OptionUse& use) {
     if (pos < v.size() && v[pos] == ':') {
       ++pos;
       frame.edge = parse_edge(v, pos, Edge::Bottom, use.option_text);
-      if (frame.edge != Edge::None && pos < v.size() && v[pos] == ':') {
-        ++pos;
-        std::string distance = v.substr(pos);
-        check_numeric(distance, use.option_text);
-        frame.distance = string_to_double(distance);
+      if (frame.edge == Edge::None) return false;
+      if (pos < v.size() && v[pos] == ':') {
+        std::optional<double> distance = read_option_number(v.substr(pos + 1), kEcDistance, use.option_text);
+        if (!distance) return false;
+        frame.distance = *distance;
         check_ec_distance(frame, use);
       }
     }
-    return;
+    s.frame = frame;
+    return true;
   }
   if (word_then_colon_or_end(v, 0, "placeAll", true)) {
     frame.kind = FrameKind::PlaceAll;
@@ -140,39 +149,26 @@ void read_fix(PanelSettings& s, const OptionUse& use) {
       ++pos;
       size_t second = v.find(':', pos);
       if (second != std::string::npos) pos = second + 1;
-      std::string distance = v.substr(pos);
-      check_numeric(distance, use.option_text);
-      frame.distance = string_to_double(distance);
-      if (frame.distance <= 10.0) frame.kind = FrameKind::None;
+      std::optional<double> distance = read_option_number(v.substr(pos), kPlaceAllDistance, use.option_text);
+      if (!distance) return false;
+      frame.distance = *distance;
     }
-    return;
+    s.frame = frame;
+    return true;
   }
   report(Error, "Unknown frame type (must be 'eC' or 'placeAll') for option '-%s'.", use.option_text.c_str());
+  return false;
 }
 
-// The label text keeps at most this many bytes.
-constexpr size_t kLabelTextMax = 99;
-
-// A cut inside a multi-byte UTF-8 character would leave bytes that are no character (and would be named as
-// such); the cut moves back to the start of that character.
-void drop_cut_character(std::string& text) {
-  size_t lead = text.size();
-  while (lead > 0 && (static_cast<unsigned char>(text[lead - 1]) & 0xC0) == 0x80) --lead;
-  if (lead == 0) return;
-  --lead;
-  const auto b = static_cast<unsigned char>(text[lead]);
-  const size_t length = b >= 0xFC ? 6 : b >= 0xF8 ? 5 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-  if (text.size() - lead < length) text.erase(lead);
-}
-
-void read_label(PanelSettings& s, const OptionUse& use) {
+// The whole text is kept: whether it fits its rail is known only once the panel is laid out.
+bool read_label(PanelSettings& s, const OptionUse& use) {
   const std::string& v = use.value;
   LabelSpec& label = s.label;
   size_t pos = 0;
   label.edge = parse_edge(v, pos, Edge::Bottom, use.option_text);
+  const bool known_edge = label.edge != Edge::None;
   if (pos < v.size() && v[pos] == ':') {
-    label.text = v.substr(pos + 1, kLabelTextMax);
-    if (v.size() - (pos + 1) > kLabelTextMax) drop_cut_character(label.text);
+    label.text = v.substr(pos + 1);
     for (char& c : label.text) {
       if (c == '_') c = ' ';
     }
@@ -180,22 +176,25 @@ void read_label(PanelSettings& s, const OptionUse& use) {
   if (label.text.empty()) {
     report(Error, "Empty text for option '-%s'.", use.option_text.c_str());
     label.edge = Edge::None;
+    return false;
   }
+  return known_edge;
 }
 
 // "-vcut x", "-vcut y" or "-vcut xy".
-void read_vcut(PanelSettings& s, const OptionUse& use) {
+bool read_vcut(PanelSettings& s, const OptionUse& use) {
   const std::string& v = use.value;
   if (v != "x" && v != "y" && v != "xy") {
     report(Error, "Unknown V-cut axes (must be 'x', 'y' or 'xy') for option '-%s'.", use.option_text.c_str());
-    return;
+    return false;
   }
   s.vcut.x = v != "y";
   s.vcut.y = v != "x";
+  return true;
 }
 
 // "-layer <file>=<kind>": the last "=" separates the file from the keyword, so a name may hold one.
-void read_layer(PanelSettings& s, const OptionUse& use) {
+bool read_layer(PanelSettings& s, const OptionUse& use) {
   const std::string& v = use.value;
   size_t equals = v.rfind('=');
   std::optional<LayerOverride> layer;
@@ -203,36 +202,41 @@ void read_layer(PanelSettings& s, const OptionUse& use) {
   if (!layer) {
     report(Error, "Wrong syntax of '-layer' option in '%s' (expected <file>=<kind>, kind one of %s).",
            use.value_argument.c_str(), layer_keyword_list().c_str());
-    return;
+    return false;
   }
   add_layer_override(s, *layer);
+  return true;
 }
 
 // "-designator <pattern>": a pattern that would not make every designator unique, or would break a
 // placement file's columns, is reported and the earlier one kept.
-void read_designator(PanelSettings& s, const OptionUse& use) {
+bool read_designator(PanelSettings& s, const OptionUse& use) {
   if (auto problem = designator_pattern_problem(use.value)) {
     report(Error, "Wrong designator pattern for option '-%s': %s.", use.option_text.c_str(), problem->c_str());
-    return;
+    return false;
   }
   s.designator_pattern = use.value;
+  return true;
 }
 
 // "-preview <file>": the picture lands in the working directory beside the panel files, so the value is a
 // file name; a folder in it (or a name that is one) is refused rather than quietly dropped.
-void read_preview(PanelSettings& s, const OptionUse& use) {
+bool read_preview(PanelSettings& s, const OptionUse& use) {
   const std::string& v = use.value;
   s.preview.clear();
   if (v.empty()) {
     report(Error, "Missing value for option '-%s'.", use.option_text.c_str());
-  } else if (v == "." || v == ".." || v.find_first_of("/\\") != std::string::npos) {
+    return false;
+  }
+  if (v == "." || v == ".." || v.find_first_of("/\\") != std::string::npos) {
     report(Error,
            "Option '-preview' takes a file name without a folder (the picture lands in the working "
            "directory), not '%s'.",
            v.c_str());
-  } else {
-    s.preview = v;
+    return false;
   }
+  s.preview = v;
+  return true;
 }
 
 // Options that take a value, and how each is read.
@@ -279,25 +283,28 @@ constexpr OptionName kOptions[] = {
     {"preview", Kind::Preview},
 };
 
-void apply(PanelSettings& s, Kind kind, const OptionUse& use) {
+// Whether the value was taken; false when it was refused (already reported).
+bool apply(PanelSettings& s, Kind kind, const OptionUse& use) {
   switch (kind) {
-    case Kind::Grid: read_grid(s, use); break;
-    case Kind::Spacing: read_pair(use, s.spacing_x, s.spacing_y, false); break;
-    case Kind::Rails: read_pair(use, s.rail_x, s.rail_y, true); break;
-    case Kind::Tab: read_tab(s, use); break;
-    case Kind::Drill: read_size(use, s.drill); break;
-    case Kind::TabWidth: read_size(use, s.tab_width); break;
-    case Kind::TabRadius: read_size(use, s.tab_radius); break;
-    case Kind::Fiducial: read_size(use, s.fiducial); break;
-    case Kind::Tooling: read_size(use, s.tooling); break;
-    case Kind::Fix: read_fix(s, use); break;
-    case Kind::Label: read_label(s, use); break;
-    case Kind::Tolerance: read_size(use, s.tolerance); break;
-    case Kind::Layer: read_layer(s, use); break;
-    case Kind::Vcut: read_vcut(s, use); break;
-    case Kind::Designator: read_designator(s, use); break;
-    case Kind::Preview: read_preview(s, use); break;
+    case Kind::Grid: return read_grid(s, use);
+    case Kind::Spacing: return read_pair(use, s.spacing_x, s.spacing_y, false);
+    case Kind::Rails: return read_pair(use, s.rail_x, s.rail_y, true);
+    case Kind::Tab: return read_tab(s, use);
+    // A mouse-bite drill, a tab or a mill of no size means nothing; no fiducials or tooling holes do.
+    case Kind::Drill: return read_size(use, s.drill, kPositiveLength);
+    case Kind::TabWidth: return read_size(use, s.tab_width, kPositiveLength);
+    case Kind::TabRadius: return read_size(use, s.tab_radius, kPositiveLength);
+    case Kind::Fiducial: return read_size(use, s.fiducial, kLengthOrZero);
+    case Kind::Tooling: return read_size(use, s.tooling, kLengthOrZero);
+    case Kind::Fix: return read_fix(s, use);
+    case Kind::Label: return read_label(s, use);
+    case Kind::Tolerance: return read_size(use, s.tolerance, kLengthOrZero);
+    case Kind::Layer: return read_layer(s, use);
+    case Kind::Vcut: return read_vcut(s, use);
+    case Kind::Designator: return read_designator(s, use);
+    case Kind::Preview: return read_preview(s, use);
   }
+  return false;
 }
 
 // The layer keywords of "-layer" and the file functions they stand for.
@@ -351,13 +358,6 @@ std::string layer_keyword_list() {
   return list;
 }
 
-void check_numeric(std::string_view value, std::string_view option_text) {
-  if (value.empty() || value[0] < '0' || value[0] > '9') {
-    report(Error, "Numeric parameter required for option '-%.*s'.", static_cast<int>(option_text.size()),
-           option_text.data());
-  }
-}
-
 Edge parse_edge(std::string_view text, size_t& pos, Edge default_edge, std::string_view option_text) {
   if (pos >= text.size() || text[pos] == ':') return default_edge;
   static constexpr struct {
@@ -376,8 +376,12 @@ Edge parse_edge(std::string_view text, size_t& pos, Edge default_edge, std::stri
 
 OptionResult handle_option(PanelSettings& settings, const std::vector<std::string>& args, size_t& index) {
   const std::string& arg = args[index];
-  std::string_view text = std::string_view(arg).substr(1);
+  // The text after the dash as written, for messages; a second dash is allowed and changes nothing else.
+  const std::string written = arg.substr(1);
+  std::string_view text = written;
+  if (text.starts_with('-')) text.remove_prefix(1);
   if (text == "?" || text == "h" || text == "help") return OptionResult::ShowUsage;
+  if (text == "v" || text == "version") return OptionResult::ShowVersion;
   // The one switch: it takes no value, so "-preview-paste=…" is refused rather than read as "-preview".
   if (text == "preview-paste") {
     settings.preview_paste = true;
@@ -385,17 +389,17 @@ OptionResult handle_option(PanelSettings& settings, const std::vector<std::strin
   }
   if (text.starts_with("preview-paste=")) {
     report(Error, "Option '-preview-paste' takes no value, not '%s'.", arg.c_str());
-    return OptionResult::Done;
+    return OptionResult::Wrong;
   }
   for (const auto& option : kOptions) {
     std::string_view name = option.name;
     if (!text.starts_with(name)) continue;
     OptionUse use;
-    use.option_text = std::string(text);
+    use.option_text = written;
     if (text.size() == name.size()) {
       if (index + 1 >= args.size()) {
         report(Error, "Missing value for option '-%s'.", use.option_text.c_str());
-        return OptionResult::Done;
+        return OptionResult::Wrong;
       }
       use.value = args[++index];
       use.value_argument = use.value;
@@ -405,8 +409,7 @@ OptionResult handle_option(PanelSettings& settings, const std::vector<std::strin
     } else {
       continue;
     }
-    apply(settings, option.kind, use);
-    return OptionResult::Done;
+    return apply(settings, option.kind, use) ? OptionResult::Done : OptionResult::Wrong;
   }
   report(Error, "Unknown option '%s'.", arg.c_str());
   return OptionResult::UnknownOption;

@@ -12,13 +12,15 @@ namespace kestrow {
 
 /// What the run does after one option has been read.
 enum class OptionResult {
-  Done,          // the option was read (possibly with reported problems); go on
-  ShowUsage,     // "-?", "-h", "-help": banner and usage, exit code 0
-  UnknownOption  // reported; usage without banner, exit code 1
+  Done,          // the option was read; go on
+  Wrong,         // the value was refused (reported): the command line is wrong
+  ShowUsage,     // "-?", "-h", "-help" (and with two dashes): the usage
+  ShowVersion,   // "-v", "-version" (and with two dashes): the version
+  UnknownOption  // reported; usage without banner
 };
 
-/// Reads the option at args[index] (which begins with "-"); a value in the next argument is consumed by
-/// moving `index` on to it.
+/// Reads the option at args[index] (which begins with "-"; "--name" answers as "-name" does); a value in
+/// the next argument is consumed by moving `index` on to it. Messages name the option as written.
 OptionResult handle_option(PanelSettings& settings, const std::vector<std::string>& args, size_t& index);
 
 /// Reads an edge word ("bottom", "top", "left", "right", followed by ":" or the end) at `pos` of `text`
@@ -35,8 +37,5 @@ void add_layer_override(PanelSettings& settings, const LayerOverride& layer);
 
 /// The "-layer" keywords, separated by ", ", for messages.
 std::string layer_keyword_list();
-
-/// Reports when `value` does not begin with a digit; the value is read all the same.
-void check_numeric(std::string_view value, std::string_view option_text);
 
 }  // namespace kestrow

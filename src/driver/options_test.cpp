@@ -31,9 +31,31 @@ TEST(Options, GridForms) {
   Parsed p = parse({"-grid", "4"});
   EXPECT_EQ(p.settings.columns, 4);
   EXPECT_EQ(p.settings.rows, 1);
-  p = parse({"-grid", "99999999999:-3"});
-  EXPECT_EQ(p.settings.columns, 2147483647);
-  EXPECT_EQ(p.settings.rows, -3);
+  p = parse({"--grid", "5:6"});
+  EXPECT_EQ(p.settings.columns, 5);
+  EXPECT_EQ(p.settings.rows, 6);
+
+  // What is not a plain count is refused with the value named; the grid stays as it was.
+  const std::string prefix = "ERROR: Numeric parameter required for option '-grid': '";
+  const struct {
+    const char* value;
+    std::string messages;
+  } bad[] = {
+      {"3.7:2", prefix + "3.7' is not a whole number.\n"},
+      {"1e3:2", prefix + "1e3' is not a whole number.\n"},
+      {"0:2", prefix + "0' must be at least 1.\n"},
+      {"2:-3", prefix + "-3' is negative.\n"},
+      {"99999999999:2", prefix + "99999999999' is too large (at most 2147483647).\n"},
+      {"3:", "ERROR: Numeric parameter required for option '-grid': no number given.\n"},
+      {"0x3:2", prefix + "0x3' is not a whole number.\n"},
+  };
+  for (const auto& c : bad) {
+    p = parse({"-grid", c.value});
+    EXPECT_EQ(p.last, OptionResult::Wrong) << c.value;
+    EXPECT_EQ(p.settings.columns, 1) << c.value;
+    EXPECT_EQ(p.settings.rows, 1) << c.value;
+    EXPECT_EQ(p.messages, c.messages) << c.value;
+  }
 }
 
 TEST(Options, SpacingAndRails) {
@@ -50,12 +72,61 @@ TEST(Options, SpacingAndRails) {
       {{"-rails", "6:"}, 2, 2, 6, 0, ""},
       {{"-rails", ":7"}, 2, 2, 0, 7, ""},
       {{"-rails=4"}, 2, 2, 4, 4, ""},
-      {{"-spacing", "x"}, 2, 2, 5, 5, "ERROR: Numeric parameter required for option '-spacing'.\n"},
-      // What is not a finite number would reach the output files as "nan" or "inf": it reads as no number.
-      {{"-spacing", "inf"}, 2, 2, 5, 5, "ERROR: Numeric parameter required for option '-spacing'.\n"},
-      {{"-spacing", "3:1e999"}, 3, 2, 5, 5, ""},
-      {{"-rails", "nan:4"}, 2, 2, 0, 0, "ERROR: Numeric parameter required for option '-rails'.\n"},
-      {{"-rails", ":-inf"}, 2, 2, 0, 0, "ERROR: Numeric parameter required for option '-rails'.\n"},
+      // A refused value changes nothing.
+      {{"-spacing", "x"},
+       2,
+       2,
+       5,
+       5,
+       "ERROR: Numeric parameter required for option '-spacing': 'x' is not a decimal number.\n"},
+      {{"-spacing", "-30"},
+       2,
+       2,
+       5,
+       5,
+       "ERROR: Numeric parameter required for option '-spacing': '-30' is negative.\n"},
+      {{"-spacing", "0x10"},
+       2,
+       2,
+       5,
+       5,
+       "ERROR: Numeric parameter required for option '-spacing': '0x10' is not a decimal number.\n"},
+      {{"-spacing", "inf"},
+       2,
+       2,
+       5,
+       5,
+       "ERROR: Numeric parameter required for option '-spacing': 'inf' is not a decimal number.\n"},
+      {{"-spacing", "3:1e999"},
+       2,
+       2,
+       5,
+       5,
+       "ERROR: Numeric parameter required for option '-spacing': '1e999' is not a decimal number.\n"},
+      {{"-spacing", "3:"},
+       2,
+       2,
+       5,
+       5,
+       "ERROR: Numeric parameter required for option '-spacing': no number after ':' in '3:'.\n"},
+      {{"-rails", "5:nan"},
+       2,
+       2,
+       5,
+       5,
+       "ERROR: Numeric parameter required for option '-rails': 'nan' is not a decimal number.\n"},
+      {{"-rails", ":-inf"},
+       2,
+       2,
+       5,
+       5,
+       "ERROR: Numeric parameter required for option '-rails': '-inf' is not a decimal number.\n"},
+      {{"-rails", ":"},
+       2,
+       2,
+       5,
+       5,
+       "ERROR: Numeric parameter required for option '-rails': no number after ':' in ':'.\n"},
   };
   for (const auto& c : cases) {
     Parsed p = parse(c.args);
@@ -67,22 +138,45 @@ TEST(Options, SpacingAndRails) {
   }
 }
 
-TEST(Options, SizesReadTheLeadingNumberAndComplainAboutNonDigits) {
-  Parsed p = parse({"-drill", ".5", "-tabwidth=3mm", "-tooling", "abc", "-tolerance", "0.01"});
-  EXPECT_EQ(p.settings.drill, 0.5);
+TEST(Options, SizesTakeTheirNumberOrNothing) {
+  Parsed p = parse({"-drill", "0.3", "-tabwidth=3mm", "-tooling", "0", "-fiducial", "0", "-tolerance", "0.01"});
+  EXPECT_EQ(p.messages, "");
+  EXPECT_EQ(p.settings.drill, 0.3);
   EXPECT_EQ(p.settings.tab_width, 3);
   EXPECT_EQ(p.settings.tooling, 0);
-  EXPECT_EQ(p.settings.tolerance, 0.01);
-  EXPECT_EQ(p.messages,
-            "ERROR: Numeric parameter required for option '-drill'.\n"
-            "ERROR: Numeric parameter required for option '-tooling'.\n");
-
-  p = parse({"-drill", "1e999", "-fiducial", "nan", "-tab", "x:inf", "-fix", "eC:top:nan", "-tabradius", "-inf"});
-  EXPECT_EQ(p.settings.drill, 0);
   EXPECT_EQ(p.settings.fiducial, 0);
-  EXPECT_EQ(p.settings.tabs[0].position, 0);
-  EXPECT_EQ(p.settings.frame.distance, 0);
-  EXPECT_EQ(p.settings.tab_radius, 0);
+  EXPECT_EQ(p.settings.tolerance, 0.01);
+
+  // Zero means nothing for a drill, a tab or a mill; no value changes when it is refused.
+  const struct {
+    std::vector<std::string> args;
+    std::string why;
+  } bad[] = {
+      {{"-drill", "0"}, "-drill': '0' must be more than 0 mm"},
+      {{"-tabwidth=0"}, "-tabwidth=0': '0' must be more than 0 mm"},
+      {{"-tabradius", "0.0"}, "-tabradius': '0.0' must be more than 0 mm"},
+      {{"-drill", ".5"}, "-drill': '.5' is not a decimal number"},
+      {{"-drill", "1e999"}, "-drill': '1e999' is not a decimal number"},
+      {{"-fiducial", "nan"}, "-fiducial': 'nan' is not a decimal number"},
+      {{"-tooling", "abc"}, "-tooling': 'abc' is not a decimal number"},
+      {{"-tolerance", "-0.001"}, "-tolerance': '-0.001' is negative"},
+      {{"-tab", "x:inf"}, "-tab': 'inf' is not a decimal number"},
+      {{"-tab", "y:-3"}, "-tab': '-3' is negative"},
+      {{"-tabradius", "-inf"}, "-tabradius': '-inf' is not a decimal number"},
+      {{"-tooling", "20000"}, "-tooling': '20000' is too large (at most 10000 mm)"},
+  };
+  const PanelSettings defaults;
+  for (const auto& c : bad) {
+    p = parse(c.args);
+    EXPECT_EQ(p.last, OptionResult::Wrong) << c.why;
+    EXPECT_EQ(p.messages, "ERROR: Numeric parameter required for option '" + c.why + ".\n");
+    EXPECT_EQ(p.settings.drill, defaults.drill) << c.why;
+    EXPECT_EQ(p.settings.tab_width, defaults.tab_width) << c.why;
+    EXPECT_EQ(p.settings.tab_radius, defaults.tab_radius) << c.why;
+    EXPECT_EQ(p.settings.fiducial, defaults.fiducial) << c.why;
+    EXPECT_EQ(p.settings.tooling, defaults.tooling) << c.why;
+    EXPECT_TRUE(p.settings.tabs.empty()) << c.why;
+  }
 }
 
 TEST(Options, Tabs) {
@@ -119,17 +213,27 @@ TEST(Options, Fix) {
        Edge::Top,
        45,
        "WARNING: Non-conforming spacing for eC-tooling holes, option '-fix'.\n"},
+      // Holes too close to make a frame, or slots too close, are refused rather than dropped.
       {{"-fix", "eC:top:5"},
        FrameKind::None,
-       Edge::Top,
-       5,
-       "WARNING: Non-conforming spacing for eC-tooling holes, option '-fix'.\n"},
+       Edge::None,
+       0,
+       "ERROR: Numeric parameter required for option '-fix': '5' must be at least 6 mm.\n"},
+      {{"-fix", "eC:top:-40"},
+       FrameKind::None,
+       Edge::None,
+       0,
+       "ERROR: Numeric parameter required for option '-fix': '-40' is negative.\n"},
       {{"-fix", "eC::40"}, FrameKind::EC, Edge::Bottom, 40, ""},
       {{"-fix=EC:left"}, FrameKind::EC, Edge::Left, 0, ""},
-      {{"-fix", "eC:middle:40"}, FrameKind::EC, Edge::None, 0, "ERROR: Incorrect edge for option '-fix'.\n"},
+      {{"-fix", "eC:middle:40"}, FrameKind::None, Edge::None, 0, "ERROR: Incorrect edge for option '-fix'.\n"},
       {{"-fix", "placeAll"}, FrameKind::PlaceAll, Edge::None, 50, ""},
       {{"-fix", "placeall:x:60"}, FrameKind::PlaceAll, Edge::None, 60, ""},
-      {{"-fix", "placeAll:8"}, FrameKind::None, Edge::None, 8, ""},
+      {{"-fix", "placeAll:8"},
+       FrameKind::None,
+       Edge::None,
+       0,
+       "ERROR: Numeric parameter required for option '-fix': '8' must be more than 10 mm.\n"},
       {{"-fix", "eCx"},
        FrameKind::None,
        Edge::None,
@@ -188,16 +292,10 @@ TEST(Options, Label) {
   EXPECT_EQ(p.settings.label.edge, Edge::Left);
   EXPECT_EQ(p.settings.label.text, "First");
 
-  p = parse({"-label", "right:" + std::string(150, 'x')});
-  EXPECT_EQ(p.settings.label.text.size(), 99u);
-  // The cut never splits a character: a two-byte one that would straddle it is left out whole, one that
-  // ends exactly at it is kept.
-  p = parse({"-label", "right:" + std::string(98, 'x') + "\xC3\xA9"});
-  EXPECT_EQ(p.settings.label.text, std::string(98, 'x'));
-  p = parse({"-label", "right:" + std::string(97, 'x') + "\xC3\xA9" + "yz"});
-  EXPECT_EQ(p.settings.label.text, std::string(97, 'x') + "\xC3\xA9");
-  p = parse({"-label", "right:" + std::string(96, 'x') + "\xE2\x82\xAC" + "\xE2\x82\xAC"});
-  EXPECT_EQ(p.settings.label.text, std::string(96, 'x') + "\xE2\x82\xAC");
+  // The whole text is kept, however long: whether it fits is for its rail to say.
+  p = parse({"-label", "right:" + std::string(150, 'x') + "\xC3\xA9"});
+  EXPECT_EQ(p.messages, "");
+  EXPECT_EQ(p.settings.label.text, std::string(150, 'x') + "\xC3\xA9");
 }
 
 TEST(Options, LayerOverrides) {
@@ -298,14 +396,20 @@ TEST(Options, PreviewPasteIsASwitchWithoutValue) {
   }
 }
 
-TEST(Options, HelpUnknownAndMissingValue) {
-  for (const char* help : {"-?", "-h", "-help"}) EXPECT_EQ(parse({help}).last, OptionResult::ShowUsage);
+TEST(Options, HelpVersionUnknownAndMissingValue) {
+  for (const char* help : {"-?", "-h", "-help", "--help", "--h"}) {
+    EXPECT_EQ(parse({help}).last, OptionResult::ShowUsage) << help;
+  }
+  for (const char* version : {"-v", "-version", "--version", "--v"}) {
+    EXPECT_EQ(parse({version}).last, OptionResult::ShowVersion) << version;
+  }
+  EXPECT_EQ(parse({"--version=1"}).last, OptionResult::UnknownOption);
   Parsed p = parse({"-help=1"});
   EXPECT_EQ(p.last, OptionResult::UnknownOption);
   EXPECT_EQ(p.messages, "ERROR: Unknown option '-help=1'.\n");
   EXPECT_EQ(parse({"-gridx"}).last, OptionResult::UnknownOption);
   p = parse({"-drill"});
-  EXPECT_EQ(p.last, OptionResult::Done);
+  EXPECT_EQ(p.last, OptionResult::Wrong);
   EXPECT_EQ(p.settings.drill, 0.5);
   EXPECT_EQ(p.messages, "ERROR: Missing value for option '-drill'.\n");
 }

@@ -477,6 +477,18 @@ bool close_analysis(PanelSettings& s, const PanelGeometry& g, const LayerCounts&
   return false;
 }
 
+namespace {
+const char* edge_name(Edge edge) {
+  switch (edge) {
+    case Edge::Bottom: return "bottom";
+    case Edge::Top: return "top";
+    case Edge::Left: return "left";
+    case Edge::Right: return "right";
+    default: return "";
+  }
+}
+}  // namespace
+
 bool settle_panel_layout(const LayerStore& store, const PanelSettings& s, const PanelGeometry& g, PanelLayout& layout,
                          const StrokeFont* font) {
   layout = lay_out_panel(s, g);
@@ -489,6 +501,13 @@ bool settle_panel_layout(const LayerStore& store, const PanelSettings& s, const 
   place_mouse_bites(layout, s);
   if (font != nullptr && s.label.edge != Edge::None) {
     layout.label = place_rail_label(s.label, layout.frame_origin, layout.panel_size, s.rail_x, s.rail_y, *font);
+    // A text longer than its rail would run off the panel; it is not cut short behind the user's back.
+    const double rail = rail_length(layout.label.edge, layout.panel_size);
+    if (layout.label.edge != Edge::None && layout.label.length + layout.label.stroke > rail) {
+      report(Error, "The label is %.2f mm long, longer than its %s rail of %.2f mm; shorten the text.",
+             layout.label.length + layout.label.stroke, edge_name(layout.label.edge), rail);
+      return false;
+    }
   }
   auto on_axis = [&](char axis) {
     return static_cast<int>(std::count_if(layout.tabs.begin(), layout.tabs.end(),

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "driver/arguments.h"
+#include "driver/command_line.h"
 #include "driver/options.h"
 #include "driver/output_names.h"
 #include "driver/panel_preview.h"
@@ -78,26 +79,6 @@ const LayerOverride* override_for(const PanelSettings& settings, std::string_vie
   return nullptr;
 }
 
-// The "-layer" options of the whole command line, read before any file is loaded: a file named before its
-// option is read as the option says too. Their messages come when the load pass reaches them.
-void collect_layer_overrides(const std::vector<std::string>& args, PanelSettings& settings) {
-  for (size_t i = 0; i < args.size(); ++i) {
-    std::string_view value;
-    if (args[i] == "-layer" && i + 1 < args.size()) {
-      value = args[++i];
-    } else if (args[i].starts_with("-layer=")) {
-      value = std::string_view(args[i]).substr(7);
-    } else {
-      continue;
-    }
-    size_t equals = value.rfind('=');
-    if (equals == std::string_view::npos) continue;
-    if (auto layer = layer_override_of(value.substr(0, equals), value.substr(equals + 1))) {
-      add_layer_override(settings, *layer);
-    }
-  }
-}
-
 // A function set by hand overrides every rule, the file's own attribute included.
 void apply_layer_overrides(LayerStore& store, const PanelSettings& settings) {
   for (const LayerOverride& layer : settings.layer_overrides) {
@@ -115,10 +96,6 @@ void apply_layer_overrides(LayerStore& store, const PanelSettings& settings) {
 // Loads one input file named on the command line; false when the run must end.
 bool load_input(const std::string& arg, const PanelSettings& settings, RunState& run) {
   LayerStore& store = run.layers;
-  if (arg.starts_with('@')) {
-    report(Error, "Unknown response file '%s'.", arg.c_str() + 1);
-    return true;
-  }
   if (store.find(arg) != nullptr) {
     report(Error, "File '%s' is included multiple times, it is skipped.", arg.c_str());
     return true;
@@ -144,26 +121,15 @@ bool load_input(const std::string& arg, const PanelSettings& settings, RunState&
   return load_gerber_file(store, arg, std::nullopt);
 }
 
-// The load pass. Returns an exit code when the run ends here.
-std::optional<int> load_pass(const std::vector<std::string>& args, RunState& run) {
-  PanelSettings& settings = run.settings;
-  collect_layer_overrides(args, settings);
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (!arg.empty() && arg[0] == '-') {
-      switch (handle_option(settings, args, i)) {
-        case OptionResult::Done: break;
-        case OptionResult::ShowUsage: show_usage(0);
-        case OptionResult::UnknownOption: show_usage(1);
-      }
-      continue;
-    }
-    if (!load_input(arg, settings, run)) {
+// The load pass over the files of the command line. Returns an exit code when the run ends here.
+std::optional<int> load_pass(const std::vector<std::string>& files, RunState& run) {
+  for (const std::string& file : files) {
+    if (!load_input(file, run.settings, run)) {
       report_processing_aborted();
       return 1;
     }
   }
-  apply_layer_overrides(run.layers, settings);
+  apply_layer_overrides(run.layers, run.settings);
   return std::nullopt;
 }
 
@@ -399,14 +365,32 @@ std::optional<int> output_pass(RunState& run) {
 
 }  // namespace
 
+// Exit codes: 0 the panel was written, 1 the run was refused or failed, 2 the command line is wrong.
+constexpr int kWrongCommandLine = 2;
+
 int run(int argc, char** argv) {
   if (argc < 2) show_usage(0);
-  auto args = expand_arguments(argc, argv);
-  if (!args) report(Fatal, "The response files hold no options and no file names.");
+  bool unreadable = false;
+  auto args = expand_arguments(argc, argv, unreadable);
+  if (!args) {
+    report(Error, "The response files hold no options and no file names.");
+    return kWrongCommandLine;
+  }
 
   RunState run;
-  if (auto code = load_pass(*args, run)) return *code;
+  // Every option is read, and every refused value named, before the first file is opened.
+  CommandLine line = read_command_line(*args, run.settings);
   args.reset();
+  if (unreadable && line.action != CommandAction::UnknownOption) line.action = CommandAction::Wrong;
+  switch (line.action) {
+    case CommandAction::Panel: break;
+    case CommandAction::Help: show_help();
+    case CommandAction::Version: show_version();
+    case CommandAction::Wrong: return kWrongCommandLine;
+    case CommandAction::UnknownOption: show_usage(kWrongCommandLine);
+  }
+  if (auto code = load_pass(line.files, run)) return *code;
+  line.files.clear();
 
   PanelSettings& s = run.settings;
   if (s.label.edge != Edge::None) {

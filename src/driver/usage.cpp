@@ -28,7 +28,7 @@ const char* const kUsageText =
     "                        5 mm.\n"
     "-rails <x>:<y>          Rail widths, set separately for horizontal and vertical\n"
     "                        rails.\n"
-    "-drill <size>           drill size for mouse-bytes, default is 0.5 mm.\n"
+    "-drill <size>           drill size for mouse-bites, default is 0.5 mm.\n"
     "-tabwidth <size>        Width of the tabs (measured at the centre of the tab),\n"
     "                        default is 2 mm.\n"
     "-tabradius <size>       Mill radius of the tabs, default is 1 mm.\n"
@@ -37,13 +37,13 @@ const char* const kUsageText =
     "-fix eC:<edge>:<dist>   Create a stencil for the eC-registration-system.\n"
     "                        Parameters are the edge for the registration holes (one\n"
     "                        of bottom, top, left, or right) and the distance of\n"
-    "                        these holes in mm. The edge defaults to top; the default\n"
-    "                        distance depends on the panel size.\n"
+    "                        these holes in mm. The edge defaults to bottom; the\n"
+    "                        default distance depends on the panel size.\n"
     "-fix placeAll:<dist>    Create a stencil for the clamping frame of the Fritsch\n"
     "                        placeAll printer. The parameter is the distance of the\n"
     "                        slots in mm; the default distance is 50 mm.\n"
     "-label <edge>:<text>    Adds text in the panel rail at the specified edge (one\n"
-    "                        of bottom, top, left, or right`). Underscore characters\n"
+    "                        of bottom, top, left, or right). Underscore characters\n"
     "                        in the text are replaced by spaces.\n"
     "-tolerance <value>      The tolerance for coordinates for the profile, default\n"
     "                        is 0.001 mm.\n"
@@ -61,20 +61,54 @@ const char* const kUsageText =
     "-designator <pattern>   How a part's designator is made unique in the panel\n"
     "                        placement files: {ref} is the designator, {n} the\n"
     "                        copy's number; default is {ref}_{n} (R1 -> R1_3).\n"
+    "-h, --help              Shows this text on standard output.\n"
+    "-v, --version           Shows the version.\n"
+    "--                      Ends the options: every argument after it is a file\n"
+    "                        name, even one that begins with - or @.\n"
+    "\n"
+    "Every option may also be written with two dashes (--grid 3:2, --grid=3:2).\n"
     "\n"
     "Placement files (KiCad CSV and .pos, Altium Pick Place, assembly-house CSV,\n"
     "Eagle .mnt/.mnb, gEDA xy) are given like the layers; each gets a panel_ copy\n"
     "with every part of every copy and the panel's fiducials.\n"
     "\n"
-    "A response file can contain any of the options (and/or filenames).\n";
+    "A response file can contain any of the options (and/or filenames).\n"
+    "\n"
+    "Exit status: 0 the panel was written; 1 the run was refused or failed and\n"
+    "nothing was written; 2 the command line is wrong (unknown option, bad value,\n"
+    "missing response file); 128+n ended by signal n.\n";
 
 void show_usage(int exit_code) {
   std::fflush(stdout);
-  if (exit_code != 1) std::fprintf(stderr, kBanner, kVersion);
+  if (exit_code == 0) std::fprintf(stderr, kBanner, kVersion);
   std::fputs("\n", stderr);
   std::fputs(kUsageText, stderr);
   std::fflush(stderr);
   std::exit(exit_code);
+}
+
+namespace {
+// Ends the process after an answer on standard output: 0 when it all got there, 1 (with a message on
+// standard error) when it did not, so a script never takes half an answer for a whole one.
+[[noreturn]] void exit_after_stdout() {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fputs("ERROR: Failure writing to standard output.\n", stderr);
+    std::exit(1);
+  }
+  std::exit(0);
+}
+}  // namespace
+
+void show_help() {
+  std::printf(kBanner, kVersion);
+  std::fputs("\n", stdout);
+  std::fputs(kUsageText, stdout);
+  exit_after_stdout();
+}
+
+void show_version() {
+  std::printf("kestrow %s\n", kVersionText);
+  exit_after_stdout();
 }
 
 }  // namespace kestrow

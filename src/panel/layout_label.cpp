@@ -46,7 +46,18 @@ LabelPlace place_label(const LabelSpec& label, PointMM origin, PointMM size, dou
   place.edge = label.edge;
   place.text = label.text.substr(skip_blanks(label.text));
   place.stroke = label.stroke;
+  place.length = length;
   return place;
+}
+
+double rail_length(Edge edge, PointMM panel_size) {
+  switch (edge) {
+    case Edge::Bottom:
+    case Edge::Top: return panel_size.x;
+    case Edge::Left:
+    case Edge::Right: return panel_size.y;
+    default: return 0.0;
+  }
 }
 
 }  // namespace kestrow

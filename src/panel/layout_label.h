@@ -18,7 +18,12 @@ struct LabelPlace {
   double baseline = 0.0;   // the baseline's coordinate across the rail (mm)
   double pen = 0.0;        // the pen's starting coordinate along the rail (mm)
   double stroke = 0.0;     // the diameter of the pen that traces the strokes (mm)
+  double length = 0.0;     // the text's advance along the rail (mm)
 };
+
+/// The length of the rail `edge` of a panel of `panel_size`: the panel's width for the bottom and top
+/// rails, its height for the left and right ones (0 without an edge).
+double rail_length(Edge edge, PointMM panel_size);
 
 /// Places the label of `label` (edge, text, height and stroke as the set-up settled them) on the panel
 /// whose lower-left corner is `frame_origin`: `text_em` is the advance in em of the text without its

@@ -22,7 +22,7 @@ struct FrameSpec {
   double distance = 0.0;
 };
 
-/// The rail label: its rail, its text (at most 99 bytes, underscores already turned into spaces), and the
+/// The rail label: its rail, its text (whole, underscores already turned into spaces), and the
 /// text height and stroke width that the analysis pass works out.
 struct LabelSpec {
   Edge edge = Edge::None;

@@ -14,7 +14,10 @@ namespace kestrow_e2e {
 namespace {
 
 const char* const kUsageHead = "Usage: kestrow [options] [fileset] [@response-file]\n";
-const char* const kUsageTail = "A response file can contain any of the options (and/or filenames).\n";
+const char* const kUsageTail =
+    "Exit status: 0 the panel was written; 1 the run was refused or failed and\n"
+    "nothing was written; 2 the command line is wrong (unknown option, bad value,\n"
+    "missing response file); 128+n ended by signal n.\n";
 
 bool starts_with(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
 bool ends_with(const std::string& s, const std::string& suffix) {
@@ -56,19 +59,12 @@ TEST(Run, NoArgumentShowsBannerAndUsage) {
   EXPECT_TRUE(ends_with(r.err, kUsageTail));
 }
 
-TEST(Run, HelpAnywhereShowsUsageAfterLoadingTheFilesBefore) {
-  ScratchDir dir;
-  add_board(dir);
-  RunResult r = dir.run({"board.gm1", "-help", "no-such-file"});
-  EXPECT_EQ(r.exit_code, 0);
-  EXPECT_TRUE(starts_with(r.err, "\nKestrow")) << r.err;
-  EXPECT_FALSE(dir.exists("panel_board.gm1"));
-}
-
 TEST(Run, UnknownOptionShowsErrorBlankLineAndUsageWithoutBanner) {
   ScratchDir dir;
-  RunResult r = dir.run({"-bogus=1"});
-  EXPECT_EQ(r.exit_code, 1);
+  add_board(dir);
+  RunResult r = dir.run({"board.gm1", "-bogus=1", "board.gtl"});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_EQ(r.out, "");
   EXPECT_TRUE(starts_with(r.err, std::string("ERROR: Unknown option '-bogus=1'.\n\n") + kUsageHead)) << r.err;
   EXPECT_TRUE(ends_with(r.err, kUsageTail));
 }
@@ -87,12 +83,12 @@ TEST(Run, MissingInputEndsWithProcessingAborted) {
   EXPECT_EQ(r.err, "ERROR: Failed to open file ''.\nProcessing aborted\n");
 }
 
-TEST(Run, InvalidGridIsFatal) {
+TEST(Run, AGridOfNoBoardsIsAWrongCommandLine) {
   ScratchDir dir;
   add_board(dir);
   RunResult r = dir.run({"-grid", "0:2", "board.gm1", "board.gtl", "board-NPTH.drl"});
-  EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.err, "ERROR: Invalid lay-out (grid 0 x 2).\nProgram aborted\n");
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_EQ(r.err, "ERROR: Numeric parameter required for option '-grid': '0' must be at least 1.\n");
 }
 
 TEST(Panel, ThreeByTwoWithRails) {
@@ -170,17 +166,23 @@ TEST(Panel, ResponseFilesAndDuplicates) {
   ScratchDir dir;
   add_board(dir);
   dir.write("args.rsp", "# the board\n-grid 2:1\nboard.gm1 \"board.gtl\"\n");
-  RunResult r = dir.run({"@args.rsp", "BOARD.GTL", "@missing.txt", "board-NPTH.drl"});
+  RunResult r = dir.run({"@args.rsp", "BOARD.GTL", "board-NPTH.drl"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.err,
-            "ERROR: File 'BOARD.GTL' is included multiple times, it is skipped.\n"
-            "ERROR: Unknown response file 'missing.txt'.\n");
+  EXPECT_EQ(r.err, "ERROR: File 'BOARD.GTL' is included multiple times, it is skipped.\n");
   EXPECT_NE(r.out.find("Panel size: 116.00 x 44.00 mm."), std::string::npos) << r.out;
+
+  // A response file that is not there leaves the command line incomplete: nothing is read or written.
+  std::vector<std::string> before = dir.files();
+  r = dir.run({"@args.rsp", "@missing.txt", "board-NPTH.drl"});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "ERROR: Unknown response file 'missing.txt'.\n");
+  EXPECT_EQ(dir.files(), before);
 
   dir.write("empty.rsp", "\n# nothing here\n");
   r = dir.run({"@empty.rsp"});
-  EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.err, "ERROR: The response files hold no options and no file names.\nProgram aborted\n");
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_EQ(r.err, "ERROR: The response files hold no options and no file names.\n");
 }
 
 TEST(Panel, OutputClashesAreRefusedBeforeAnythingIsWritten) {
@@ -548,7 +550,7 @@ TEST(JobFile, AJobFileInAnotherFolder) {
     // A run that ends before the output pass writes no panel job file either.
     for (const std::string& f : dir.files()) std::filesystem::remove(std::filesystem::path(dir.path()) / f);
     r = dir.run({"-grid", "0:2", "gerbers/board.gbrjob"});
-    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.exit_code, 2);
     EXPECT_TRUE(dir.files().empty());
   }
   ScratchDir dir;

@@ -54,15 +54,27 @@ TEST(Preview, LandsInTheWorkingDirectoryWithTheOtherOutputs) {
   EXPECT_TRUE(dir.exists("panel_board.gtl"));
 }
 
+// A name with a folder is a wrong command line: nothing is written.
+TEST(Preview, ANameWithAFolderIsAWrongCommandLine) {
+  ScratchDir dir;
+  add_example(dir);
+  fs::create_directory(fs::path(dir.path()) / "out");
+  const std::vector<std::string> before = dir.files();
+  RunResult r = dir.run({"-grid", "2:1", "-preview", "out/panel.svg", "board.gbrjob"});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_EQ(r.err,
+            "ERROR: Option '-preview' takes a file name without a folder (the picture lands in the working "
+            "directory), not 'out/panel.svg'.\n");
+  EXPECT_EQ(dir.files(), before);
+  EXPECT_FALSE(dir.exists("out/panel.svg"));
+}
+
 TEST(Preview, RefusedNamesLeaveThePanelWithoutAPicture) {
   struct Case {
     std::string name;
     std::string message;
   };
   const Case cases[] = {
-      {"out/panel.svg",
-       "ERROR: Option '-preview' takes a file name without a folder (the picture lands in the working "
-       "directory), not 'out/panel.svg'.\n"},
       {"board.gtl", "ERROR: The picture 'board.gtl' would overwrite the input file 'board.gtl'; it is not written.\n"},
       {"panel_board.gbl",
        "ERROR: The picture 'panel_board.gbl' would overwrite the output file 'panel_board.gbl'; it is not written.\n"},

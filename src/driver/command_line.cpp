@@ -1,0 +1,45 @@
+#include "driver/command_line.h"
+
+#include "driver/options.h"
+#include "layers/report.h"
+
+namespace kestrow {
+
+CommandLine read_command_line(const std::vector<std::string>& args, PanelSettings& settings) {
+  CommandLine line;
+  bool wrong = false;
+  bool help = false;
+  bool version = false;
+  bool options_ended = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (options_ended) {
+      line.files.push_back(arg);
+    } else if (arg == "--") {
+      options_ended = true;
+    } else if (arg.starts_with('@')) {
+      report(Error, "Unknown response file '%s'.", arg.c_str() + 1);
+      wrong = true;
+    } else if (arg.starts_with('-')) {
+      switch (handle_option(settings, args, i)) {
+        case OptionResult::Done: break;
+        case OptionResult::Wrong: wrong = true; break;
+        case OptionResult::ShowUsage: help = true; break;
+        case OptionResult::ShowVersion: version = true; break;
+        case OptionResult::UnknownOption: line.action = CommandAction::UnknownOption; return line;
+      }
+    } else {
+      line.files.push_back(arg);
+    }
+  }
+  if (wrong) {
+    line.action = CommandAction::Wrong;
+  } else if (help) {
+    line.action = CommandAction::Help;
+  } else if (version) {
+    line.action = CommandAction::Version;
+  }
+  return line;
+}
+
+}  // namespace kestrow
