@@ -267,24 +267,6 @@ void add_feature_tools(LayerFile& drill, LayerKind kind, const PanelSettings& s)
   if (s.frame.kind == FrameKind::EC) ensure_tool(drill, kEcRegistrationDrill);
 }
 
-// One line per file whose function came from a rule the user may want to check: the layer map.
-void report_function_source(const LayerFile& file) {
-  const char* function = file.file_function ? file.file_function->c_str() : "";
-  switch (file.function_source) {
-    case FunctionSource::Name:
-      report(Info, "Layer function of file '%s' from its name (%s): %s.", file.name.c_str(), file.named_by.c_str(),
-             function);
-      break;
-    case FunctionSource::Assumed:
-      report(Info, "No plating mark in drill file '%s', taken as plated holes.", file.name.c_str());
-      break;
-    case FunctionSource::Option:
-      report(Info, "Layer function of file '%s' set by option: %s.", file.name.c_str(), function);
-      break;
-    default: break;
-  }
-}
-
 const char* unit_statement_of(Unit unit) { return unit == Unit::Inch ? "%MOIN*%" : "%MOMM*%"; }
 
 // A Gerber file without a unit statement takes the unit of the board's other Gerber files when they all
@@ -422,7 +404,6 @@ bool analyse_layers(LayerStore& store, PanelSettings& s, PanelGeometry& g, Layer
     for (const LayerFile* layer : copper) add_pads(pads, *layer);
   };
   for (size_t i = 0; LayerFile* file = store.at(i); ++i) {
-    report_function_source(*file);
     if (file->type == FileType::Drill) {
       settle_board(board, g, counts);
       if (!excellon_normalise(*file, &board)) return false;

@@ -1,5 +1,6 @@
 #include "driver/run.h"
 
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "driver/arguments.h"
 #include "driver/command_line.h"
+#include "driver/layer_table.h"
 #include "driver/options.h"
 #include "driver/output_names.h"
 #include "driver/panel_preview.h"
@@ -30,6 +32,7 @@
 #include "layers/layer_kind.h"
 #include "layers/layer_name.h"
 #include "layers/layer_store.h"
+#include "layers/non_layer.h"
 #include "layers/ordered_work.h"
 #include "layers/output_file.h"
 #include "layers/output_set.h"
@@ -53,6 +56,7 @@ struct RunState {
   PanelJob job;
   std::string vcut_name;                   // the V-cut output, when there are cut lines
   std::vector<PlacementInput> placements;  // not layers: written once per panel, in their own format
+  std::vector<InputRow> inputs;            // every input file in the order met, for the layer table
 };
 
 // The V-cut output is named after the board as the others are: "panel_", the profile's name without its
@@ -93,7 +97,22 @@ void apply_layer_overrides(LayerStore& store, const PanelSettings& settings) {
   }
 }
 
-// Loads one input file named on the command line; false when the run must end.
+// The first bytes of a file, for telling what it is; empty when it cannot be read (its loader says so).
+std::string file_head(const std::string& path) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+  if (!file) return {};
+  std::string head(4096, '\0');
+  head.resize(std::fread(head.data(), 1, head.size(), file.get()));
+  return head;
+}
+
+// A file that is no layer is left out with a warning that says what it is.
+void leave_out(const std::string& arg, const char* what, const char* told_by, RunState& run) {
+  report(Warning, "File '%s' is %s, not a layer: it is left out.", arg.c_str(), what);
+  run.inputs.push_back({nullptr, arg, "left out", told_by});
+}
+
+// Loads one input file named on the command line; false when it could not be loaded (reported).
 bool load_input(const std::string& arg, const PanelSettings& settings, RunState& run) {
   LayerStore& store = run.layers;
   if (store.find(arg) != nullptr) {
@@ -102,7 +121,9 @@ bool load_input(const std::string& arg, const PanelSettings& settings, RunState&
   }
   switch (jobfile_check(arg)) {
     case JobFileCheck::Broken: return false;
+    case JobFileCheck::NotLayer: run.inputs.push_back({nullptr, arg, "left out", "content"}); return true;
     case JobFileCheck::JobFile:
+      run.inputs.push_back({nullptr, arg, "job file", "content"});
       if (!jobfile_load(store, arg)) return false;
       jobfile_prepare_output(run.job, arg);
       return true;
@@ -113,23 +134,34 @@ bool load_input(const std::string& arg, const PanelSettings& settings, RunState&
   }
   // Asked before the drill test: a file that is neither a drill nor a Gerber file ends the run.
   switch (load_placement(arg, run.placements)) {
-    case PlacementLoad::Loaded: return true;
+    case PlacementLoad::Loaded: run.inputs.push_back({nullptr, arg, "placement", "content"}); return true;
     case PlacementLoad::Broken: return false;
     case PlacementLoad::NotPlacement: break;
+  }
+  if (auto non_layer = non_layer_kind(arg, file_head(arg))) {
+    leave_out(arg, non_layer->what, non_layer->by_name ? "name" : "content", run);
+    return true;
   }
   if (excellon_is_drill_file(arg)) return excellon_load(store, arg, std::nullopt);
   return load_gerber_file(store, arg, std::nullopt);
 }
 
-// The load pass over the files of the command line. Returns an exit code when the run ends here.
+// The load pass over the files of the command line. Returns an exit code when the run ends here. A file
+// that cannot be loaded does not end the pass: every such file of the run is named before it ends.
 std::optional<int> load_pass(const std::vector<std::string>& files, RunState& run) {
+  bool loaded = true;
+  size_t seen = 0;
   for (const std::string& file : files) {
-    if (!load_input(file, run.settings, run)) {
-      report_processing_aborted();
-      return 1;
-    }
+    if (!load_input(file, run.settings, run)) loaded = false;
+    add_new_layer_rows(run.layers, seen, run.inputs);
+  }
+  if (!loaded) {
+    report_processing_aborted();
+    return 1;
   }
   apply_layer_overrides(run.layers, run.settings);
+  settle_numbered_copper(run.layers);
+  report_layer_table(run.inputs);
   return std::nullopt;
 }
 

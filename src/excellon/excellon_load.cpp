@@ -140,15 +140,18 @@ bool excellon_load(LayerStore& store, const std::string& path, const std::option
     report(Error, "Failed read file '%s' (memory allocation error).", path.c_str());
     return false;
   }
-  file->file_function = file_function;
   // The lines are views into the file's own bytes, so they are made only after the bytes have moved in.
   file->source = std::move(bytes);
   excellon_read_lines(*file);
-  // The file's attribute or the job file's entry, then the plating comments, then the name; a drill file
+  // The file's attribute, the job file's entry, then the plating comments, then the name; a drill file
   // that says nothing holds plated holes, as a board's main drill file does.
-  if (!file->file_function) file->file_function = drill_function_from_plating(file->plating_marks);
   if (file->file_function) {
-    file->function_source = FunctionSource::File;
+    file->function_source = FunctionSource::Attribute;
+  } else if (file_function) {
+    file->file_function = file_function;
+    file->function_source = FunctionSource::JobFile;
+  } else if ((file->file_function = drill_function_from_plating(file->plating_marks))) {
+    file->function_source = FunctionSource::PlatingComment;
   } else if (auto named = drill_function_by_name(path)) {
     file->file_function = std::move(named->function);
     file->function_source = FunctionSource::Name;

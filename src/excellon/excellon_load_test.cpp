@@ -139,18 +139,22 @@ TEST_F(ExcellonLoadTest, FunctionComesFromAttributeCallerCommentsNameThenPlated)
   const std::string plain = "M48\nINCH\nT1C0.1\n%\nT1\nX1.0Y1.0\nM30\n";
   const Case cases[] = {
       // An empty text from a job file entry stays empty: no later rule is applied.
-      {"a-npth.drl", plain, std::string(), "", FunctionSource::File},
+      {"a-npth.drl", plain, std::string(), "", FunctionSource::JobFile},
       {"b.drl", "M48\n; #@! TF.FileFunction,NonPlated,1,2,NPTH\n%\n", "Plated,1,2,PTH", "NonPlated,1,2,NPTH",
-       FunctionSource::File},
-      {"c-npth.drl", "M48\n;TYPE=PLATED\nINCH\n%\n", std::nullopt, "Plated,*,PTH", FunctionSource::File},
-      {"d.drl", "M48\n; TYPE=NON_PLATED\nINCH\n%\n", std::nullopt, "NonPlated,*,NPTH", FunctionSource::File},
+       FunctionSource::Attribute},
+      {"b2.drl", "M48\n;TYPE=NON_PLATED\n%\n", "Plated,1,2,PTH", "Plated,1,2,PTH", FunctionSource::JobFile},
+      {"c-npth.drl", "M48\n;TYPE=PLATED\nINCH\n%\n", std::nullopt, "Plated,*,PTH", FunctionSource::PlatingComment},
+      {"d.drl", "M48\n; TYPE=NON_PLATED\nINCH\n%\n", std::nullopt, "NonPlated,*,NPTH",
+       FunctionSource::PlatingComment},
       // Both kinds in one file: it is the board's plated drill file.
       {"e.txt", "M48\n;TYPE=PLATED\nT1C0.1\n;TYPE=NON_PLATED\nT2C0.2\n%\n", std::nullopt, "Plated,*,PTH",
-       FunctionSource::File},
+       FunctionSource::PlatingComment},
       {"f-NPTH.drl", plain, std::nullopt, "NonPlated,*,NPTH", FunctionSource::Name},
       {"g.unplated-drill.cnc", plain, std::nullopt, "NonPlated,*,NPTH", FunctionSource::Name},
       {"h.NPT", plain, std::nullopt, "NonPlated,*,NPTH", FunctionSource::Name},
       {"i.drd", plain, std::nullopt, "Plated,*,PTH", FunctionSource::Assumed},
+      {"board_nplt.drl", plain, std::nullopt, "NonPlated,*,NPTH", FunctionSource::Name},  // Zuken
+      {"board_plt.drl", plain, std::nullopt, "Plated,*,PTH", FunctionSource::Name},
   };
   for (const Case& c : cases) {
     std::string path = ::testing::TempDir() + c.name;

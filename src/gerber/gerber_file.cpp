@@ -4,9 +4,11 @@
 #include <charconv>
 #include <limits>
 #include <string_view>
+#include <vector>
 
 #include "gerber/drawing_state.h"
 #include "gerber/gerber_format.h"
+#include "layers/layer_content.h"
 #include "layers/layer_kind.h"
 #include "layers/layer_name.h"
 #include "layers/number_format.h"
@@ -20,6 +22,9 @@ namespace kestrow {
 namespace {
 // Longest part of a statement quoted in a message; a runaway statement may be megabytes long.
 constexpr int kQuoted = 80;
+
+// Most "G04 Layer:" header comments kept of one file (an Allegro film lists a few dozen at most).
+constexpr size_t kHeaderLayers = 256;
 
 size_t header_size(const LayerFile& layer) { return std::min(layer.header_count, layer.lines.size()); }
 
@@ -59,7 +64,11 @@ bool read_gerber_source(LayerFile& layer) {
   layer.lines.reserve(statement_bound(layer.source));
   StatementReader reader{layer.source};
   bool in_header = true;
+  std::optional<std::string> attribute;
+  std::optional<std::string> layer_name;
+  std::optional<NameFunction> image_name;
   std::optional<std::string> comment_function;
+  std::vector<std::string> header_layers;
   while (auto statement = read_statement(reader)) {
     std::string_view s = *statement;
     if (!statement_numbers_fit(s)) {
@@ -76,15 +85,43 @@ bool read_gerber_source(LayerFile& layer) {
       }
     }
     if (s.starts_with("%TF.FileFunction")) {
-      layer.file_function = file_function_from_attribute(s);
-    } else if (s.starts_with("%LN") && !layer.file_function) {
-      layer.file_function = file_function_from_layer_name(s);
-    } else if (auto function = file_function_from_comment(s)) {
-      comment_function = std::move(function);
+      attribute = file_function_from_attribute(s);
+    } else if (s.starts_with("%LN")) {
+      // The first name that means a layer decides; a later one may still when an earlier one does not.
+      if (!layer_name) layer_name = file_function_from_layer_name(s);
+    } else if (s.starts_with("%IN")) {
+      if (!image_name) image_name = function_from_image_name(s);
+    } else if (s.starts_with("G04")) {
+      if (auto function = file_function_from_comment(s)) {
+        comment_function = std::move(function);
+      } else if (in_header && header_layers.size() < kHeaderLayers) {
+        if (auto named = header_layer_comment(s)) header_layers.emplace_back(*named);
+      }
     }
   }
-  // Tools that write no attributes may still write them as comments; they count after "%LN".
-  if (!layer.file_function) layer.file_function = std::move(comment_function);
+  // The file's attribute, the caller's (the job file's) function, the layer and image names, then the
+  // attributes tools write as comments when they write no attributes, then the header comments that name
+  // the layer.
+  if (attribute) {
+    layer.file_function = std::move(attribute);
+    layer.function_source = FunctionSource::Attribute;
+  } else if (layer.file_function) {
+    layer.function_source = FunctionSource::JobFile;
+  } else if (layer_name) {
+    layer.file_function = std::move(layer_name);
+    layer.function_source = FunctionSource::LayerName;
+  } else if (image_name) {
+    layer.file_function = std::move(image_name->function);
+    layer.function_source = FunctionSource::ImageName;
+    layer.named_by = std::move(image_name->convention);
+  } else if (comment_function) {
+    layer.file_function = std::move(comment_function);
+    layer.function_source = FunctionSource::AttributeComment;
+  } else if (auto named = function_from_header_layers(header_layers)) {
+    layer.file_function = std::move(named->function);
+    layer.function_source = FunctionSource::HeaderComment;
+    layer.named_by = std::move(named->convention);
+  }
   return true;
 }
 
@@ -123,12 +160,12 @@ bool load_gerber_file(LayerStore& store, const std::string& path, const std::opt
   if (rewritten < 0) return false;
   if (rewritten > 0)
     report(Info, "Converted Gerber coordinates to absolute leading-zero form, file '%s'.", path.c_str());
-  if (layer->file_function) {
-    layer->function_source = FunctionSource::File;
-  } else if (auto named = gerber_function_from_name(path)) {
-    layer->file_function = std::move(named->function);
-    layer->function_source = FunctionSource::Name;
-    layer->named_by = std::move(named->convention);
+  if (!layer->file_function) {
+    if (auto named = gerber_function_from_name(path)) {
+      layer->file_function = std::move(named->function);
+      layer->function_source = FunctionSource::Name;
+      layer->named_by = std::move(named->convention);
+    }
   }
   return true;
 }

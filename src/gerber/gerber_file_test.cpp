@@ -72,24 +72,50 @@ TEST_F(GerberLoad, FileFunctionPrecedence) {
     std::string bytes;
     std::optional<std::string> given;
     std::optional<std::string> expected;
+    FunctionSource source;
+    const char* tool = "";
   };
+  using enum FunctionSource;
+  const std::string allegro_top =
+      "G04 File Origin:  Cadence Allegro 17.4*\nG04 Layer:  BOARD GEOMETRY/OUTLINE*\nG04 Layer:  ETCH/TOP*\n"
+      "G04 Layer:  PIN/TOP*\nG04 Layer:  VIA CLASS/TOP*\n%FSLAX25Y25*%\nX0Y0D02*\n";
   const Case cases[] = {
       // The file's own attribute beats the extension and the job file's entry; the last one wins.
-      {"a.gbo", "%TF.FileFunction,Legend,Top*%\n", std::nullopt, "Legend,Top"},
-      {"b.gbr", "%TF.FileFunction,Soldermask,Top*%\n", "Soldermask,Bot", "Soldermask,Top"},
-      {"c.gbr", "%TF.FileFunction,Paste,Top*%\n%TF.FileFunction,Paste,Bot*%\n", std::nullopt, "Paste,Bot"},
+      {"a.gbo", "%TF.FileFunction,Legend,Top*%\n", std::nullopt, "Legend,Top", Attribute},
+      {"b.gbr", "%TF.FileFunction,Soldermask,Top*%\n", "Soldermask,Bot", "Soldermask,Top", Attribute},
+      {"c.gbr", "%TF.FileFunction,Paste,Top*%\n%TF.FileFunction,Paste,Bot*%\n", std::nullopt, "Paste,Bot", Attribute},
       // A layer name fills only an empty function; an unknown name lets a later one decide.
-      {"d.gbr", "%LNBOTTOM_SILK*%\n%LNSILKSCREEN_BOTTOM*%\n", std::nullopt, "Legend,Bot"},
-      {"e.gtl", "%LNOUTLINE*%\n", "Copper,L2,Inr", "Copper,L2,Inr"},
-      {"f.gbo", "%LNBOTTOM_SILK*%\n", std::nullopt, "Legend,Bot"},
+      {"d.gbr", "%LNBOTTOM_SILK*%\n%LNSILKSCREEN_BOTTOM*%\n", std::nullopt, "Legend,Bot", LayerName},
+      {"e.gtl", "%LNOUTLINE*%\n", "Copper,L2,Inr", "Copper,L2,Inr", JobFile},
+      {"f.gbo", "%LNBOTTOM_SILK*%\n", std::nullopt, "Legend,Bot", Name, "Protel"},
+      {"f2.gbr", "%LNTop*%\n", std::nullopt, "Copper,L*,Top,Signal", LayerName},  // DipTrace
+      {"f3.gbr", "%LNko*%\n", std::nullopt, "Profile,NP", LayerName},             // FAB 3000
       // An empty function given by the job file counts as present.
-      {"g.gko", "X0Y0D02*\n", "", ""},
-      {"h.xyz", "X0Y0D02*\n", std::nullopt, std::nullopt},
+      {"g.gko", "X0Y0D02*\n", "", "", JobFile},
+      {"h.xyz", "X0Y0D02*\n", std::nullopt, std::nullopt, None},
+      // Image names: TARGET 3001!'s "(X.<ext>)", or a layer file's name; a layer name comes first.
+      {"i.gbr", "%IN16=Stop mask top(X.StopTop)*%\n", std::nullopt, "Soldermask,Top", ImageName, "TARGET 3001!"},
+      {"j.gbr", "%IN\\\\server\\board\\RS232~CM.SMB*%\n", std::nullopt, "Soldermask,Bot", ImageName, "OrCAD"},
+      {"k.gbr", "%LNTop*%\n%IN1=x(X.PosiBot)*%\n", std::nullopt, "Copper,L*,Top,Signal", LayerName},
+      {"l.gbr", "%IN6 vbat*%\n", std::nullopt, std::nullopt, None},
+      // Attributes written as comments come after the names, the header comments naming the layer last.
+      {"m.gbr", "G04 #@! TF.FileFunction,Copper,L2,Bot*\nG04 Layer: ETCH/TOP*\n", std::nullopt, "Copper,L2,Bot",
+       AttributeComment},
+      {"n.art", allegro_top, std::nullopt, "Copper,L*,Top,Signal", HeaderComment, "Allegro"},
+      {"o.art", "G04 Layer: BOARD GEOMETRY/OUTLINE*\nG04 Layer: BOARD GEOMETRY/DESIGN_OUTLINE*\nX0Y0D02*\n",
+       std::nullopt, "Profile,NP", HeaderComment, "Allegro"},
+      {"p.gbr", "*\nG04 Layer : EtchLayer2Bottom.gdo*\n%MOIN*%\n", std::nullopt, "Copper,L*,Bot,Signal", HeaderComment,
+       "Mentor Xpedition"},
+      // Only the header counts: a comment among the drawing is no header comment.
+      {"q.gbr", "%FSLAX25Y25*%\nX0Y0D02*\nG04 Layer: ETCH/TOP*\n", std::nullopt, std::nullopt, None},
   };
   for (const Case& c : cases) {
     std::string path = write(c.name, c.bytes);
     ASSERT_TRUE(load_gerber_file(store, path, c.given)) << c.name;
-    EXPECT_EQ(store.find(path)->file_function, c.expected) << c.name;
+    const LayerFile* file = store.find(path);
+    EXPECT_EQ(file->file_function, c.expected) << c.name;
+    EXPECT_EQ(file->function_source, c.source) << c.name;
+    EXPECT_EQ(file->named_by, c.tool) << c.name;
   }
 }
 

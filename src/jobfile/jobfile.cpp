@@ -145,6 +145,13 @@ JobFileCheck jobfile_check(const std::string& path) {
     return JobFileCheck::Broken;
   }
   if (files_attributes(document.get()) == nullptr) {
+    // A CAD tool's own JSON file (or a job file of another kind) lists no layers: it is left out. One that
+    // names the list but holds no array is a broken job file.
+    if (json_object_find(json_as_object(document.get()), "FilesAttributes") == nullptr) {
+      report(Warning, "File '%s' is JSON without a \"FilesAttributes\" list, not a layer: it is left out.",
+             path.c_str());
+      return JobFileCheck::NotLayer;
+    }
     report(Error, "File '%s' is JSON but not a job file: it has no \"FilesAttributes\" list.", path.c_str());
     return JobFileCheck::Broken;
   }

@@ -19,6 +19,7 @@ enum class JobFileCheck {
   NotJobFile,  // neither named nor shaped as a job file: the other readers try it
   JobFile,     // a JSON document with a "FilesAttributes" array
   Broken,      // meant as a job file but not one; the reason has been reported
+  NotLayer,    // JSON without a "FilesAttributes" list: no layer and no job file, left out (reported)
 };
 
 /// The panel job file of a run: the input job's document with this program's changes, held in memory
@@ -31,7 +32,8 @@ struct PanelJob {
 /// A file is meant as a job file when its name ends in ".gbrjob" (any letter case) or its first visible
 /// byte, after a UTF-8 byte-order mark, is "{". Such a file must be a JSON document (comments allowed)
 /// whose top object holds a "FilesAttributes" array; when it is not, an error names the file and, for
-/// JSON that does not parse, the line, the column and what was expected there. A file that cannot be
+/// JSON that does not parse, the line, the column and what was expected there. JSON without any
+/// "FilesAttributes" member is left out with a warning. A file that cannot be
 /// opened is left to the other readers, which say so.
 JobFileCheck jobfile_check(const std::string& path);
 

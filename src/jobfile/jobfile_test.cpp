@@ -139,8 +139,8 @@ TEST_F(JobFileTest, RecognisesJobFilesAndReportsBrokenOnes) {
       {"test.gbrjob", "G04 not JSON*\n", Broken,
        "ERROR: File 'test.gbrjob' is not a valid job file: JSON error at line 1, column 1: expected a value "
        "(an object, an array, a string, a number, true, false or null), found 'G'.\n"},
-      {"test.gbrjob", "{\"Header\":{},\"filesattributes\":[]}", Broken,
-       "ERROR: File 'test.gbrjob' is JSON but not a job file: it has no \"FilesAttributes\" list.\n"},
+      {"test.gbrjob", "{\"Header\":{},\"filesattributes\":[]}", NotLayer,
+       "WARNING: File 'test.gbrjob' is JSON without a \"FilesAttributes\" list, not a layer: it is left out.\n"},
       {"test.gbrjob", "{\"Header\":{},\"FilesAttributes\":{}}", Broken,
        "ERROR: File 'test.gbrjob' is JSON but not a job file: it has no \"FilesAttributes\" list.\n"},
   };

@@ -73,6 +73,21 @@ std::optional<std::string> file_function_from_layer_name(std::string_view statem
   for (std::string_view outline : {"profile", "contour", "boardoutline", "outline"}) {
     if (n.starts_with(outline)) return "Profile,NP";
   }
+  // DipTrace names its layers "%LNTop*%", "%LNBottomMask*%", ...; FAB 3000 its outline "%LNko*%".
+  std::string_view whole = n;
+  if (whole.ends_with("*%")) whole.remove_suffix(2);
+  struct Name {
+    std::string_view name;
+    const char* function;
+  };
+  static constexpr Name kWhole[] = {
+      {"top", "Copper,L*,Top,Signal"}, {"bottom", "Copper,L*,Bot,Signal"}, {"bottommask", "Soldermask,Bot"},
+      {"bottomsilk", "Legend,Bot"},    {"toppaste", "Paste,Top"},          {"bottompaste", "Paste,Bot"},
+      {"ko", "Profile,NP"},
+  };
+  for (const Name& row : kWhole) {
+    if (whole == row.name) return row.function;
+  }
   return std::nullopt;
 }
 

@@ -90,6 +90,15 @@ TEST(LayerKind, LayerNameStatements) {
       {"%LNContour*%", "Profile,NP"},
       {"%LNProfile*%", "Profile,NP"},
       {"%LNDrawing*%", std::nullopt},
+      // DipTrace's layer names and FAB 3000's outline, as whole names only.
+      {"%LNTop*%", "Copper,L*,Top,Signal"},
+      {"%LNBottom*%", "Copper,L*,Bot,Signal"},
+      {"%LNBottomMask*%", "Soldermask,Bot"},
+      {"%LNBottomSilk*%", "Legend,Bot"},
+      {"%LNTopPaste*%", "Paste,Top"},
+      {"%LNko*%", "Profile,NP"},
+      {"%LNTopAssembly*%", std::nullopt},
+      {"%LNBottomLayerNotes*%", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(file_function_from_layer_name(c.statement), c.function) << c.statement;
 }

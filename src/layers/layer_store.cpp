@@ -12,6 +12,7 @@ LayerFile* LayerStore::create(std::string_view name, FileType type) {
   auto file = std::make_unique<LayerFile>();
   file->name = std::string(name);
   file->type = type;
+  file->sequence = next_sequence_++;
   LayerFile* result = file.get();
   if (type == FileType::Gerber) {
     files_.insert(files_.begin(), std::move(file));
@@ -23,11 +24,21 @@ LayerFile* LayerStore::create(std::string_view name, FileType type) {
 
 void LayerStore::take(LayerStore& other) {
   // The other store's Gerber files stand at its front, newest first, as they would here; the rest in order.
+  // Numbered here in the order the other store met them.
+  std::vector<LayerFile*> met;
+  for (const auto& file : other.files_) met.push_back(file.get());
+  std::sort(met.begin(), met.end(), [](const LayerFile* a, const LayerFile* b) { return a->sequence < b->sequence; });
+  for (LayerFile* file : met) file->sequence = next_sequence_++;
   auto first_other = other.files_.begin();
   while (first_other != other.files_.end() && (*first_other)->type == FileType::Gerber) ++first_other;
   files_.insert(files_.begin(), std::make_move_iterator(other.files_.begin()), std::make_move_iterator(first_other));
   files_.insert(files_.end(), std::make_move_iterator(first_other), std::make_move_iterator(other.files_.end()));
   other.files_.clear();
+}
+
+void LayerStore::remove(const LayerFile* file) {
+  auto at = std::find_if(files_.begin(), files_.end(), [file](const auto& held) { return held.get() == file; });
+  if (at != files_.end()) files_.erase(at);
 }
 
 LayerFile* LayerStore::find(std::string_view name) const {

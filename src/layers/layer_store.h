@@ -24,10 +24,16 @@ enum class FileType { Gerber = 1, Drill = 2 };
 /// Where a file's function came from, in the order of precedence of the rules that did not give it by hand.
 enum class FunctionSource {
   None = 0,
-  File,     // the file's own attribute, layer name or plating comment, or the job file's entry
-  Name,     // a naming convention of a CAD tool (`named_by` says which)
-  Option,   // set by hand on the command line
-  Assumed,  // a drill file without any plating mark, taken as plated
+  Attribute,         // the file's own "%TF.FileFunction" attribute ("; #@! TF.FileFunction" in a drill file)
+  JobFile,           // the job file's entry for the file
+  LayerName,         // an "%LN" layer name
+  ImageName,         // an "%IN" image name
+  AttributeComment,  // a 'G04 #@! TF.FileFunction' comment
+  HeaderComment,     // a CAD tool's header comment that names the layer (`named_by` says which tool)
+  PlatingComment,    // a drill file's ";TYPE=PLATED" / ";TYPE=NON_PLATED" comments
+  Name,              // a naming convention of a CAD tool (`named_by` says which)
+  Option,            // set by hand on the command line
+  Assumed,           // a drill file without any plating mark, taken as plated
 };
 
 /// One statement (Gerber) or one line (Excellon), without its line end.
@@ -40,7 +46,8 @@ using LayerLines = std::vector<LayerLine, BigAllocator<LayerLine>>;
 
 /// An input file held as an ordered list of statements; the first `header_count` form its header.
 struct LayerFile {
-  std::string name;  // the path as given
+  std::string name;    // the path as given
+  size_t sequence = 0;  // the order in which the run met the file: the store's own order is by type
   FileType type = FileType::Gerber;
   std::optional<std::string> file_function;  // e.g. "Copper,L*,Top,Signal"; absent when unknown
   FunctionSource function_source = FunctionSource::None;
@@ -77,11 +84,15 @@ class LayerStore {
   /// into stores of their own join the run's store this way.
   void take(LayerStore& other);
 
+  /// Removes `file` from the store and releases it; nothing happens when it is not in the store.
+  void remove(const LayerFile* file);
+
   /// Releases every LayerFile and empties the store.
   void clear() { files_.clear(); }
 
  private:
   std::vector<std::unique_ptr<LayerFile>> files_;
+  size_t next_sequence_ = 0;
 };
 
 /// Inserts a copy of `text` before the statement at index `before` (at the end when `before` is not a

@@ -34,6 +34,13 @@ void add_board(const ScratchDir& dir, const std::string& prefix = "") {
   }
 }
 
+// The layer table of a run on board.gm1, board.gtl and board-NPTH.drl of add_board, in that order.
+const char* const kBoardTable =
+    "file            kind              side  function            decided by\n"
+    "board.gm1       profile           -     Profile,NP          attribute\n"
+    "board.gtl       copper            top   Copper,L1,Top       attribute\n"
+    "board-NPTH.drl  non-plated drill  -     NonPlated,1,2,NPTH  attribute\n";
+
 // The start of an inner-layer copper file in 4.6 mm with one round aperture selected.
 const char* const kCopperHead = "%TF.FileFunction,Copper,L2,Bot*%\n%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,0.250000*%\nD10*\n";
 
@@ -96,11 +103,11 @@ TEST(Panel, ThreeByTwoWithRails) {
   add_board(dir);
   RunResult r = dir.run({"-grid", "3:2", "board.gm1", "board.gtl", "board-NPTH.drl"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.out,
-            "Detected PCB size (envelope): 50.00 x 30.00 mm.\n"
-            "Default horizontal tab position at 25.00 mm.\n"
-            "Default vertical tab position at 15.00 mm.\n"
-            "Panel size: 168.00 x 76.00 mm.\n");
+  EXPECT_EQ(r.out, std::string(kBoardTable) +
+                       "Detected PCB size (envelope): 50.00 x 30.00 mm.\n"
+                       "Default horizontal tab position at 25.00 mm.\n"
+                       "Default vertical tab position at 15.00 mm.\n"
+                       "Panel size: 168.00 x 76.00 mm.\n");
   EXPECT_EQ(r.err, "");
 
   // Top copper: the header once, the body six times shifted by the 52 x 32 mm pitch, then rail features.
@@ -319,10 +326,10 @@ TEST(Panel, TabsOfABoardAwayFromTheOrigin) {
   // Bottom and top rails only: the deleted vertical tab leaves nothing that needs one.
   RunResult r = dir.run({"-rails", "0:5", "-tab", "y:0.5", "board.gm1", "board.gtl", "board-NPTH.drl"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.out,
-            "Detected PCB size (envelope): 50.00 x 30.00 mm.\n"
-            "Default horizontal tab position at 25.00 mm.\n"
-            "Panel size: 50.00 x 44.00 mm.\n");
+  EXPECT_EQ(r.out, std::string(kBoardTable) +
+                       "Detected PCB size (envelope): 50.00 x 30.00 mm.\n"
+                       "Default horizontal tab position at 25.00 mm.\n"
+                       "Panel size: 50.00 x 44.00 mm.\n");
   EXPECT_NE(r.err.find("ERROR: Vertical tab at position 20.50 mm is (partially) outside the PCB (tab is deleted).\n"),
             std::string::npos)
       << r.err;

@@ -80,7 +80,10 @@ TEST(PublicBoards, EverySetPanelizesTwoByTwo) {
       size_t in = hole_lines(input);
       size_t out = hole_lines(dir.read("panel_" + args[i]));
       EXPECT_GE(out, 4 * in) << args[i];
-      if (r.out.find("'" + args[i] + "', taken as plated") != std::string::npos) {
+      // A plated drill file gets no holes of the panel: it holds exactly the copies of its own.
+      const size_t row = r.out.find("\n" + args[i] + "  ");
+      const std::string line = row == std::string::npos ? "" : r.out.substr(row, r.out.find('\n', row + 1) - row);
+      if (line.find("  plated drill  ") != std::string::npos) {
         EXPECT_EQ(out, 4 * in) << args[i];
       }
     }

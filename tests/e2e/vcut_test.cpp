@@ -29,6 +29,20 @@ void add_example_board(const ScratchDir& dir) {
   }
 }
 
+// The layer table of a run on the example board's job file.
+const char* const kExampleTable =
+    "file            kind              side    function            decided by\n"
+    "board.gbrjob    job file          -       -                   content\n"
+    "board.gtl       copper            top     Copper,L1,Top       attribute\n"
+    "board.gbl       copper            bottom  Copper,L2,Bot       attribute\n"
+    "board.gtp       paste             top     Paste,Top           attribute\n"
+    "board.gto       legend            top     Legend,Top          attribute\n"
+    "board.gts       soldermask        top     Soldermask,Top      attribute\n"
+    "board.gbs       soldermask        bottom  Soldermask,Bot      attribute\n"
+    "board.gm1       profile           -       Profile,NP          attribute\n"
+    "board-PTH.drl   plated drill      -       Plated,1,2,PTH      attribute\n"
+    "board-NPTH.drl  non-plated drill  -       NonPlated,1,2,NPTH  attribute\n";
+
 using Segment = std::tuple<int64_t, int64_t, int64_t, int64_t>;
 
 // The straight draws of a Gerber file, each from its lower or left end.
@@ -57,9 +71,9 @@ TEST(Vcut, BothAxesOfAThreeByTwoPanel) {
   add_example_board(dir);
   RunResult r = dir.run({"-grid", "3:2", "-vcut", "xy", "board.gbrjob"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.out,
-            "Detected PCB size (envelope): 40.00 x 30.00 mm.\n"
-            "Panel size: 130.00 x 70.00 mm.\n");
+  EXPECT_EQ(r.out, std::string(kExampleTable) +
+                       "Detected PCB size (envelope): 40.00 x 30.00 mm.\n"
+                       "Panel size: 130.00 x 70.00 mm.\n");
   EXPECT_EQ(r.err,
             "WARNING: The board outline is not a rectangle on the V-cut lines: its left and right edges are "
             "straight for 26.00 and 26.00 of 30.00 mm; its corners will be routed.\n"
@@ -138,10 +152,10 @@ TEST(Vcut, ColumnsCutRowsRouted) {
   add_example_board(dir);
   RunResult r = dir.run({"-grid", "3:2", "-vcut", "x", "-tab", "y:10", "board.gbrjob"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.out,
-            "Detected PCB size (envelope): 40.00 x 30.00 mm.\n"
-            "Default horizontal tab position at 20.00 mm.\n"
-            "Panel size: 130.00 x 76.00 mm.\n");
+  EXPECT_EQ(r.out, std::string(kExampleTable) +
+                       "Detected PCB size (envelope): 40.00 x 30.00 mm.\n"
+                       "Default horizontal tab position at 20.00 mm.\n"
+                       "Panel size: 130.00 x 76.00 mm.\n");
   EXPECT_NE(r.err.find("WARNING: Vertical tabs are left out: the columns are V-cut apart.\n"), std::string::npos);
 
   // Mouse-bites: rows of five at x = 20 mm of every board, a quarter drill inside the bottom and top edges.

@@ -1,0 +1,56 @@
+#include "layers/non_layer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace kestrow {
+namespace {
+
+TEST(NonLayer, KnownFilesThatAreNoLayer) {
+  struct Case {
+    const char* name;
+    std::string head;
+    const char* what;  // nullptr: a file the layer loaders must read
+    bool by_name;
+  };
+  const std::string gerber = "%FSLAX23Y23*%\n%MOIN*%\n";
+  const std::string drill = "M48\nINCH,TZ\nT1C0.032\n%\n";
+  const Case cases[] = {
+      {"SE_SG_IF_V2.REP", "*****\nFileName = SE_SG_IF_V2.GBR\n", "a text report", true},
+      {"SE_SG_IF_V2.DRR", "-----\nNCDrill File Report For: x\n", "a text report", true},
+      {"board.gpi", "Gerber info\n", "a text report", true},
+      {"board.dri", "Drill info\n", "a text report", true},
+      {"SE_SG_IF_V2.apr", "D10   ROUNDED  13,000  13,000  0,000 LINE\n", "an aperture list", true},
+      {"board.Apr", "", "an aperture list", true},
+      {"board.Tool", "", "an aperture list", true},
+      {"board.dsn", "(pcb board\n", "a Specctra design file", true},
+      {"board.IPC", "P  JOB board\n", "an IPC-D-356 netlist", true},
+      {"hellboard.pcb", "PCB[\"\" 400000 400000]\n", "a board design file", true},
+      // By content: an aperture table under any name, an X2 job file, a report without statements.
+      {"apertures.txt", "\r\nD10 ROUND 0.010\nD11 RECTANGULAR 0.02 0.03\n", "an aperture list", false},
+      {"board-job.gbr", "G04 job*\n%TF.FileFunction,JobInfo*%\n", "an X2 job file", false},
+      {"Status_Report.txt", "Output: Generates pick and place files\n", "a text report", true},
+      // Layers and drill files stay with their loaders, whatever their names hold.
+      {"report.gbr", gerber, nullptr, false},
+      {"drill_report.txt", drill, nullptr, false},
+      {"board.gtl", gerber, nullptr, false},
+      {"board.drl", drill, nullptr, false},
+      {"D10.gbr", "D10*\nX0Y0D03*\n", nullptr, false},
+      {"notes.txt", "D1 is the diode\n", nullptr, false},
+      {"readme.txt", "Fabrication notes\n", nullptr, false},
+  };
+  for (const Case& c : cases) {
+    const auto found = non_layer_kind(c.name, c.head);
+    if (c.what == nullptr) {
+      EXPECT_FALSE(found.has_value()) << c.name;
+      continue;
+    }
+    ASSERT_TRUE(found.has_value()) << c.name;
+    EXPECT_STREQ(found->what, c.what) << c.name;
+    EXPECT_EQ(found->by_name, c.by_name) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace kestrow
