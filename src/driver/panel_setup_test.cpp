@@ -205,9 +205,9 @@ TEST(CloseAnalysis, ReportsMissingAndRepeatedLayersAndNeedsATab) {
   };
   const Case cases[] = {
       {1, 1, ""},
-      {0, 0,
-       "ERROR: No Gerber file for the profile (PCB contour) detected.\n"
-       "ERROR: No drill file for Non-Plated holes detected.\n"},
+      // Without a profile the missing non-plated drill file is no reason of its own.
+      {0, 0, "ERROR: No Gerber file for the profile (PCB contour) detected.\n"},
+      {1, 0, "ERROR: No drill file for Non-Plated holes detected.\n"},
       {2, 2,
        "ERROR: Multiple Gerber files for profile (PCB contour) detected.\n"
        "ERROR: Multiple drill files for Non-Plated holes detected.\n"},

@@ -41,6 +41,7 @@ struct NameRule {
 };
 
 constexpr const char* kZuken = "Zuken";
+constexpr const char* kDipTrace = "DipTrace";
 constexpr const char* kOshPark = "Eagle";
 
 // Tried in order: the first rule that matches decides.
@@ -151,6 +152,14 @@ constexpr NameRule kRules[] = {
     {Where::DotWord, "frontpaste", kPasteTop, "gEDA"},
     {Where::DotWord, "backpaste", kPasteBottom, "gEDA"},
     {Where::DotWord, "group#", kCopperInner, "gEDA"},
+    // Older gEDA/pcb: "<board>.pcb.output_component.grb", "output_soldermask", ...
+    {Where::Word, "output_component", kCopperTop, "gEDA"},
+    {Where::Word, "output_solder", kCopperBottom, "gEDA"},
+    {Where::Word, "output_componentmask", kMaskTop, "gEDA"},
+    {Where::Word, "output_soldermask", kMaskBottom, "gEDA"},
+    {Where::Word, "output_componentsilk", kLegendTop, "gEDA"},
+    {Where::Word, "output_soldersilk", kLegendBottom, "gEDA"},
+    {Where::Word, "output_group#", kCopperInner, "gEDA"},
     // Eagle's CAM jobs: "copper_top.gbr", numbered "copper_inner_l2.gbr", "<board>.top_copper.gbr" (PCBNG).
     {Where::WordEnd, "copper_top", kCopperTop, "Eagle"},
     {Where::WordEnd, "copper_bottom", kCopperBottom, "Eagle"},
@@ -175,16 +184,16 @@ constexpr NameRule kRules[] = {
     {Where::WordEnd, "top_paste", kPasteTop, "Eagle"},
     {Where::WordEnd, "bottom_paste", kPasteBottom, "Eagle"},
     // DipTrace: "Top.gbr", "<board>_Top.gbr", "<board>_TopMask.gbr", "<board>_BoardOutline.gbr".
-    {Where::Suffix, "top", kCopperTop, "DipTrace"},
-    {Where::Suffix, "bottom", kCopperBottom, "DipTrace"},
-    {Where::Suffix, "inner#", kCopperInner, "DipTrace"},
-    {Where::WordEnd, "topmask", kMaskTop, "DipTrace"},
-    {Where::WordEnd, "bottommask", kMaskBottom, "DipTrace"},
-    {Where::WordEnd, "topsilk", kLegendTop, "DipTrace"},
-    {Where::WordEnd, "bottomsilk", kLegendBottom, "DipTrace"},
-    {Where::WordEnd, "toppaste", kPasteTop, "DipTrace"},
-    {Where::WordEnd, "bottompaste", kPasteBottom, "DipTrace"},
-    {Where::WordEnd, "boardoutline", kProfile, "DipTrace"},
+    {Where::Suffix, "top", kCopperTop, kDipTrace},
+    {Where::Suffix, "bottom", kCopperBottom, kDipTrace},
+    {Where::Suffix, "inner#", kCopperInner, kDipTrace},
+    {Where::WordEnd, "topmask", kMaskTop, kDipTrace},
+    {Where::WordEnd, "bottommask", kMaskBottom, kDipTrace},
+    {Where::WordEnd, "topsilk", kLegendTop, kDipTrace},
+    {Where::WordEnd, "bottomsilk", kLegendBottom, kDipTrace},
+    {Where::WordEnd, "toppaste", kPasteTop, kDipTrace},
+    {Where::WordEnd, "bottompaste", kPasteBottom, kDipTrace},
+    {Where::WordEnd, "boardoutline", kProfile, kDipTrace},
     {Where::WordEnd, "outline", kProfile, "gEDA/Eagle"},
 };
 
@@ -442,7 +451,10 @@ std::optional<NameFunction> gerber_function_from_name(std::string_view path) {
       case Where::Suffix: hit = ends_with_suffix(word, rule.pattern); break;
       case Where::Mark: hit = contains_mark(name, rule.pattern); break;
     }
-    if (hit) return NameFunction{rule.function, rule.convention};
+    if (!hit) continue;
+    // DipTrace writes ".gbr" files; the same words under another extension are only a name that says so.
+    if (rule.convention == kDipTrace && extension != "gbr") return NameFunction{rule.function, "name"};
+    return NameFunction{rule.function, rule.convention};
   }
   return std::nullopt;
 }

@@ -97,6 +97,10 @@ TEST(GerberFunctionFromName, NamesOfEachConvention) {
       {"hellboard.front.gbr", LayerKind::CopperTop, "gEDA"},
       {"hellboard.back.gbr", LayerKind::CopperBottom, "gEDA"},
       {"board.backsilk.gbr", LayerKind::LegendBottom, "gEDA"},
+      {"numpres.pcb.output_componentmask.grb", LayerKind::SoldermaskTop, "gEDA"},
+      {"numpres.pcb.output_soldermask.grb", LayerKind::SoldermaskBottom, "gEDA"},
+      {"numpres.pcb.output_componentsilk.grb", LayerKind::LegendTop, "gEDA"},
+      {"numpres.pcb.output_group1.grb", LayerKind::CopperInner, "gEDA"},
       // DipTrace: the layer alone, or after the board's name and a "_".
       {"Top.gbr", LayerKind::CopperTop, "DipTrace"},
       {"TopMask.gbr", LayerKind::SoldermaskTop, "DipTrace"},
@@ -111,6 +115,7 @@ TEST(GerberFunctionFromName, NamesOfEachConvention) {
       {"board_TopSilk.gbr", LayerKind::LegendTop, "DipTrace"},
       {"board_BottomPaste.gbr", LayerKind::PasteBottom, "DipTrace"},
       {"board_BoardOutline.gbr", LayerKind::Profile, "DipTrace"},
+      {"top.gbx", LayerKind::CopperTop, "name"},  // not DipTrace's: it writes ".gbr"
       {"board_mask_top.gbr", LayerKind::Undetermined, nullptr},  // a mask's "_top" is no copper
       {"board_silk_bottom.gbr", LayerKind::Undetermined, nullptr},
       // Eagle's CAM jobs with numbered copper.
