@@ -54,7 +54,8 @@ TEST(LayerTable, ZukenBottomCopperIsTheHighestNumber) {
   LayerStore store;
   add(store, "b_Conductive-1.gbr", FileType::Gerber, "Copper,L1,Top,Signal", FunctionSource::Name, "Zuken");
   LayerFile* inner = add(store, "b_Conductive-2.gbr", FileType::Gerber, "Copper,L2,Inr", FunctionSource::Name, "Zuken");
-  LayerFile* bottom = add(store, "b_Conductive-4.gbr", FileType::Gerber, "Copper,L4,Inr", FunctionSource::Name, "Zuken");
+  LayerFile* bottom =
+      add(store, "b_Conductive-4.gbr", FileType::Gerber, "Copper,L4,Inr", FunctionSource::Name, "Zuken");
   // Numbered copper from elsewhere is left alone.
   LayerFile* other = add(store, "x.gbr", FileType::Gerber, "Copper,L9,Inr", FunctionSource::Attribute);
   settle_numbered_copper(store);
@@ -63,8 +64,8 @@ TEST(LayerTable, ZukenBottomCopperIsTheHighestNumber) {
   EXPECT_EQ(other->file_function, "Copper,L9,Inr");
 
   LayerStore single;
-  LayerFile* top = add(single, "Conductive-1.gbr", FileType::Gerber, "Copper,L1,Top,Signal", FunctionSource::Name,
-                       "Zuken");
+  LayerFile* top =
+      add(single, "Conductive-1.gbr", FileType::Gerber, "Copper,L1,Top,Signal", FunctionSource::Name, "Zuken");
   settle_numbered_copper(single);
   EXPECT_EQ(top->file_function, "Copper,L1,Top,Signal");
 }

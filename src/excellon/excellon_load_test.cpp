@@ -144,8 +144,7 @@ TEST_F(ExcellonLoadTest, FunctionComesFromAttributeCallerCommentsNameThenPlated)
        FunctionSource::Attribute},
       {"b2.drl", "M48\n;TYPE=NON_PLATED\n%\n", "Plated,1,2,PTH", "Plated,1,2,PTH", FunctionSource::JobFile},
       {"c-npth.drl", "M48\n;TYPE=PLATED\nINCH\n%\n", std::nullopt, "Plated,*,PTH", FunctionSource::PlatingComment},
-      {"d.drl", "M48\n; TYPE=NON_PLATED\nINCH\n%\n", std::nullopt, "NonPlated,*,NPTH",
-       FunctionSource::PlatingComment},
+      {"d.drl", "M48\n; TYPE=NON_PLATED\nINCH\n%\n", std::nullopt, "NonPlated,*,NPTH", FunctionSource::PlatingComment},
       // Both kinds in one file: it is the board's plated drill file.
       {"e.txt", "M48\n;TYPE=PLATED\nT1C0.1\n;TYPE=NON_PLATED\nT2C0.2\n%\n", std::nullopt, "Plated,*,PTH",
        FunctionSource::PlatingComment},

@@ -13,8 +13,20 @@ std::string_view trimmed(std::string_view text) {
 }
 
 // What one Allegro class/subclass pair of a film contributes.
-enum class Film { Support, Other, Outline, CopperTop, CopperBottom, CopperInner, MaskTop, MaskBottom, PasteTop,
-                  PasteBottom, LegendTop, LegendBottom };
+enum class Film {
+  Support,
+  Other,
+  Outline,
+  CopperTop,
+  CopperBottom,
+  CopperInner,
+  MaskTop,
+  MaskBottom,
+  PasteTop,
+  PasteBottom,
+  LegendTop,
+  LegendBottom
+};
 
 Film film_of(std::string_view layer) {
   const std::string upper = [&] {

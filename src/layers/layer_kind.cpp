@@ -81,8 +81,12 @@ std::optional<std::string> file_function_from_layer_name(std::string_view statem
     const char* function;
   };
   static constexpr Name kWhole[] = {
-      {"top", "Copper,L*,Top,Signal"}, {"bottom", "Copper,L*,Bot,Signal"}, {"bottommask", "Soldermask,Bot"},
-      {"bottomsilk", "Legend,Bot"},    {"toppaste", "Paste,Top"},          {"bottompaste", "Paste,Bot"},
+      {"top", "Copper,L*,Top,Signal"},
+      {"bottom", "Copper,L*,Bot,Signal"},
+      {"bottommask", "Soldermask,Bot"},
+      {"bottomsilk", "Legend,Bot"},
+      {"toppaste", "Paste,Top"},
+      {"bottompaste", "Paste,Bot"},
       {"ko", "Profile,NP"},
   };
   for (const Name& row : kWhole) {

@@ -199,9 +199,9 @@ constexpr NameRule kRules[] = {
 
 // Words that name what a layer is for; a "_Top" after one of them is not DipTrace's top copper
 // ("<board>_mask_top" is a mask).
-constexpr std::string_view kLayerWords[] = {"copper",   "mask",    "soldermask", "silk",  "silkscreen", "legend",
-                                            "paste",    "solderpaste", "cream",  "stencil", "resist",   "assy",
-                                            "assembly", "drill",   "fab",        "keepout", "courtyard", "overlay", "top", "bottom"};
+constexpr std::string_view kLayerWords[] = {
+    "copper", "mask", "soldermask", "silk",  "silkscreen", "legend",  "paste",     "solderpaste", "cream", "stencil",
+    "resist", "assy", "assembly",   "drill", "fab",        "keepout", "courtyard", "overlay",     "top",   "bottom"};
 
 bool is_alnum(char c) { return is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
@@ -269,20 +269,48 @@ struct Vocable {
 };
 
 constexpr Vocable kVocabulary[] = {
-    {"top", Word::Top},           {"primary", Word::Top},        {"prm", Word::Top},
-    {"bottom", Word::Bottom},     {"bot", Word::Bottom},         {"secondary", Word::Bottom},
-    {"sec", Word::Bottom},        {"etch", Word::Copper},        {"copper", Word::Copper},
-    {"routing", Word::Copper},    {"signal", Word::Copper},      {"layer", Word::Numbered},
-    {"l", Word::Numbered},        {"soldermask", Word::Mask},    {"mask", Word::Mask},
-    {"resist", Word::Mask},       {"solderpaste", Word::Paste},  {"pastemask", Word::Paste},
-    {"paste", Word::Paste},       {"cream", Word::Paste},        {"silkscreen", Word::Legend},
-    {"silk", Word::Legend},       {"legend", Word::Legend},      {"overlay", Word::Legend},
-    {"boardoutline", Word::Outline}, {"outline", Word::Outline}, {"solder", Word::Filler},
-    {"board", Word::Filler},      {"film", Word::Filler},        {"assembly", Word::Blocker},
-    {"assy", Word::Blocker},      {"drill", Word::Blocker},      {"drawing", Word::Blocker},
-    {"fab", Word::Blocker},       {"dimension", Word::Blocker},  {"keepout", Word::Blocker},
-    {"courtyard", Word::Blocker}, {"glue", Word::Blocker},       {"adhesive", Word::Blocker},
-    {"peelable", Word::Blocker},  {"carbon", Word::Blocker},     {"notes", Word::Blocker},
+    {"top", Word::Top},
+    {"primary", Word::Top},
+    {"prm", Word::Top},
+    {"bottom", Word::Bottom},
+    {"bot", Word::Bottom},
+    {"secondary", Word::Bottom},
+    {"sec", Word::Bottom},
+    {"etch", Word::Copper},
+    {"copper", Word::Copper},
+    {"routing", Word::Copper},
+    {"signal", Word::Copper},
+    {"layer", Word::Numbered},
+    {"l", Word::Numbered},
+    {"soldermask", Word::Mask},
+    {"mask", Word::Mask},
+    {"resist", Word::Mask},
+    {"solderpaste", Word::Paste},
+    {"pastemask", Word::Paste},
+    {"paste", Word::Paste},
+    {"cream", Word::Paste},
+    {"silkscreen", Word::Legend},
+    {"silk", Word::Legend},
+    {"legend", Word::Legend},
+    {"overlay", Word::Legend},
+    {"boardoutline", Word::Outline},
+    {"outline", Word::Outline},
+    {"solder", Word::Filler},
+    {"board", Word::Filler},
+    {"film", Word::Filler},
+    {"assembly", Word::Blocker},
+    {"assy", Word::Blocker},
+    {"drill", Word::Blocker},
+    {"drawing", Word::Blocker},
+    {"fab", Word::Blocker},
+    {"dimension", Word::Blocker},
+    {"keepout", Word::Blocker},
+    {"courtyard", Word::Blocker},
+    {"glue", Word::Blocker},
+    {"adhesive", Word::Blocker},
+    {"peelable", Word::Blocker},
+    {"carbon", Word::Blocker},
+    {"notes", Word::Blocker},
 };
 
 // Splits a run of letters into vocabulary words, longest first; one unknown word when it does not split.

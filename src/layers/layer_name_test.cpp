@@ -115,7 +115,7 @@ TEST(GerberFunctionFromName, NamesOfEachConvention) {
       {"board_TopSilk.gbr", LayerKind::LegendTop, "DipTrace"},
       {"board_BottomPaste.gbr", LayerKind::PasteBottom, "DipTrace"},
       {"board_BoardOutline.gbr", LayerKind::Profile, "DipTrace"},
-      {"top.gbx", LayerKind::CopperTop, "name"},  // not DipTrace's: it writes ".gbr"
+      {"top.gbx", LayerKind::CopperTop, "name"},                 // not DipTrace's: it writes ".gbr"
       {"board_mask_top.gbr", LayerKind::Undetermined, nullptr},  // a mask's "_top" is no copper
       {"board_silk_bottom.gbr", LayerKind::Undetermined, nullptr},
       // Eagle's CAM jobs with numbered copper.

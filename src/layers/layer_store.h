@@ -46,7 +46,7 @@ using LayerLines = std::vector<LayerLine, BigAllocator<LayerLine>>;
 
 /// An input file held as an ordered list of statements; the first `header_count` form its header.
 struct LayerFile {
-  std::string name;    // the path as given
+  std::string name;     // the path as given
   size_t sequence = 0;  // the order in which the run met the file: the store's own order is by type
   FileType type = FileType::Gerber;
   std::optional<std::string> file_function;  // e.g. "Copper,L*,Top,Signal"; absent when unknown

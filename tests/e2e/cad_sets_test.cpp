@@ -90,8 +90,8 @@ std::vector<BoardSet> board_sets() {
        {layer("Gerber_TopLayer.GTL", kTop, "name (Protel)"), layer("Gerber_BottomLayer.GBL", kBottom, "name (Protel)"),
         layer("Gerber_TopSolderMaskLayer.GTS", kMaskTop, "name (Protel)"),
         layer("Gerber_TopSilkscreenLayer.GTO", kSilkTop, "name (Protel)"),
-        layer("Gerber_BoardOutlineLayer.GKO", kOutline, "name (Protel)"),
-        drill("Drill_PTH_Through.DRL", kPth, "name"), drill("Drill_NPTH_Through.DRL", kNpth, "name")}},
+        layer("Gerber_BoardOutlineLayer.GKO", kOutline, "name (Protel)"), drill("Drill_PTH_Through.DRL", kPth, "name"),
+        drill("Drill_NPTH_Through.DRL", kNpth, "name")}},
       {"Eagle CAM processor",
        {layer("board.cmp", kTop, "name (Eagle)"), layer("board.sol", kBottom, "name (Eagle)"),
         layer("board.ly2", kInner, "name (Eagle)"), layer("board.tsm", kMaskTop, "name (Eagle)"),
@@ -112,15 +112,15 @@ std::vector<BoardSet> board_sets() {
        {layer("board.toplayer.ger", kTop, "name (Eagle)"), layer("board.bottomlayer.ger", kBottom, "name (Eagle)"),
         layer("board.topsoldermask.ger", kMaskTop, "name (Eagle)"),
         layer("board.bottomsilkscreen.ger", kSilkBottom, "name (Eagle)"),
-        layer("board.tcream.ger", kPasteTop, "name (Eagle)"),
-        layer("board.boardoutline.ger", kOutline, "name (Eagle)"), drill("board.drills.xln", kPth, kNoMark)}},
+        layer("board.tcream.ger", kPasteTop, "name (Eagle)"), layer("board.boardoutline.ger", kOutline, "name (Eagle)"),
+        drill("board.drills.xln", kPth, kNoMark)}},
       {"gEDA / pcb",
        {layer("board.top.gbr", kTop, "name (gEDA)"), layer("board.bottom.gbr", kBottom, "name (gEDA)"),
         layer("board.group2.gbr", kInner, "name (gEDA)"), layer("board.topmask.gbr", kMaskTop, "name (gEDA)"),
-        layer("board.bottommask.gbr", kMaskBottom, "name (gEDA)"),
-        layer("board.topsilk.gbr", kSilkTop, "name (gEDA)"), layer("board.toppaste.gbr", kPasteTop, "name (gEDA)"),
-        layer("board.outline.gbr", kOutline, "name (gEDA/Eagle)"),
-        drill("board.plated-drill.cnc", kPth, "name (gEDA)"), drill("board.unplated-drill.cnc", kNpth, "name")}},
+        layer("board.bottommask.gbr", kMaskBottom, "name (gEDA)"), layer("board.topsilk.gbr", kSilkTop, "name (gEDA)"),
+        layer("board.toppaste.gbr", kPasteTop, "name (gEDA)"),
+        layer("board.outline.gbr", kOutline, "name (gEDA/Eagle)"), drill("board.plated-drill.cnc", kPth, "name (gEDA)"),
+        drill("board.unplated-drill.cnc", kNpth, "name")}},
       {"OrCAD / Allegro",
        {layer("board.TOP", kTop, "name (OrCAD/TARGET 3001!)"), layer("board.BOT", kBottom, "name (OrCAD/TARGET 3001!)"),
         layer("board.IN1", kInner, "name (OrCAD)"), layer("board.SMT", kMaskTop, "name (OrCAD)"),
@@ -142,7 +142,8 @@ std::vector<BoardSet> board_sets() {
         layer("amp_BottomPaste.gbr", kPasteBottom, "name (DipTrace)"),
         layer("amp_BoardOutline.gbr", kOutline, "name (DipTrace)"), drill("amp_Through.drl", kPth, kNoMark)}},
       {"DipTrace layer names",
-       {named_inside("amp_1.gbr", "%LNTop*%\n", kTop, "%LN"), named_inside("amp_2.gbr", "%LNBottom*%\n", kBottom, "%LN"),
+       {named_inside("amp_1.gbr", "%LNTop*%\n", kTop, "%LN"),
+        named_inside("amp_2.gbr", "%LNBottom*%\n", kBottom, "%LN"),
         named_inside("amp_3.gbr", "%LNBottomMask*%\n", kMaskBottom, "%LN"),
         named_inside("amp_4.gbr", "%LNBoardOutline*%\n", kOutline, "%LN")}},
       {"TARGET 3001!",
@@ -466,7 +467,8 @@ TEST(CadSets, FilesThatAreNoLayerAreLeftOut) {
     EXPECT_EQ(table_row(r.out, f.name), (std::vector<std::string>{f.name, "left out", "-", "-", f.told_by}));
     EXPECT_FALSE(dir.exists(std::string("panel_") + f.name)) << f.name;
   }
-  EXPECT_EQ(table_row(r.out, "tool.gbrjob"), (std::vector<std::string>{"tool.gbrjob", "left out", "-", "-", "content"}));
+  EXPECT_EQ(table_row(r.out, "tool.gbrjob"),
+            (std::vector<std::string>{"tool.gbrjob", "left out", "-", "-", "content"}));
   EXPECT_FALSE(dir.exists("panel_tool.gbrjob"));
   EXPECT_TRUE(dir.exists("panel_board.gtl"));
 }
