@@ -6,7 +6,9 @@
 //   panel_bench --board <folder> [--grid C:R] [--runs N] [--kestrow <program>] [--scratch <directory>]
 //       The board in the folder (its job file when it has one, which must then name every file; otherwise
 //       every file) is panelized by the kestrow program (default: the one built beside this one) on a 4 x 4
-//       grid, exactly as a user runs it.
+//       grid, exactly as a user runs it. Each run is paired with one on the same files packed into a zip
+//       archive (deflated, as archives come), and the archive's reading alone (listing and inflating every
+//       member in memory, in this process) is timed too: reading from a zip should cost no more than that.
 //
 // Every run of the panel step is followed by one `cat` of all its output files into one file, reading them
 // from the page cache as the panel step reads its input; the figures are the medians of `--runs` (default 5)
@@ -14,6 +16,7 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +29,8 @@
 #include <string>
 #include <vector>
 
+#include "archive/zip_reader.h"
+#include "archive/zip_writer.h"
 #include "gerber/gerber_file.h"
 #include "gerber/layer_copy.h"
 #include "layers/layer_store.h"
@@ -142,6 +147,13 @@ Measured run_process(const std::vector<std::string>& args, const fs::path& direc
   m.cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   return m;
+}
+
+// The processor time of the calling thread, which a busy machine does not stretch as it does wall time.
+double thread_cpu_seconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
 double median(std::vector<double> values) {
@@ -273,6 +285,21 @@ int real_board(const BoardOptions& o) {
   for (const fs::path& p : files) f.input_bytes += fs::file_size(work / p);
   std::vector<std::string> args = {o.kestrow, "-grid", o.grid};
   for (const fs::path& p : jobs.size() == 1 ? jobs : files) args.push_back(p.string());
+  // The same files as one archive beside them, for the runs that read it.
+  std::vector<kestrow::ArchiveEntry> entries;
+  for (const fs::path& p : files) entries.push_back({p.string(), (work / p).string()});
+  kestrow::OutputFile zip_out;
+  if (!zip_out.open((work / "board.zip").string()) || !kestrow::write_zip_archive(entries, zip_out) ||
+      !zip_out.close()) {
+    std::fprintf(stderr, "cannot write %s\n", (work / "board.zip").c_str());
+    return 1;
+  }
+  std::vector<std::string> zip_args = {o.kestrow, "-grid", o.grid, "board.zip"};
+  std::string zip_bytes;
+  if (!kestrow::read_file_bytes((work / "board.zip").string(), zip_bytes)) return 1;
+  std::vector<double> zip_panel;
+  std::vector<double> zip_cpu;
+  std::vector<double> inflate;
 
   for (int run = 0; run < o.runs; ++run) {
     for (const fs::path& p : panel_outputs(work)) fs::remove(p);
@@ -287,10 +314,27 @@ int real_board(const BoardOptions& o) {
     std::vector<fs::path> outputs = panel_outputs(work);
     f.output_bytes = total_size(outputs);
     if (!time_cat(outputs, work, o.scratch / "cat_copy", f)) return 1;
+    for (const fs::path& p : outputs) fs::remove(p);
+    Measured z = run_process(zip_args, work, o.scratch / "kestrow.out", o.scratch / "kestrow.log");
+    if (!z.ok) {
+      std::fprintf(stderr, "kestrow failed on the archive (see %s)\n", (o.scratch / "kestrow.log").c_str());
+      return 1;
+    }
+    zip_panel.push_back(z.seconds);
+    zip_cpu.push_back(z.cpu);
+    const double start = thread_cpu_seconds();
+    if (!kestrow::read_zip_archive("board.zip", zip_bytes.data(), zip_bytes.size())) return 1;
+    inflate.push_back(thread_cpu_seconds() - start);
   }
   std::printf("board %s: %zu files, grid %s, %zu output files\n", o.board.c_str(), files.size(), o.grid.c_str(),
               panel_outputs(work).size());
   report_figures(f);
+  const double mib = 1024.0 * 1024.0;
+  std::printf(
+      "zip:    the same files as one archive of %.1f MiB: panel %.3f s median (cpu %.3f s), %+.3f s over\n"
+      "        the loose files (cpu %+.3f s); reading the archive alone (cpu) %.3f s median\n",
+      zip_bytes.size() / mib, median(zip_panel), median(zip_cpu), median(zip_panel) - median(f.panel),
+      median(zip_cpu) - median(f.panel_cpu), median(inflate));
   return 0;
 }
 

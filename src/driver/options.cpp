@@ -239,6 +239,26 @@ bool read_preview(PanelSettings& s, const OptionUse& use) {
   return true;
 }
 
+// "-zip <file>": the archive that holds every output, in the working directory as the outputs are. A refused
+// name makes the command line wrong: no loose files are written where an archive was asked for.
+bool read_zip(PanelSettings& s, const OptionUse& use) {
+  const std::string& v = use.value;
+  s.zip.reset();
+  if (v.empty()) {
+    report(Error, "Missing value for option '-%s'.", use.option_text.c_str());
+    return false;
+  }
+  if (v == "." || v == ".." || v.find_first_of("/\\") != std::string::npos) {
+    report(Error,
+           "Option '-zip' takes a file name without a folder (the archive lands in the working directory), not "
+           "'%s'.",
+           v.c_str());
+    return false;
+  }
+  s.zip = v;
+  return true;
+}
+
 // Options that take a value, and how each is read.
 enum class Kind {
   Grid,
@@ -256,7 +276,8 @@ enum class Kind {
   Layer,
   Vcut,
   Designator,
-  Preview
+  Preview,
+  Zip
 };
 
 struct OptionName {
@@ -281,6 +302,7 @@ constexpr OptionName kOptions[] = {
     {"vcut", Kind::Vcut},
     {"designator", Kind::Designator},
     {"preview", Kind::Preview},
+    {"zip", Kind::Zip},
 };
 
 // Whether the value was taken; false when it was refused (already reported).
@@ -303,6 +325,7 @@ bool apply(PanelSettings& s, Kind kind, const OptionUse& use) {
     case Kind::Vcut: return read_vcut(s, use);
     case Kind::Designator: return read_designator(s, use);
     case Kind::Preview: return read_preview(s, use);
+    case Kind::Zip: return read_zip(s, use);
   }
   return false;
 }

@@ -5,6 +5,7 @@
 #include <system_error>
 #include <vector>
 
+#include "layers/layer_name.h"
 #include "layers/layer_store.h"
 #include "layers/report.h"
 #include "layers/text.h"
@@ -20,18 +21,12 @@ std::filesystem::path resolved(const std::string& path) {
 }
 }  // namespace
 
-std::string output_name_of(std::string_view input_path) {
-  size_t slash = input_path.find_last_of("\\/");
-  std::string_view base = slash == std::string_view::npos ? input_path : input_path.substr(slash + 1);
-  return "panel_" + std::string(base);
-}
+std::string output_name_of(std::string_view input_path) { return "panel_" + std::string(base_name_of(input_path)); }
 
 std::string board_set_name(const LayerStore& store) {
   std::vector<std::string_view> names;
   for (size_t i = 0; const LayerFile* file = store.at(i); ++i) {
-    std::string_view name = file->name;
-    size_t slash = name.find_last_of("\\/");
-    names.push_back(slash == std::string_view::npos ? name : name.substr(slash + 1));
+    names.push_back(base_name_of(file->name));
   }
   std::string common = names.empty() ? std::string() : std::string(names[0]);
   for (std::string_view name : names) {
@@ -145,6 +140,19 @@ bool check_preview_name(const LayerStore& store, const std::string& preview, con
   if (clash == nullptr) return true;
   report(Error, "The picture '%s' would overwrite %s '%s'; it is not written.", preview.c_str(), clash, other.c_str());
   return false;
+}
+
+bool check_archive_name(const std::optional<std::string>& archive, const std::vector<std::string>& inputs) {
+  if (!archive) return true;
+  const std::string& name = *archive;
+  const std::filesystem::path written = resolved(name);
+  for (const std::string& input : inputs) {
+    if (written == resolved(input)) {
+      report(Error, "The archive '%s' would overwrite the input file '%s'.", name.c_str(), input.c_str());
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace kestrow

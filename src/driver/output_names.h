@@ -1,6 +1,7 @@
 #pragma once
 // Where each output file lands.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,5 +36,9 @@ bool check_output_names(const LayerStore& store, const std::string& job_path, co
 bool check_preview_name(const LayerStore& store, const std::string& preview, const std::string& job_path,
                         const std::vector<std::string>& other_inputs = {},
                         const std::vector<std::string>& other_outputs = {});
+
+/// Whether the archive `archive` ("-zip"; nothing: none) may be written: false, reported as an error, when
+/// it would overwrite one of `inputs`.
+bool check_archive_name(const std::optional<std::string>& archive, const std::vector<std::string>& inputs);
 
 }  // namespace kestrow

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "archive/zip_writer.h"
+#include "driver/archive_inputs.h"
 #include "driver/arguments.h"
 #include "driver/command_line.h"
 #include "driver/layer_table.h"
@@ -33,6 +35,7 @@
 #include "layers/layer_name.h"
 #include "layers/layer_store.h"
 #include "layers/non_layer.h"
+#include "layers/member_files.h"
 #include "layers/ordered_work.h"
 #include "layers/output_file.h"
 #include "layers/output_set.h"
@@ -57,6 +60,8 @@ struct RunState {
   std::string vcut_name;                   // the V-cut output, when there are cut lines
   std::vector<PlacementInput> placements;  // not layers: written once per panel, in their own format
   std::vector<InputRow> inputs;            // every input file in the order met, for the layer table
+  std::vector<std::string> input_paths;    // every input named on the command line, archives included
+  std::vector<std::string> archives;       // the zip archives among them
 };
 
 // The V-cut output is named after the board as the others are: "panel_", the profile's name without its
@@ -99,10 +104,8 @@ void apply_layer_overrides(LayerStore& store, const PanelSettings& settings) {
 
 // The first bytes of a file, for telling what it is; empty when it cannot be read (its loader says so).
 std::string file_head(const std::string& path) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-  if (!file) return {};
-  std::string head(4096, '\0');
-  head.resize(std::fread(head.data(), 1, head.size(), file.get()));
+  std::string head;
+  if (!read_file_head(path, 4096, head)) return {};
   return head;
 }
 
@@ -118,6 +121,11 @@ bool load_input(const std::string& arg, const PanelSettings& settings, RunState&
   if (store.find(arg) != nullptr) {
     report(Error, "File '%s' is included multiple times, it is skipped.", arg.c_str());
     return true;
+  }
+  if (member_file(arg) == nullptr) run.input_paths.push_back(arg);
+  if (is_archive_name(arg)) {
+    return load_archive(arg, store, run.archives,
+                        [&](const std::string& member) { return load_input(member, settings, run); });
   }
   switch (jobfile_check(arg)) {
     case JobFileCheck::Broken: return false;
@@ -391,7 +399,15 @@ std::optional<int> output_pass(RunState& run) {
     }
   }
   std::string failed_name;
-  if (!outputs.commit(failed_name)) report(Fatal, "Failure writing file '%s'.", failed_name.c_str());
+  if (!run.settings.zip) {
+    if (!outputs.commit(failed_name)) report(Fatal, "Failure writing file '%s'.", failed_name.c_str());
+    return std::nullopt;
+  }
+  const size_t members = outputs.entries().size();
+  if (!commit_as_archive(outputs, *run.settings.zip, failed_name)) {
+    report(Fatal, "Failure writing file '%s'.", failed_name.c_str());
+  }
+  report(Info, "Wrote %zu files into archive '%s'.", members, run.settings.zip->c_str());
   return std::nullopt;
 }
 
@@ -423,6 +439,7 @@ int run(int argc, char** argv) {
   }
   if (auto code = load_pass(line.files, run)) return *code;
   line.files.clear();
+  release_member_files();  // every member is a loaded file now
 
   PanelSettings& s = run.settings;
   if (s.label.edge != Edge::None) {
@@ -447,7 +464,7 @@ int run(int argc, char** argv) {
   check_placement_origins(run.placements, run.geometry.board_origin, run.geometry.board_size);
   if (!check_output_names(run.layers, run.job.name, run.vcut_name) ||
       !check_placement_output_names(run.layers, run.placements, run.job.name, run.vcut_name) ||
-      !panel_fits_every_layer(run.layers, run.geometry)) {
+      !panel_fits_every_layer(run.layers, run.geometry) || !check_archive_name(s.zip, run.input_paths)) {
     report_processing_aborted();
     return 1;
   }

@@ -13,6 +13,7 @@
 #include "gerber/gerber_file.h"
 #include "json/json_reader.h"
 #include "json/json_writer.h"
+#include "layers/member_files.h"
 #include "layers/ordered_work.h"
 #include "layers/report.h"
 #include "layers/text.h"
@@ -26,6 +27,8 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // The whole file; nothing when it cannot be opened or read.
 std::optional<std::string> read_bytes(const std::string& path) {
+  if (const FileBytes* member = member_file(path)) return std::string(member->data(), member->size());
+  if (names_held_archive(path)) return std::nullopt;
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
   if (file == nullptr) return std::nullopt;
   std::string bytes;
@@ -76,6 +79,14 @@ bool named_as_job_file(const std::string& path) {
 // Whether the first byte above 32, after a UTF-8 byte-order mark, is "{". Only the start of the file is
 // read: every Gerber and drill input passes through this test.
 bool shaped_as_json(const std::string& path) {
+  if (const FileBytes* member = member_file(path)) {
+    std::string_view text = without_mark(std::string_view(member->data(), member->size()));
+    for (char c : text) {
+      if (static_cast<unsigned char>(c) > 32) return c == '{';
+    }
+    return false;
+  }
+  if (names_held_archive(path)) return false;
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
   if (file == nullptr) return false;
   char mark[3];
@@ -113,9 +124,14 @@ void put_entry(JsonObject* entry, const std::string& path, const LayerFile& laye
 }
 
 // Where a listed file is opened: in the job file's folder when it is there, else as written (relative
-// to the working directory, as job files in the working directory have always been read).
+// to the working directory, as job files in the working directory have always been read). A job file
+// inside an archive lists the archive's members only.
 std::string listed_file_path(const std::string& job_file_path, const std::string& listed) {
   size_t directory = jobfile_directory_length(job_file_path);
+  if (member_file(job_file_path) != nullptr) {
+    std::string beside = job_file_path.substr(0, directory) + listed;
+    return member_file_name(beside).value_or(beside);
+  }
   if (directory == 0 || listed.empty()) return listed;
   std::string beside = job_file_path.substr(0, directory) + listed;
   std::error_code error;
@@ -125,10 +141,7 @@ std::string listed_file_path(const std::string& job_file_path, const std::string
 }  // namespace
 
 // "/" separates directories as "\" does: job files are also made and named on systems that use it.
-size_t jobfile_directory_length(const std::string& path) {
-  size_t separator = path.find_last_of("\\/");
-  return separator == std::string::npos ? 0 : separator + 1;
-}
+size_t jobfile_directory_length(const std::string& path) { return file_name_start(path); }
 
 std::string jobfile_base_name(const std::string& path) { return path.substr(jobfile_directory_length(path)); }
 

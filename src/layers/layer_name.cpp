@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "layers/layer_kind.h"
+#include "layers/member_files.h"
 #include "layers/text.h"
 
 namespace kestrow {
@@ -438,10 +439,7 @@ const char* extension_convention(std::string_view extension) {
 
 }  // namespace
 
-std::string_view base_name_of(std::string_view path) {
-  size_t separator = path.find_last_of("/\\");
-  return separator == std::string_view::npos ? path : path.substr(separator + 1);
-}
+std::string_view base_name_of(std::string_view path) { return path.substr(file_name_start(path)); }
 
 std::optional<NameFunction> gerber_function_from_name(std::string_view path) {
   if (auto function = file_function_from_extension(path)) {

@@ -25,7 +25,7 @@ std::optional<NameFunction> gerber_function_from_name(std::string_view path);
 /// "plated-drill"; nothing otherwise.
 std::optional<NameFunction> drill_function_by_name(std::string_view path);
 
-/// The part of a path after its last "/" or "\".
+/// The part of a path after its last "/" or "\", or after the "<archive>.zip:" of an archive member's name.
 std::string_view base_name_of(std::string_view path);
 
 }  // namespace kestrow

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "layers/member_files.h"
 #include "layers/text.h"
 
 namespace kestrow {
@@ -77,6 +78,11 @@ namespace {
 // that grows or shrinks meanwhile is read to its end all the same.
 template <class Bytes>
 bool read_whole_file(const std::string& path, Bytes& bytes) {
+  if (const FileBytes* member = member_file(path)) {
+    bytes.assign(member->data(), member->size());
+    return true;
+  }
+  if (names_held_archive(path)) return false;
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (f == nullptr) return false;
   bytes.clear();

@@ -31,12 +31,15 @@ class OutputSet {
   /// Removes every temporary file not yet renamed.
   void discard();
 
- private:
   /// One output: its temporary name and the name it gets.
   struct Entry {
     std::string temporary;
     std::string name;
   };
+  /// The outputs not yet renamed, in the order they were opened (for packing them into one archive).
+  const std::vector<Entry>& entries() const { return entries_; }
+
+ private:
   std::vector<Entry> entries_;
   InterruptGuard guard_;
 };

@@ -1,6 +1,7 @@
 #pragma once
 // The run's option values and the panel geometry settled from them. All lengths are millimetres.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,9 @@ struct PanelSettings {
   std::string designator_pattern = "{ref}_{n}";
   std::string preview;         // the picture's file name in the working directory; empty: no picture
   bool preview_paste = false;  // the picture shows the solder paste too
+  // The one archive in the working directory for every output, as given (checked before any output);
+  // nothing: loose files.
+  std::optional<std::string> zip;
 };
 
 /// An x, y pair in millimetres.
