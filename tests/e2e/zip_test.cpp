@@ -100,9 +100,10 @@ TEST(ZipInput, MessagesNameMembersByArchiveAndPath) {
   members.push_back({"board/notes.txt", "Order 10 panels.\n"});
   dir.write("set.zip", kestrow::make_zip(members));
   const RunResult r = dir.run(with_options({"set.zip"}));
-  // A note beside the layers is told of (and left out) by its name in the archive.
-  EXPECT_NE(r.err.find("File 'set.zip:board/notes.txt' is"), std::string::npos) << r.err;
-  EXPECT_NE(r.out.find("set.zip:board/board.gtl"), std::string::npos) << r.out;
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("ERROR: File 'set.zip:board/notes.txt' is neither a Gerber file nor a drill file"),
+            std::string::npos)
+      << r.err;
 }
 
 TEST(ZipInput, AJobFileInsideListsTheArchivesFilesOnly) {
