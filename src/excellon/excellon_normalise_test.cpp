@@ -97,12 +97,12 @@ TEST_F(NormaliseTest, FormatSettlementMessages) {
        "ERROR: Drill file coordinate format of 2147483647:2147483647 is invalid, file 'board.drl'.\n"},
       {{"M48", "LZ", "T1C0.5", "%"},
        true,
-       "ERROR: No unit set in Excellon file 'board.drl' (assuming 'inch').\n"
+       "WARNING: No unit set in Excellon file 'board.drl' (assuming 'inch').\n"
        "WARNING: Drill file coordinate format assumed to be 2:4, file 'board.drl'.\n"
        "INFO: Converted drill file to decimal mode, file 'board.drl'.\n"},
       {{"M48", "METRIC,LZ,000.000", ";TYPE=PLATED", "; #@! TF.FileFunction,NonPlated,1,2,NPTH", "%"},
        true,
-       "ERROR: Drill files contains both plated and non-plated holes, file 'board.drl'.\n"
+       "INFO: Drill files contains both plated and non-plated holes, file 'board.drl'.\n"
        "INFO: Converted drill file to decimal mode, file 'board.drl'.\n"},
   };
   for (const Case& c : cases) {
