@@ -41,12 +41,13 @@ void check_rail_features(PanelSettings& s) {
   double rail = s.rail_y > kPresent ? s.rail_y : (s.rail_x > kPresent ? s.rail_x : 0.0);
   if (rail <= 0.0) return;
   if (s.fiducial > kPresent && rail <= 3 * s.fiducial) {
-    report(Error, "Rail size of %.2f mm is too small for fiducials (minimum %.2f mm required), fiducials omitted.",
+    // The panel is right without them; only the rail cannot hold them.
+    report(Warning, "Rail size of %.2f mm is too small for fiducials (minimum %.2f mm required), fiducials omitted.",
            rail, 3 * s.fiducial);
     s.fiducial = 0;
   }
   if (s.tooling > kPresent && s.tooling + 1 >= rail) {
-    report(Error,
+    report(Warning,
            "Rail size of %.2f mm is too small for tooling holes (minimum %.2f mm required), tooling holes omitted.",
            rail, s.tooling + 1);
     s.tooling = 0;
@@ -450,7 +451,10 @@ bool analyse_layers(LayerStore& store, PanelSettings& s, PanelGeometry& g, Layer
 bool close_analysis(PanelSettings& s, const PanelGeometry& g, const LayerCounts& counts) {
   if (counts[LayerKind::Profile] == 0) report(Error, "No Gerber file for the profile (PCB contour) detected.");
   if (counts[LayerKind::Profile] > 1) report(Error, "Multiple Gerber files for profile (PCB contour) detected.");
-  if (counts[LayerKind::NonPlatedDrill] == 0) report(Error, "No drill file for Non-Plated holes detected.");
+  // Without an outline no non-plated file is added, and the outline is the one thing missing.
+  if (counts[LayerKind::NonPlatedDrill] == 0 && counts[LayerKind::Profile] > 0) {
+    report(Error, "No drill file for Non-Plated holes detected.");
+  }
   if (counts[LayerKind::NonPlatedDrill] > 1) report(Error, "Multiple drill files for Non-Plated holes detected.");
   if (s.frame.kind == FrameKind::EC) {
     const FrameSpec& f = s.frame;

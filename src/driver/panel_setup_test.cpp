@@ -49,12 +49,12 @@ TEST(CheckSettings, RailsTooNarrowForFeatures) {
   };
   const Case cases[] = {
       {2.5, 2.5, 3.0, FrameKind::None,
-       "ERROR: Rail size of 2.50 mm is too small for fiducials (minimum 3.00 mm required), fiducials omitted.\n"
-       "ERROR: Rail size of 2.50 mm is too small for tooling holes (minimum 4.00 mm required), tooling holes "
+       "WARNING: Rail size of 2.50 mm is too small for fiducials (minimum 3.00 mm required), fiducials omitted.\n"
+       "WARNING: Rail size of 2.50 mm is too small for tooling holes (minimum 4.00 mm required), tooling holes "
        "omitted.\n",
        0, 0, FrameKind::None},
       {5, 5, 4.0, FrameKind::None,
-       "ERROR: Rail size of 5.00 mm is too small for tooling holes (minimum 5.00 mm required), tooling holes "
+       "WARNING: Rail size of 5.00 mm is too small for tooling holes (minimum 5.00 mm required), tooling holes "
        "omitted.\n",
        1, 0, FrameKind::None},
       {0, 5, 3.0, FrameKind::None, "", 1, 3, FrameKind::None},
@@ -205,9 +205,9 @@ TEST(CloseAnalysis, ReportsMissingAndRepeatedLayersAndNeedsATab) {
   };
   const Case cases[] = {
       {1, 1, ""},
-      {0, 0,
-       "ERROR: No Gerber file for the profile (PCB contour) detected.\n"
-       "ERROR: No drill file for Non-Plated holes detected.\n"},
+      // Without an outline no non-plated file is added; the outline is the one thing to name.
+      {0, 0, "ERROR: No Gerber file for the profile (PCB contour) detected.\n"},
+      {1, 0, "ERROR: No drill file for Non-Plated holes detected.\n"},
       {2, 2,
        "ERROR: Multiple Gerber files for profile (PCB contour) detected.\n"
        "ERROR: Multiple drill files for Non-Plated holes detected.\n"},

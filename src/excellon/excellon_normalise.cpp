@@ -108,11 +108,13 @@ bool settle_format(DrillFormat& format, const CoordinateScan& scan, const std::s
     return false;
   }
   if (format.zero_mode == ZeroMode::Unspecified && scan.width != digits) {
-    report(Error,
+    // Only reached without a board to decide from, in a run that ends for want of an outline: most files
+    // that say nothing omit the leading zeros.
+    report(Warning,
            "Drill file coordinate format is variable width, but neither leading-zero nor trailing-zero "
            "omission is specified, file '%s'.",
            name.c_str());
-    return false;
+    format.zero_mode = ZeroMode::Trailing;
   }
   return true;
 }

@@ -56,7 +56,7 @@ TEST_F(NormaliseTest, ConvertsCoordinatesByZeroModeAndFormat) {
   }
 }
 
-TEST_F(NormaliseTest, UnspecifiedZeroModeNeedsTheFullWidth) {
+TEST_F(NormaliseTest, UnspecifiedZeroModeWithVaryingWidthsTakesLeadingZerosAsOmitted) {
   LayerFile& fits =
       make_drill(store, {"M48", "INCH", ";FILE_FORMAT=2:4", "T1C0.02", "%", "X012345Y001000", "X12Y5"}, 5, "fits.drl");
   ASSERT_TRUE(excellon_normalise(fits));
@@ -65,11 +65,13 @@ TEST_F(NormaliseTest, UnspecifiedZeroModeNeedsTheFullWidth) {
   LayerFile& varies =
       make_drill(store, {"M48", "INCH", ";FILE_FORMAT=2:4", "T1C0.02", "%", "X1234Y123456"}, 5, "varies.drl");
   messages.clear();
-  EXPECT_FALSE(excellon_normalise(varies));
+  // Without a board to decide from, the leading zeros are taken as omitted.
+  EXPECT_TRUE(excellon_normalise(varies));
   EXPECT_EQ(messages,
-            "ERROR: Drill file coordinate format is variable width, but neither leading-zero nor trailing-zero "
-            "omission is specified, file 'varies.drl'.\n");
-  EXPECT_EQ(varies.lines[5].text, "X1234Y123456");  // nothing rewritten
+            "WARNING: Drill file coordinate format is variable width, but neither leading-zero nor trailing-zero "
+            "omission is specified, file 'varies.drl'.\n"
+            "INFO: Converted drill file to decimal mode, file 'varies.drl'.\n");
+  EXPECT_EQ(varies.lines.back().text, "X0.1234Y12.3456");
 }
 
 TEST_F(NormaliseTest, FormatSettlementMessages) {

@@ -63,7 +63,8 @@ int body_decimals(const LayerFile& drill) {
     std::string_view line = drill.lines[i].text;
     for (size_t p = line.find('.'); p != std::string_view::npos; p = line.find('.', p + 1)) {
       int n = 0;
-      while (p + 1 + static_cast<size_t>(n) < line.size() && is_digit(line[p + 1 + static_cast<size_t>(n)]) && n < 17) ++n;
+      while (p + 1 + static_cast<size_t>(n) < line.size() && is_digit(line[p + 1 + static_cast<size_t>(n)]) && n < 17)
+        ++n;
       most = std::max(most, n);
     }
   }

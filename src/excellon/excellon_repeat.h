@@ -17,9 +17,10 @@ constexpr long kMaxRepeatCount = 9999;
 bool is_repeat_code(std::string_view line);
 
 /// Replaces every repeat code of the body (statements from `drill.header_count` on, coordinates in decimal
-/// form) by its hits ("X<x>Y<y>"), written with `decimals` decimals or as many as the body's words have; the last hit before it is the last X and
-/// Y of the statements before (0 where none was given). False after an error message naming the statement,
-/// when a count is 0 or beyond kMaxRepeatCount or its step is no decimal number: the holes would be wrong.
+/// form) by its hits ("X<x>Y<y>"), written with `decimals` decimals or as many as the body's words have; the last hit
+/// before it is the last X and Y of the statements before (0 where none was given). False after an error message naming
+/// the statement, when a count is 0 or beyond kMaxRepeatCount or its step is no decimal number: the holes would be
+/// wrong.
 bool expand_repeat_codes(LayerFile& drill, int decimals);
 
 }  // namespace kestrow
