@@ -83,6 +83,7 @@ bool expand_repeat_codes(LayerFile& drill, int decimals) {
   LayerLines lines(drill.lines.begin(), drill.lines.begin() + static_cast<std::ptrdiff_t>(drill.header_count));
   double x = 0.0;
   double y = 0.0;
+  long total = 0;  // hits the codes stood for so far
   char hit[2 * kNumberBuffer + 2];
   for (size_t i = drill.header_count; i < drill.lines.size(); ++i) {
     std::string_view line = drill.lines[i].text;
@@ -94,7 +95,7 @@ bool expand_repeat_codes(LayerFile& drill, int decimals) {
     long count = 0;
     double dx = 0.0;
     double dy = 0.0;
-    if (!read_repeat(line, count, dx, dy)) {
+    if (!read_repeat(line, count, dx, dy) || (total += count) > kMaxRepeatHits) {
       report(Error, "Drill repeat code '%.40s' cannot be read, file '%s'.", std::string(line).c_str(),
              drill.name.c_str());
       return false;

@@ -13,6 +13,9 @@ namespace kestrow {
 /// would only blow up the output.
 constexpr long kMaxRepeatCount = 9999;
 
+/// Most hits the repeat codes of one file may stand for together.
+constexpr long kMaxRepeatHits = 100000;
+
 /// Whether a body statement is a repeat code: "R", a digit.
 bool is_repeat_code(std::string_view line);
 
