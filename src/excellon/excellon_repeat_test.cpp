@@ -30,7 +30,8 @@ TEST(RepeatCodes, BecomeTheHitsTheyStandFor) {
       {{"R2Y1.5"}, 3, {"X0.000Y1.500", "X0.000Y3.000"}},
       {{"X1.0Y1.0G85X3.0Y1.0", "R1X1.0"}, 3, {"X1.0Y1.0G85X3.0Y1.0", "X4.000Y1.000"}},
       // The words' own decimals count when they have more; steps do not drift: the tenth is 10 steps exactly.
-      {{"X0.12345Y0", "R10X0.1"}, 3,
+      {{"X0.12345Y0", "R10X0.1"},
+       3,
        {"X0.12345Y0", "X0.22345Y0.00000", "X0.32345Y0.00000", "X0.42345Y0.00000", "X0.52345Y0.00000",
         "X0.62345Y0.00000", "X0.72345Y0.00000", "X0.82345Y0.00000", "X0.92345Y0.00000", "X1.02345Y0.00000",
         "X1.12345Y0.00000"}},
