@@ -198,6 +198,42 @@ bool format_undeclared(const DrillFormat& format, const CoordinateScan& scan) {
          (format.zero_mode == ZeroMode::Unspecified && scan.width != format.integers + format.decimals);
 }
 
+// Whether a statement holds a coordinate word ("X" or "Y" with a number) anywhere.
+bool has_coordinate_word(std::string_view line) {
+  for (size_t p = 0; p + 1 < line.size(); ++p) {
+    char next = line[p + 1];
+    if ((line[p] == 'X' || line[p] == 'Y') && (is_digit(next) || next == '-' || next == '+' || next == '.')) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The panel moves each copy's holes by shifting the hits: a hit the writers would not recognise stays
+// where the first board has it, and incremental hits would each move again. Such files are refused
+// rather than drilled wrong. False after an error message.
+bool body_can_be_moved(const LayerFile& drill) {
+  for (size_t i = 0; i < drill.lines.size(); ++i) {
+    std::string_view line = drill.lines[i].text;
+    if (line == "G91" || line == "ICI,ON" || line == "ICI") {
+      report(Error, "Drill file coordinates are incremental ('%s'), which cannot be panelized, file '%s'.",
+             std::string(line).c_str(), drill.name.c_str());
+      return false;
+    }
+    // Comments and operator messages are text; "G93" sets the zero point, the same for every copy.
+    if (i < drill.header_count || line.starts_with(';') || line.starts_with('M') || line.starts_with("G93") ||
+        !has_coordinate_word(line)) {
+      continue;
+    }
+    size_t p = coordinate_prefix_length(line);
+    if (p < line.size() && (line[p] == 'X' || line[p] == 'Y')) continue;
+    report(Error, "Drill statement '%.40s' holds coordinates the panel cannot move, file '%s'.",
+           std::string(line).c_str(), drill.name.c_str());
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool excellon_normalise(LayerFile& drill, DrillBoard* board) {
@@ -252,7 +288,7 @@ bool excellon_normalise(LayerFile& drill, DrillBoard* board) {
       drill.lines = std::move(lines);
       drill.header_count = header_count;
     }
-    return expand_repeat_codes(drill, format.unit == Unit::MM ? 3 : 4);
+    return expand_repeat_codes(drill, format.unit == Unit::MM ? 3 : 4) && body_can_be_moved(drill);
   }
   if (!settle_format(format, scan, drill.name)) return false;
 
@@ -261,7 +297,7 @@ bool excellon_normalise(LayerFile& drill, DrillBoard* board) {
   rewrite_body(drill, format, lines);
   drill.lines = std::move(lines);
   drill.header_count = header_count;
-  if (!expand_repeat_codes(drill, format.decimals)) return false;
+  if (!expand_repeat_codes(drill, format.decimals) || !body_can_be_moved(drill)) return false;
   report(Info, "Converted drill file to decimal mode, file '%s'.", drill.name.c_str());
   return true;
 }

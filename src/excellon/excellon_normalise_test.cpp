@@ -257,6 +257,33 @@ TEST_F(NormaliseTest, UnitLooksAtTheHeaderAndOneStatementMore) {
   EXPECT_EQ(excellon_unit(make_drill(store, {}, 0)), Unit::None);
 }
 
+// Hits the panel writers would not move, and incremental hits, would put every copy's holes wrong.
+TEST_F(NormaliseTest, BodiesThatCannotBeMovedAreRefused) {
+  struct Case {
+    std::string_view line;
+    bool converted;  // the statement is in a file that needs converting (refused before it is converted)
+    std::string message;
+  } cases[] = {
+      {"N10X1.0Y1.0", false,
+       "ERROR: Drill statement 'N10X1.0Y1.0' holds coordinates the panel cannot move, file 'board.drl'.\n"},
+      {"G81X0100Y0100", true,
+       "ERROR: Drill statement 'G81X0100Y0100' holds coordinates the panel cannot move, file 'board.drl'.\n"},
+      {"G91", false,
+       "ERROR: Drill file coordinates are incremental ('G91'), which cannot be panelized, file 'board.drl'.\n"},
+      {"G93X1.0Y1.0", false, ""},
+      {";moved X1.0 to the left", false, ""},
+      {"M47,CHECK X1", false, ""},
+  };
+  for (const Case& c : cases) {
+    messages.clear();
+    LayerFile& drill = make_drill(
+        store,
+        {"M48", "METRIC,LZ,000.000", "T1C0.5", "%", "T1", c.converted ? "X0100Y0200" : "X1.0Y2.0", c.line, "M30"}, 4);
+    EXPECT_EQ(excellon_normalise(drill), c.message.empty()) << c.line;
+    EXPECT_EQ(messages, c.message) << c.line;
+  }
+}
+
 TEST(CoordinateScan, DecimalWidthAndVariableWidth) {
   struct Case {
     std::vector<std::string_view> body;
