@@ -41,12 +41,13 @@ void check_rail_features(PanelSettings& s) {
   double rail = s.rail_y > kPresent ? s.rail_y : (s.rail_x > kPresent ? s.rail_x : 0.0);
   if (rail <= 0.0) return;
   if (s.fiducial > kPresent && rail <= 3 * s.fiducial) {
-    report(Error, "Rail size of %.2f mm is too small for fiducials (minimum %.2f mm required), fiducials omitted.",
+    // The panel is right without them; only the rail cannot hold them.
+    report(Warning, "Rail size of %.2f mm is too small for fiducials (minimum %.2f mm required), fiducials omitted.",
            rail, 3 * s.fiducial);
     s.fiducial = 0;
   }
   if (s.tooling > kPresent && s.tooling + 1 >= rail) {
-    report(Error,
+    report(Warning,
            "Rail size of %.2f mm is too small for tooling holes (minimum %.2f mm required), tooling holes omitted.",
            rail, s.tooling + 1);
     s.tooling = 0;
@@ -269,10 +270,30 @@ void add_feature_tools(LayerFile& drill, LayerKind kind, const PanelSettings& s)
 
 const char* unit_statement_of(Unit unit) { return unit == Unit::Inch ? "%MOIN*%" : "%MOMM*%"; }
 
+// Smallest and largest side of a board taken as plausible when no file says its unit.
+constexpr double kPlausibleSideMin = 3.0;
+constexpr double kPlausibleSideMax = 600.0;
+
+// No Gerber file of the set says its unit: the historic default, inch, when the outline in inch gives a
+// board of a plausible size (the drill holes must land on the pads as well, checked once they are read).
+Unit inch_if_plausible(const LayerFile& profile, bool& assumed_inch) {
+  BoardEnvelope envelope{};
+  int decimals = gerber_decimals_quiet(profile);
+  if (decimals == 0 || !trace_envelope(profile, envelope)) return Unit::None;
+  double x = file_coord_to_mm(static_cast<long>(envelope.xmax) - envelope.xmin, Unit::Inch, decimals);
+  double y = file_coord_to_mm(static_cast<long>(envelope.ymax) - envelope.ymin, Unit::Inch, decimals);
+  if (std::min(x, y) < kPlausibleSideMin || std::max(x, y) > kPlausibleSideMax) return Unit::None;
+  report(Warning,
+         "No unit set in any Gerber file: assuming inch, in which the outline gives a board of %.2f x %.2f mm.", x, y);
+  assumed_inch = true;
+  return Unit::Inch;
+}
+
 // A Gerber file without a unit statement takes the unit of the board's other Gerber files when they all
-// agree; the unit statement goes into its header after the format statement, so that its panel file says it
-// too. False after an error message when there is no unit to take.
-bool settle_missing_units(LayerStore& store) {
+// agree, or inch when none says one and that is plausible; the unit statement goes into its header after
+// the format statement, so that its panel file says it too. False after an error message when there is no
+// unit to take.
+bool settle_missing_units(LayerStore& store, bool& assumed_inch) {
   Unit common = Unit::None;
   bool agree = true;
   bool missing = false;
@@ -288,6 +309,13 @@ bool settle_missing_units(LayerStore& store) {
     }
   }
   if (!missing) return true;
+  const LayerFile* profile = nullptr;
+  for (size_t i = 0; const LayerFile* file = store.at(i); ++i) {
+    if (file->type == FileType::Gerber && layer_kind_of(file->file_function) == LayerKind::Profile) profile = file;
+  }
+  // Without an outline the run ends for that reason alone.
+  if (profile == nullptr) return true;
+  if (common == Unit::None) common = inch_if_plausible(*profile, assumed_inch);
   bool settled = true;
   for (size_t i = 0; LayerFile* file = store.at(i); ++i) {
     if (file->type != FileType::Gerber || gerber_unit(*file) != Unit::None) continue;
@@ -296,8 +324,10 @@ bool settle_missing_units(LayerStore& store) {
       settled = false;
       continue;
     }
-    report(Warning, "File unit (metric or inch) is not set, file '%s'; taking %s as the other Gerber files say.",
-           file->name.c_str(), common == Unit::Inch ? "inch" : "millimetre");
+    if (!assumed_inch) {
+      report(Warning, "File unit (metric or inch) is not set, file '%s'; taking %s as the other Gerber files say.",
+             file->name.c_str(), common == Unit::Inch ? "inch" : "millimetre");
+    }
     size_t at = 0;
     while (at < file->header_count && at < file->lines.size() && !file->lines[at].text.starts_with("%FS")) ++at;
     at = at < file->header_count ? at + 1 : 0;
@@ -394,9 +424,32 @@ void check_settings(PanelSettings& s) {
   }
 }
 
+// With inch assumed for every Gerber file, the drill holes must land on the pads of the copper layers in
+// inch too: a board of another unit would not put them there. False after an error message.
+bool holes_on_inch_pads(const LayerStore& store, DrillBoard& board) {
+  if (board.find_pads) {
+    board.find_pads(board.pads);
+    board.find_pads = nullptr;
+    sort_pads(board);
+  }
+  for (size_t i = 0; const LayerFile* file = store.at(i); ++i) {
+    if (file->type != FileType::Drill) continue;
+    DrillFormat format;
+    format.unit = excellon_unit(*file);
+    DrillFit fit = drill_format_fit(*file, format, board);
+    if (fit.holes > 0 && fit.on_pads * 2 < fit.holes) {
+      report(Error, "File unit (metric or inch) is not set, and in inch the holes of '%s' miss the pads.",
+             file->name.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
 bool analyse_layers(LayerStore& store, PanelSettings& s, PanelGeometry& g, LayerCounts& counts) {
   counts = {};
-  if (!settle_missing_units(store)) return false;
+  bool assumed_inch = false;
+  if (!settle_missing_units(store, assumed_inch)) return false;
   DrillBoard board;
   // Every copper layer comes before the first drill file, in store order.
   std::vector<const LayerFile*> copper;
@@ -424,6 +477,7 @@ bool analyse_layers(LayerStore& store, PanelSettings& s, PanelGeometry& g, Layer
       add_feature_tools(*file, kind, s);
     }
   }
+  if (assumed_inch && !holes_on_inch_pads(store, board)) return false;
   add_non_plated_drill(store, s, counts);
   return true;
 }

@@ -49,12 +49,12 @@ TEST(CheckSettings, RailsTooNarrowForFeatures) {
   };
   const Case cases[] = {
       {2.5, 2.5, 3.0, FrameKind::None,
-       "ERROR: Rail size of 2.50 mm is too small for fiducials (minimum 3.00 mm required), fiducials omitted.\n"
-       "ERROR: Rail size of 2.50 mm is too small for tooling holes (minimum 4.00 mm required), tooling holes "
+       "WARNING: Rail size of 2.50 mm is too small for fiducials (minimum 3.00 mm required), fiducials omitted.\n"
+       "WARNING: Rail size of 2.50 mm is too small for tooling holes (minimum 4.00 mm required), tooling holes "
        "omitted.\n",
        0, 0, FrameKind::None},
       {5, 5, 4.0, FrameKind::None,
-       "ERROR: Rail size of 5.00 mm is too small for tooling holes (minimum 5.00 mm required), tooling holes "
+       "WARNING: Rail size of 5.00 mm is too small for tooling holes (minimum 5.00 mm required), tooling holes "
        "omitted.\n",
        1, 0, FrameKind::None},
       {0, 5, 3.0, FrameKind::None, "", 1, 3, FrameKind::None},

@@ -62,7 +62,7 @@ PlacementLoad load_placement(const std::string& path, std::vector<PlacementInput
   }
   for (const PlacementInput& known : inputs) {
     if (known.path == path) {
-      report(Error, "File '%s' is included multiple times, it is skipped.", path.c_str());
+      report(Warning, "File '%s' is included multiple times, it is skipped.", path.c_str());
       return PlacementLoad::Loaded;
     }
   }

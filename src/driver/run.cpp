@@ -116,7 +116,7 @@ void leave_out(const std::string& arg, const char* what, const char* told_by, Ru
 bool load_input(const std::string& arg, const PanelSettings& settings, RunState& run) {
   LayerStore& store = run.layers;
   if (store.find(arg) != nullptr) {
-    report(Error, "File '%s' is included multiple times, it is skipped.", arg.c_str());
+    report(Warning, "File '%s' is included multiple times, it is skipped.", arg.c_str());
     return true;
   }
   switch (jobfile_check(arg)) {
@@ -390,6 +390,12 @@ std::optional<int> output_pass(RunState& run) {
       report(Fatal, "Failure writing file '%s'.", run.settings.preview.c_str());
     }
   }
+  // An error anywhere in the output pass (a hole without its tool, mouse-bites that do not fit) means the
+  // panel is not what was asked for: nothing is committed.
+  if (errors_reported() > 0) {
+    report_processing_aborted();
+    return 1;
+  }
   std::string failed_name;
   if (!outputs.commit(failed_name)) report(Fatal, "Failure writing file '%s'.", failed_name.c_str());
   return std::nullopt;
@@ -463,6 +469,12 @@ int run(int argc, char** argv) {
   }
   if (run.job.document) jobfile_set_panel_size(run.job, s.columns, s.rows, run.geometry.panel_size);
   if (!settle_panel_layout(run.layers, s, run.geometry, run.layout, run.font.get())) {
+    report_processing_aborted();
+    return 1;
+  }
+  // Every error of the analysis ends the run here, before anything is written, also one that let the
+  // analysis go on to name further problems.
+  if (errors_reported() > 0) {
     report_processing_aborted();
     return 1;
   }
