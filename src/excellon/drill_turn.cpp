@@ -19,8 +19,7 @@ std::string negated(std::string_view number) {
   return zero ? std::string(number) : "-" + std::string(number);
 }
 
-void put_turned(std::string& out, char x_letter, char y_letter, std::string_view x, std::string_view y,
-                int degrees) {
+void put_turned(std::string& out, char x_letter, char y_letter, std::string_view x, std::string_view y, int degrees) {
   out += x_letter;
   out += degrees == 90 ? negated(y) : degrees == 180 ? negated(x) : std::string(y);
   out += y_letter;

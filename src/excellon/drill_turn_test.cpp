@@ -24,7 +24,8 @@ std::string turned_body(std::initializer_list<std::string_view> body, int degree
   if (!ok) return "FAILED: " + messages;
   EXPECT_EQ(drill.lines[0].text, "M48") << "the header stays";
   std::string out;
-  for (size_t i = 1; i < drill.lines.size(); ++i) out += std::string(drill.lines[i].text) + (i + 1 < drill.lines.size() ? "\n" : "");
+  for (size_t i = 1; i < drill.lines.size(); ++i)
+    out += std::string(drill.lines[i].text) + (i + 1 < drill.lines.size() ? "\n" : "");
   return out;
 }
 

@@ -152,7 +152,8 @@ bool neutral_image_statement(std::string_view s) {
   if (s.starts_with("%IR")) return s.starts_with("%IR0*");
   if (s.starts_with("%SF")) {
     auto a = s.find('A'), b = s.find('B');
-    return a != std::string_view::npos && b != std::string_view::npos && literal_number(s.substr(a + 1, b - a - 1)) == 1.0 &&
+    return a != std::string_view::npos && b != std::string_view::npos &&
+           literal_number(s.substr(a + 1, b - a - 1)) == 1.0 &&
            literal_number(s.substr(b + 1, s.find('*') - b - 1)) == 1.0;
   }
   // %OF and %MI: every number zero.
@@ -256,10 +257,9 @@ bool turn_plain_statement(std::string_view s, TurnWalk& walk, std::string& out) 
       std::string_view i_text = ci ? *ci : "0";
       std::string_view j_text = cj ? *cj : "0";
       // Offsets without sign (single quadrant) only swap; the arc's quadrant follows from the end points.
-      TextPair p = walk.single_quadrant
-                       ? (walk.degrees == 180 ? TextPair{std::string(i_text), std::string(j_text)}
-                                              : TextPair{std::string(j_text), std::string(i_text)})
-                       : turned_pair(i_text, j_text, walk.degrees);
+      TextPair p = walk.single_quadrant ? (walk.degrees == 180 ? TextPair{std::string(i_text), std::string(j_text)}
+                                                               : TextPair{std::string(j_text), std::string(i_text)})
+                                        : turned_pair(i_text, j_text, walk.degrees);
       out += 'I';
       out += p.x;
       out += 'J';
@@ -287,11 +287,16 @@ bool turn_step_repeat(std::string_view s, TurnWalk& walk, std::string& out) {
     while (k < s.size() && (is_digit(s[k]) || s[k] == '.')) ++k;
     std::string value(s.substr(start, k - start));
     if (value.empty()) return false;
-    if (letter == 'X') n = std::atol(value.c_str());
-    else if (letter == 'Y') m = std::atol(value.c_str());
-    else if (letter == 'I') step_i = value;
-    else if (letter == 'J') step_j = value;
-    else return false;
+    if (letter == 'X')
+      n = std::atol(value.c_str());
+    else if (letter == 'Y')
+      m = std::atol(value.c_str());
+    else if (letter == 'I')
+      step_i = value;
+    else if (letter == 'J')
+      step_j = value;
+    else
+      return false;
   }
   double scale = power_of_ten(walk.decimals);
   auto back = [&](long count, const std::string& step) {
@@ -318,8 +323,10 @@ bool turn_statement(std::string_view s, TurnWalk& walk, std::string& out) {
   if (s.starts_with("%LM") && walk.degrees != 180) {
     // A mirror across one axis is, on the turned board, the mirror across the other.
     out = s;
-    if (s.starts_with("%LMX*")) out[3] = 'Y';
-    else if (s.starts_with("%LMY*")) out[3] = 'X';
+    if (s.starts_with("%LMX*"))
+      out[3] = 'Y';
+    else if (s.starts_with("%LMY*"))
+      out[3] = 'X';
     return true;
   }
   if (s.starts_with("%")) {
