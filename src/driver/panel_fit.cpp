@@ -111,7 +111,7 @@ bool choose_fit(PanelSettings& s, PointMM board) {
   }
   if (best_copies == 0) {
     std::string what = s.grid_given ? "a " + std::to_string(s.columns) + " \u00d7 " + std::to_string(s.rows) + " grid"
-                                     : std::string("one board");
+                                    : std::string("one board");
     report(Error, "No panel fits in %.2f \u00d7 %.2f mm: %s needs a panel of %.2f \u00d7 %.2f mm (%s).", s.fit_width,
            s.fit_height, what.c_str(), smallest.x, smallest.y, turn_text(smallest_rotation).c_str());
     return false;
