@@ -64,7 +64,8 @@ std::string fixed3(double v) {
 // Holes as sortable text, in millimetres to the micrometre.
 std::vector<std::string> hole_texts(const std::vector<DrillHole>& holes) {
   std::vector<std::string> texts;
-  for (const DrillHole& h : holes) texts.push_back("T" + std::to_string(h.tool) + " " + fixed3(h.x) + " " + fixed3(h.y));
+  for (const DrillHole& h : holes)
+    texts.push_back("T" + std::to_string(h.tool) + " " + fixed3(h.x) + " " + fixed3(h.y));
   std::sort(texts.begin(), texts.end());
   return texts;
 }
@@ -142,12 +143,17 @@ TEST(Rotate, FitChoosesTheGridAndTurn) {
       {{"-fit", "200x50", "-rotate", "180"}, 0, "Fit: 4 \u00d7 1, turned by 180\u00b0, panel 180.00 \u00d7 44.00 mm\n"},
       {{"-fit", "110x150", "-grid", "3:3"}, 0, "Fit: 3 \u00d7 3, turned by 90\u00b0, panel 108.00 \u00d7 138.00 mm\n"},
       // Fits in neither way; a grid that does not fit.
-      {{"-fit", "40x40"}, 1,
-       "ERROR: No panel fits in 40.00 \u00d7 40.00 mm: one board needs a panel of 54.00 \u00d7 44.00 mm (not turned).\n"},
-      {{"-fit", "110x130", "-grid", "3:3"}, 1,
-       "ERROR: No panel fits in 110.00 \u00d7 130.00 mm: a 3 \u00d7 3 grid needs a panel of 138.00 \u00d7 108.00 mm (not "
+      {{"-fit", "40x40"},
+       1,
+       "ERROR: No panel fits in 40.00 \u00d7 40.00 mm: one board needs a panel of 54.00 \u00d7 44.00 mm (not "
        "turned).\n"},
-      {{"-fit", "200x50", "-rotate", "90"}, 1,
+      {{"-fit", "110x130", "-grid", "3:3"},
+       1,
+       "ERROR: No panel fits in 110.00 \u00d7 130.00 mm: a 3 \u00d7 3 grid needs a panel of 138.00 \u00d7 108.00 mm "
+       "(not "
+       "turned).\n"},
+      {{"-fit", "200x50", "-rotate", "90"},
+       1,
        "ERROR: No panel fits in 200.00 \u00d7 50.00 mm: one board needs a panel of 44.00 \u00d7 54.00 mm (turned by "
        "90\u00b0).\n"},
   };
@@ -174,7 +180,8 @@ TEST(Rotate, FitChoosesTheGridAndTurn) {
 TEST(Rotate, WrongValuesEndTheRunAsAWrongCommandLine) {
   ScratchDir dir;
   add_board(dir);
-  for (std::vector<std::string> args : {std::vector<std::string>{"-rotate", "45"}, {"-fit", "100"}, {"-fit", "0x100"}}) {
+  for (std::vector<std::string> args :
+       {std::vector<std::string>{"-rotate", "45"}, {"-fit", "100"}, {"-fit", "0x100"}}) {
     args.push_back("board.gbrjob");
     RunResult r = dir.run(args);
     EXPECT_EQ(r.exit_code, 2) << args[1];
