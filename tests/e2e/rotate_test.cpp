@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "e2e/gerber_plot.h"
 #include "e2e/kestrow_runner.h"
+#include "preview/png_image.h"
 
 namespace kestrow_e2e {
 namespace {
@@ -31,6 +34,18 @@ void add_board(const ScratchDir& dir) {
     std::ostringstream bytes;
     bytes << in.rdbuf();
     std::string text = bytes.str();
+    if (entry.path().filename() == "board.gtl") {
+      // An obround, a polygon, a macro of several primitives with rotations, and a region with an arc.
+      text =
+          replaced(text, "%LPD*%\n",
+                   "%ADD50O,2.0X1.0*%\n%ADD51P,2.4X5X10*%\n"
+                   "%AMTEST*21,1,2.0,0.6,0,0,30*1,1,0.8,1.5,0*4,1,3,0,0,1,0,1,0.5,0,0,15*20,1,0.3,0,-1,1.5,-1.2,10*%\n"
+                   "%ADD52TEST*%\n%LPD*%\n");
+      text = replaced(text, "M02*",
+                      "D50*\nX8000000Y20000000D03*\nD51*\nX12000000Y20000000D03*\nD52*\nX16000000Y20000000D03*\n"
+                      "G36*\nX20000000Y16000000D02*\nG01*\nX26000000Y16000000D01*\nX26000000Y20000000D01*\nG75*\n"
+                      "G03*\nX20000000Y20000000I-3000000J0D01*\nG01*\nX20000000Y16000000D01*\nG37*\nM02*");
+    }
     if (entry.path().filename() == "board-NPTH.drl") {
       text = replaced(text, "T1C3.200\n", "T1C3.200\nT2C1.000\n");
       text = replaced(text, "T0\nM30",
@@ -108,6 +123,66 @@ TEST(Rotate, DrillHitsSlotsAndPartsLieWhereTheTurnPutsThem) {
       std::snprintf(row, sizeof row, "\"C1_%d\",\"100n\",\"C_0603_1608Metric\",%.6f,%.6f,%.6f,top", copy,
                     c1.x + (copy - 1) * pitch, c1.y, static_cast<double>((90 + degrees) % 360));
       EXPECT_NE(pos.find(row), std::string::npos) << degrees << ": " << row << "\n" << pos;
+    }
+  }
+}
+
+bool installed(const std::string& program) {
+  return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// gerbv's picture of `file` in the window (millimetres) at `dpi`, black on white.
+std::optional<kestrow::preview::PngImage> gerbv_picture(const ScratchDir& dir, const std::string& file, double x,
+                                                        double y, double width, double height, int dpi) {
+  char command[1024];
+  std::snprintf(command, sizeof command,
+                "cd '%s' && gerbv -x png -D %d -O %.6fx%.6f -W %.6fx%.6f -B 0 -b '#ffffff' -f '#000000ff' -o '%s.png' "
+                "'%s' >/dev/null 2>&1",
+                dir.path().c_str(), dpi, x / 25.4, y / 25.4, width / 25.4, height / 25.4, file.c_str(), file.c_str());
+  if (std::system(command) != 0) return std::nullopt;
+  return kestrow::preview::decode_png(dir.read(file + ".png"));
+}
+
+// The picture turned a quarter counterclockwise.
+kestrow::preview::PngImage quarter_turned(const kestrow::preview::PngImage& a) {
+  kestrow::preview::PngImage b;
+  b.width = a.height;
+  b.height = a.width;
+  b.rgba.resize(a.rgba.size());
+  for (int r = 0; r < a.height; ++r) {
+    for (int c = 0; c < a.width; ++c) {
+      size_t from = (static_cast<size_t>(r) * a.width + c) * 4;
+      size_t to = (static_cast<size_t>(a.width - 1 - c) * b.width + r) * 4;
+      std::copy_n(a.rgba.begin() + static_cast<long>(from), 4, b.rgba.begin() + static_cast<long>(to));
+    }
+  }
+  return b;
+}
+
+// One copy of each turned layer looks as the board's layer turned by the same angle, pixel for pixel within
+// two pixels' rounding. The profile (its tab gaps) and the drill files (the mouse-bites on the board edges)
+// hold what the panel adds and are left to the tests above.
+TEST(Rotate, ACopyLooksAsTheBoardTurned) {
+  if (!installed("gerbv")) GTEST_SKIP() << "gerbv is not installed";
+  const int dpi = 400;
+  for (int degrees : {90, 180, 270}) {
+    ScratchDir dir;
+    add_board(dir);
+    RunResult r = dir.run({"-grid", "2:1", "-rotate", std::to_string(degrees), "board.gbrjob"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    // The board is 40 x 30 mm at the origin; its first turned copy lies where the turn puts it.
+    const double x = degrees == 270 ? 0 : degrees == 90 ? -30 : -40;
+    const double y = degrees == 90 ? 0 : degrees == 180 ? -30 : -40;
+    const double w = degrees == 180 ? 40 : 30;
+    for (const char* name : {"board.gtl", "board.gbl", "board.gts", "board.gbs", "board.gto", "board.gtp"}) {
+      auto board = gerbv_picture(dir, name, 0, 0, 40, 30, dpi);
+      auto copy = gerbv_picture(dir, std::string("panel_") + name, x, y, w, 70 - w, dpi);
+      ASSERT_TRUE(board && copy) << name;
+      for (int turn = 0; turn < degrees; turn += 90) *board = quarter_turned(*board);
+      EXPECT_LE(std::abs(board->width - copy->width), 2) << name;
+      EXPECT_LE(std::abs(board->height - copy->height), 2) << name;
+      double agreement = kestrow::preview::dark_pixel_agreement(*board, *copy, 2);
+      EXPECT_GE(agreement, 0.99) << name << " turned by " << degrees;
     }
   }
 }
