@@ -170,9 +170,16 @@ bool is_image_statement(std::string_view s) {
   return false;
 }
 
+/// One word of a plain statement: its letter and the number after it.
+struct Word {
+  char letter;
+  std::string_view value;
+};
+
 /// The walk over a layer's body: the current point (as the input wrote it), the quadrant mode and the shift
-/// of the step-and-repeat block being turned.
+/// of the step-and-repeat block being turned; `words` is reused from statement to statement.
 struct TurnWalk {
+  std::vector<Word> words;
   int degrees = 90;
   std::string x = "0";
   std::string y = "0";
@@ -199,11 +206,8 @@ std::optional<std::string> shifted(const std::string& value, int64_t shift) {
 // A plain statement with its X, Y, I and J turned (X and Y both written when either is); false when it holds
 // a word this walk does not know or a coordinate leaves the 32-bit range.
 bool turn_plain_statement(std::string_view s, TurnWalk& walk, std::string& out) {
-  struct Word {
-    char letter;
-    std::string_view value;
-  };
-  std::vector<Word> words;
+  std::vector<Word>& words = walk.words;
+  words.clear();
   size_t i = 0;
   while (i < s.size() && s[i] != '*') {
     char letter = s[i];
