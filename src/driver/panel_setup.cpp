@@ -9,10 +9,12 @@
 #include "excellon/drill_format_guess.h"
 #include "excellon/drill_start.h"
 #include "excellon/drill_tools.h"
+#include "excellon/drill_turn.h"
 #include "excellon/excellon_file.h"
 #include "gerber/board_envelope.h"
 #include "gerber/flash_points.h"
 #include "gerber/gerber_file.h"
+#include "gerber/gerber_turn.h"
 #include "gerber/profile.h"
 #include "gerber/rail_label.h"
 #include "gerber/tab_crossings.h"
@@ -156,12 +158,16 @@ void set_up_tabs(PanelSettings& s, const PanelGeometry& g) {
   drop_deleted_tabs(s.tabs);
 }
 
+}  // namespace
+
 void set_panel_size(const PanelSettings& s, PanelGeometry& g) {
   g.panel_size.x = s.columns * g.board_size.x + (s.columns - 1) * s.spacing_x;
   if (s.rail_x > kPresent) g.panel_size.x += 2 * (s.rail_x + s.spacing_x);
   g.panel_size.y = s.rows * g.board_size.y + (s.rows - 1) * s.spacing_y;
   if (s.rail_y > kPresent) g.panel_size.y += 2 * (s.rail_y + s.spacing_y);
 }
+
+namespace {
 
 void set_ec_distance(PanelSettings& s, const PanelGeometry& g) {
   if (s.frame.kind != FrameKind::EC || s.frame.distance >= kPresent) return;
@@ -338,24 +344,46 @@ bool settle_missing_units(LayerStore& store, bool& assumed_inch) {
   return settled;
 }
 
+// A point of the turned board where it lies on the board as the files drew it: a drill file's format is
+// decided before the file is turned.
+PointOnBoard unturned(PointOnBoard p, int rotation) {
+  switch (rotation) {
+    case 90: return {p.y, -p.x};
+    case 180: return {-p.x, -p.y};
+    case 270: return {-p.y, p.x};
+    default: return p;
+  }
+}
+
 // The pads of a copper layer, for telling the format of a drill file that does not declare it.
-void add_pads(std::vector<PointOnBoard>& pads, const LayerFile& copper) {
+void add_pads(std::vector<PointOnBoard>& pads, const LayerFile& copper, int rotation) {
   Unit unit = gerber_unit(copper);
   int decimals = gerber_decimals_quiet(copper);
   if (unit == Unit::None || decimals == 0) return;
   for (FilePoint p : flash_points(copper)) {
-    pads.push_back({file_coord_to_mm(p.x, unit, decimals), file_coord_to_mm(p.y, unit, decimals)});
+    pads.push_back(unturned({file_coord_to_mm(p.x, unit, decimals), file_coord_to_mm(p.y, unit, decimals)}, rotation));
   }
 }
 
 // The board as measured so far: known once the profile has been, as it always is before the drill files.
-void settle_board(DrillBoard& board, const PanelGeometry& g, const LayerCounts& counts) {
+void settle_board(DrillBoard& board, const PanelGeometry& g, const LayerCounts& counts, int rotation) {
   if (board.known || counts[LayerKind::Profile] == 0) return;
   board.known = true;
-  board.xmin = g.board_origin.x;
-  board.ymin = g.board_origin.y;
-  board.xmax = g.board_origin.x + g.board_size.x;
-  board.ymax = g.board_origin.y + g.board_size.y;
+  PointOnBoard a = unturned({g.board_origin.x, g.board_origin.y}, rotation);
+  PointOnBoard b = unturned({g.board_origin.x + g.board_size.x, g.board_origin.y + g.board_size.y}, rotation);
+  board.xmin = std::min(a.x, b.x);
+  board.ymin = std::min(a.y, b.y);
+  board.xmax = std::max(a.x, b.x);
+  board.ymax = std::max(a.y, b.y);
+}
+
+// Every Gerber layer turned before the analysis measures the board: the panel is laid out from the turned
+// board. Drill files turn once normalised.
+bool turn_gerber_layers(LayerStore& store, int rotation) {
+  for (size_t i = 0; LayerFile* file = store.at(i); ++i) {
+    if (file->type == FileType::Gerber && !turn_gerber_layer(*file, rotation)) return false;
+  }
+  return true;
 }
 
 // The copper layers a non-plated drill file spans: those the plated drill file names ("Plated,1,4,PTH"),
@@ -425,23 +453,21 @@ void check_settings(PanelSettings& s) {
 }
 
 // With inch assumed for every Gerber file, the drill holes must land on the pads of the copper layers in
-// inch too: a board of another unit would not put them there. False after an error message.
-bool holes_on_inch_pads(const LayerStore& store, DrillBoard& board) {
+// inch too: a board of another unit would not put them there. Checked before the file is turned, in the
+// frame the pads are found in. False after an error message.
+bool holes_on_inch_pads(const LayerFile& file, DrillBoard& board) {
   if (board.find_pads) {
     board.find_pads(board.pads);
     board.find_pads = nullptr;
     sort_pads(board);
   }
-  for (size_t i = 0; const LayerFile* file = store.at(i); ++i) {
-    if (file->type != FileType::Drill) continue;
-    DrillFormat format;
-    format.unit = excellon_unit(*file);
-    DrillFit fit = drill_format_fit(*file, format, board);
-    if (fit.holes > 0 && fit.on_pads * 2 < fit.holes) {
-      report(Error, "File unit (metric or inch) is not set, and in inch the holes of '%s' miss the pads.",
-             file->name.c_str());
-      return false;
-    }
+  DrillFormat format;
+  format.unit = excellon_unit(file);
+  DrillFit fit = drill_format_fit(file, format, board);
+  if (fit.holes > 0 && fit.on_pads * 2 < fit.holes) {
+    report(Error, "File unit (metric or inch) is not set, and in inch the holes of '%s' miss the pads.",
+           file.name.c_str());
+    return false;
   }
   return true;
 }
@@ -450,16 +476,19 @@ bool analyse_layers(LayerStore& store, PanelSettings& s, PanelGeometry& g, Layer
   counts = {};
   bool assumed_inch = false;
   if (!settle_missing_units(store, assumed_inch)) return false;
+  if (s.rotation != 0 && !turn_gerber_layers(store, s.rotation)) return false;
   DrillBoard board;
   // Every copper layer comes before the first drill file, in store order.
   std::vector<const LayerFile*> copper;
-  board.find_pads = [&copper](std::vector<PointOnBoard>& pads) {
-    for (const LayerFile* layer : copper) add_pads(pads, *layer);
+  board.find_pads = [&copper, &s](std::vector<PointOnBoard>& pads) {
+    for (const LayerFile* layer : copper) add_pads(pads, *layer, s.rotation);
   };
   for (size_t i = 0; LayerFile* file = store.at(i); ++i) {
     if (file->type == FileType::Drill) {
-      settle_board(board, g, counts);
+      settle_board(board, g, counts, s.rotation);
       if (!excellon_normalise(*file, &board)) return false;
+      if (assumed_inch && !holes_on_inch_pads(*file, board)) return false;
+      if (s.rotation != 0 && !turn_drill_file(*file, s.rotation)) return false;
     }
     LayerKind kind = layer_kind_of(file->file_function);
     if (kind == LayerKind::Undetermined) {
@@ -477,7 +506,6 @@ bool analyse_layers(LayerStore& store, PanelSettings& s, PanelGeometry& g, Layer
       add_feature_tools(*file, kind, s);
     }
   }
-  if (assumed_inch && !holes_on_inch_pads(store, board)) return false;
   add_non_plated_drill(store, s, counts);
   return true;
 }

@@ -20,11 +20,15 @@ struct LayerCounts {
   int operator[](LayerKind kind) const { return per_kind[static_cast<size_t>(kind)]; }
 };
 
+/// The panel's size from the board's size, the grid, the spacing and the rails, into `geometry.panel_size`.
+void set_panel_size(const PanelSettings& settings, PanelGeometry& geometry);
+
 /// The option checks and clamps; a grid without columns or rows is fatal.
 void check_settings(PanelSettings& settings);
 
-/// The analysis pass over every file of `store`. False when the run must end with "Processing aborted" (a
-/// drill file could not be normalised).
+/// The analysis pass over every file of `store`, each file turned first when the settings turn the board.
+/// False when the run must end with "Processing aborted" (a drill file could not be normalised, a file
+/// could not be turned).
 bool analyse_layers(LayerStore& store, PanelSettings& settings, PanelGeometry& geometry, LayerCounts& counts);
 
 /// The closing checks; false when the run cannot go on: no tab was set up (a single board without rails

@@ -72,6 +72,23 @@ PlacementLoad load_placement(const std::string& path, std::vector<PlacementInput
   return PlacementLoad::Loaded;
 }
 
+bool turn_placements(std::vector<PlacementInput>& inputs, int degrees) {
+  for (PlacementInput& input : inputs) {
+    PlacementOutput turned = turn_placement(input.file, degrees);
+    if (turned.error) {
+      report_read_error(input.path, *turned.error);
+      return false;
+    }
+    PlacementRead read = read_placement(turned.bytes, input.path);
+    if (!read.file || read.error) {
+      report_read_error(input.path, read.error.value_or(PlacementError{0, "cannot be read back once turned"}));
+      return false;
+    }
+    input.file = std::move(*read.file);
+  }
+  return true;
+}
+
 void check_placement_origins(const std::vector<PlacementInput>& inputs, PointMM origin, PointMM size) {
   const PlacementBox envelope{origin.x, origin.y, origin.x + size.x, origin.y + size.y};
   for (const PlacementInput& input : inputs) {

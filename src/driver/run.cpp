@@ -11,6 +11,7 @@
 #include "driver/layer_table.h"
 #include "driver/options.h"
 #include "driver/output_names.h"
+#include "driver/panel_fit.h"
 #include "driver/panel_preview.h"
 #include "driver/panel_setup.h"
 #include "driver/placement_files.h"
@@ -436,6 +437,17 @@ int run(int argc, char** argv) {
     if (!run.font) report(Fatal, "ISO3098 font could not be loaded (memory allocation error).");
   }
   check_settings(s);
+  if (s.fit_width > 0) {
+    // Measured before the turn it decides; a board that cannot be measured is reported by the analysis.
+    if (std::optional<PointMM> board = measure_board(run.layers, s.tolerance); board && !choose_fit(s, *board)) {
+      report_processing_aborted();
+      return 1;
+    }
+  }
+  if (s.rotation != 0 && !turn_placements(run.placements, s.rotation)) {
+    report_processing_aborted();
+    return 1;
+  }
   if (!run.font && s.vcut.note_height > 0.0) {
     run.font = load_stroke_font(builtin_font_document());
     if (!run.font) report(Fatal, "ISO3098 font could not be loaded (memory allocation error).");

@@ -72,8 +72,13 @@ struct PanelSettings {
   // How a part's designator is made unique per copy in the panel placement files: "{ref}" is the part's
   // designator, "{n}" the copy's number.
   std::string designator_pattern = "{ref}_{n}";
-  std::string preview;         // the picture's file name in the working directory; empty: no picture
-  bool preview_paste = false;  // the picture shows the solder paste too
+  std::string preview;          // the picture's file name in the working directory; empty: no picture
+  bool preview_paste = false;   // the picture shows the solder paste too
+  int rotation = 0;             // every copy turned counterclockwise by 0, 90, 180 or 270 degrees
+  bool rotation_given = false;  // "-rotate" was given: "-fit" keeps it
+  bool grid_given = false;      // "-grid" was given: "-fit" checks it rather than choosing one
+  double fit_width = 0.0;       // "-fit": the largest panel taken (0: no limit, the grid as given)
+  double fit_height = 0.0;
 };
 
 /// An x, y pair in millimetres.
