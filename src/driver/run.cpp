@@ -8,6 +8,7 @@
 
 #include "driver/arguments.h"
 #include "driver/command_line.h"
+#include "driver/drill_inputs.h"
 #include "driver/layer_table.h"
 #include "driver/options.h"
 #include "driver/output_names.h"
@@ -54,6 +55,7 @@ struct RunState {
   LayerCounts counts{};
   std::unique_ptr<StrokeFont> font;
   PanelJob job;
+  std::vector<std::string> job_paths;      // the job files among the inputs, as given
   std::string vcut_name;                   // the V-cut output, when there are cut lines
   std::vector<PlacementInput> placements;  // not layers: written once per panel, in their own format
   std::vector<InputRow> inputs;            // every input file in the order met, for the layer table
@@ -126,6 +128,7 @@ bool load_input(const std::string& arg, const PanelSettings& settings, RunState&
       run.inputs.push_back({nullptr, arg, "job file", "content"});
       if (!jobfile_load(store, arg)) return false;
       jobfile_prepare_output(run.job, arg);
+      run.job_paths.push_back(arg);
       return true;
     case JobFileCheck::NotJobFile: break;
   }
@@ -160,6 +163,11 @@ std::optional<int> load_pass(const std::vector<std::string>& files, RunState& ru
     return 1;
   }
   apply_layer_overrides(run.layers, run.settings);
+  if (!settle_drill_inputs(run.layers, run.job_paths)) {
+    report_processing_aborted();
+    return 1;
+  }
+  add_new_layer_rows(run.layers, seen, run.inputs);  // the drill files taken from beside a job file
   settle_numbered_copper(run.layers);
   report_layer_table(run.inputs);
   return std::nullopt;
