@@ -6,7 +6,8 @@ and checks that every drill output of the panel holds the grid times the board's
     /usr/bin/python3 tools/kicad/demo_drills.py <kestrow binary> [work folder] [grid]
 
 Needs Debian's KiCad and its demos (apt-get install -y kicad kicad-demos); not part of CI. The grid is
-"2:2" unless given. Exits non-zero when a board fails.
+"2:2" unless given. A board whose outline takes no default tab is checked as a V-cut panel. Exits non-zero
+when a board fails.
 """
 
 import collections
@@ -104,7 +105,7 @@ def gerber_holes(path):
         if m and int(m.group(1)) >= 10:
             current = int(m.group(1))
             continue
-        if re.search(r"D0?[13]$", statement) and current is not None:
+        if re.fullmatch(r"(?:G0?[123])?(?:[XYIJ]-?\d+)*D0?[13]", statement) and current is not None:
             holes[apertures.get(current)] += 1
     return holes
 
@@ -117,10 +118,15 @@ def check(kestrow, folder, stem, copies, work):
     grid = "%d:%d" % copies
     run = subprocess.run([kestrow, "-grid", grid, job], cwd=work, capture_output=True, text=True)
     problems = []
+    if run.returncode != 0 and "-tab" in run.stderr:
+        # An outline whose edges take no default tab says nothing of the drill files: V-cut panels need none.
+        problems.append("messages: default tabs do not fit, checked with -vcut xy: " + run.stderr.strip())
+        run = subprocess.run([kestrow, "-grid", grid, "-vcut", "xy", job], cwd=work, capture_output=True, text=True)
     if run.returncode != 0:
         return ["exit %d: %s" % (run.returncode, run.stderr.strip())]
     n = copies[0] * copies[1]
-    drills = [f for f in sorted(os.listdir(folder)) if re.search(r"-(N?PTH\.drl|N?PTH-drl\.gbr)$", f)]
+    own = re.escape(stem) + r"-(N?PTH\.drl|N?PTH-drl\.gbr)"
+    drills = [f for f in sorted(os.listdir(folder)) if re.fullmatch(own, f)]
     if not drills:
         problems.append("no drill file plotted")
     for name in drills:
@@ -136,8 +142,8 @@ def check(kestrow, folder, stem, copies, work):
             if extra != 0 and not (non_plated and is_panel_size and extra > 0):
                 problems.append("%s: %s mm holes: board %d, panel %d" % (name, size, board[size], panel[size]))
     if run.stderr.strip():
-        problems.append("messages: " + run.stderr.strip().replace("\n", " | "))
-    return problems
+        problems.append("messages: " + run.stderr.strip())
+    return [p.replace("\n", " | ") for p in problems]
 
 
 def main():
