@@ -77,8 +77,7 @@ bool settle_drill_inputs(LayerStore& store, const std::vector<std::string>& job_
            "Job file '%s' lists no drill file, and folder '%s' holds none of board %s, but the board has "
            "through-hole pads or vias (file '%s'): a panel without their holes is not written; name the drill "
            "files on the command line.",
-           searched_job->c_str(), searched_folder.c_str(), quoted_list(searched_boards).c_str(),
-           pads->name.c_str());
+           searched_job->c_str(), searched_folder.c_str(), quoted_list(searched_boards).c_str(), pads->name.c_str());
     return false;
   }
   if (pads == nullptr) return true;

@@ -56,9 +56,9 @@ DrillChoice choose_drill_files(const std::vector<std::string>& names, const std:
 
 /// What the search beside a job file came to.
 enum class DrillSearch {
-  Taken,     // drill files were found and loaded, each reported
+  Taken,  // drill files were found and loaded, each reported
   NoneFound,
-  Failed,    // the run must end: reported
+  Failed,  // the run must end: reported
 };
 
 /// Looks in the folder of the job file `job_path` for the board's drill files (regular files under the

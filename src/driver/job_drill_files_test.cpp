@@ -91,7 +91,9 @@ TEST(JobDrillFiles, ChoosingTheBoardsDrillFiles) {
        {"pic-PTH.drl", "pic-NPTH.drl"},
        false},
       {{"pic-NPTH-drl.gbr", "pic-PTH-drl.gbr"}, {"pic-PTH-drl.gbr", "pic-NPTH-drl.gbr"}, false},
-      {{"pic-NPTH.drl", "pic-front-in1.drl", "pic-PTH.drl"}, {"pic-PTH.drl", "pic-front-in1.drl", "pic-NPTH.drl"}, false},
+      {{"pic-NPTH.drl", "pic-front-in1.drl", "pic-PTH.drl"},
+       {"pic-PTH.drl", "pic-front-in1.drl", "pic-NPTH.drl"},
+       false},
       {{"pic.drl"}, {"pic.drl"}, false},
       {{"pic-NPTH.drl"}, {"pic-NPTH.drl"}, false},
       {{"other-PTH.drl", "readme.txt"}, {}, false},
@@ -126,7 +128,7 @@ const char* const kGerberDrill =
 TEST_F(JobFolder, TakesTheBoardsDrillFilesFromBesideTheJobFile) {
   write("pic-F_Cu.gbr", "%FSLAX46Y46*%\n%MOMM*%\nM02*\n");
   write("pic-PTH.drl", kExcellon);
-  write("pic.txt", "notes\n");              // no drill file, though named as a merged one
+  write("pic.txt", "notes\n");  // no drill file, though named as a merged one
   write("elsewhere.drl", kExcellon);
   std::filesystem::create_symlink(dir_ / "elsewhere.drl", dir_ / "pic-NPTH.drl");
   LayerStore store;

@@ -61,8 +61,8 @@ TEST(JobDrills, DrillFilesBesideTheJobFileAreTaken) {
     EXPECT_EQ(r.err, "");
     for (size_t i = 0; i < c.drills.size(); ++i) {
       EXPECT_TRUE(contains(r.out, "Job file '" + c.folder + "board-job.gbrjob' lists no drill file: taking '" +
-                                      c.folder + c.drills[i] + "' from beside it, named as the board's " +
-                                      c.kinds[i] + " drill file.\n"))
+                                      c.folder + c.drills[i] + "' from beside it, named as the board's " + c.kinds[i] +
+                                      " drill file.\n"))
           << r.out;
     }
     for (const std::string& d : c.drills) args.push_back(c.folder + d);
@@ -81,8 +81,9 @@ TEST(JobDrills, DrillFilesBesideTheJobFileAreTaken) {
     RunResult w = without_job.run(args);
     ASSERT_EQ(w.exit_code, 0) << w.err;
     auto layers = panel;
-    layers.erase(std::remove_if(layers.begin(), layers.end(), [](const auto& f) { return f.first.ends_with("gbrjob"); }),
-                 layers.end());
+    layers.erase(
+        std::remove_if(layers.begin(), layers.end(), [](const auto& f) { return f.first.ends_with("gbrjob"); }),
+        layers.end());
     EXPECT_EQ(layers, outputs(without_job));
   }
 }
