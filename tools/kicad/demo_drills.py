@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Plots every KiCad demo board as KiCad does (Gerber X2 layers, a job file that lists only them, the drill
-files beside it: Excellon PTH and NPTH files, or Gerber drill layers), panelizes each from its job file alone
+files beside it: Excellon PTH and NPTH files, one merged Excellon file, or Gerber drill layers), panelizes each from its job file alone
 and checks that every drill output of the panel holds the grid times the board's holes.
 
     /usr/bin/python3 tools/kicad/demo_drills.py <kestrow binary> [work folder] [grid]
@@ -25,7 +25,7 @@ PANEL_DRILL = 0.5    # the panel's mouse-bite and tooling hole sizes (kestrow's 
 PANEL_TOOLING = 3.0
 
 
-def plot(board_path, out_dir, gerber_drills):
+def plot(board_path, out_dir, form):
     """The board's files as KiCad's plot and drill dialogs write them with X2 and a job file."""
     board = pcbnew.LoadBoard(board_path)
     os.makedirs(out_dir, exist_ok=True)
@@ -54,13 +54,14 @@ def plot(board_path, out_dir, gerber_drills):
         path = controller.GetPlotFileName()
         controller.ClosePlot()
         job.AddGbrFile(layer, os.path.basename(path))
-    if gerber_drills:
+    if form == "gerber":
         drill = pcbnew.GERBER_WRITER(board)
         drill.SetOptions(pcbnew.wxPoint(0, 0))
         drill.SetFormat(5)
     else:
         drill = pcbnew.EXCELLON_WRITER(board)
-        drill.SetOptions(False, False, pcbnew.wxPoint(0, 0), False)  # plated and non-plated apart
+        # Plated and non-plated holes apart, or in one file.
+        drill.SetOptions(False, False, pcbnew.wxPoint(0, 0), form == "merged")
         drill.SetFormat(True)  # metric
     drill.CreateDrillandMapFilesSet(out_dir, True, False)
     job.CreateJobFile(os.path.join(out_dir, stem + "-job.gbrjob"))
@@ -125,7 +126,7 @@ def check(kestrow, folder, stem, copies, work):
     if run.returncode != 0:
         return ["exit %d: %s" % (run.returncode, run.stderr.strip())]
     n = copies[0] * copies[1]
-    own = re.escape(stem) + r"-(N?PTH\.drl|N?PTH-drl\.gbr)"
+    own = re.escape(stem) + r"(-N?PTH\.drl|-N?PTH-drl\.gbr|\.drl)"
     drills = [f for f in sorted(os.listdir(folder)) if re.fullmatch(own, f)]
     if not drills:
         problems.append("no drill file plotted")
@@ -135,6 +136,7 @@ def check(kestrow, folder, stem, copies, work):
             continue
         count = gerber_holes if name.endswith(".gbr") else excellon_holes
         board, panel = count(os.path.join(folder, name)), count(os.path.join(work, "panel_" + name))
+        # The panel's own holes go into the non-plated file, or into a file of their own beside a merged one.
         non_plated = "NPTH" in name
         for size in set(board) | set(panel):
             extra = panel[size] - n * board[size]
@@ -155,11 +157,11 @@ def main():
     failed = 0
     for project in sorted(glob.glob(os.path.join(DEMOS, "*"))):
         boards = sorted(glob.glob(os.path.join(project, "*.kicad_pcb")))
-        for form in ("excellon", "gerber"):
+        for form in ("excellon", "merged", "gerber"):
             # The boards of one project folder share their plot folder, as they do in KiCad.
             folder = os.path.join(root, form, os.path.basename(project))
             shutil.rmtree(folder, ignore_errors=True)
-            stems = [plot(board_path, folder, form == "gerber") for board_path in boards]
+            stems = [plot(board_path, folder, form) for board_path in boards]
             for stem in stems:
                 problems = check(kestrow, folder, stem, copies, os.path.join(root, "panel", form, stem))
                 errors = [p for p in problems if not p.startswith("messages: ")]
