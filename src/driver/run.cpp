@@ -85,8 +85,9 @@ const LayerOverride* override_for(const PanelSettings& settings, std::string_vie
   return nullptr;
 }
 
-// A function set by hand overrides every rule, the file's own attribute included.
-void apply_layer_overrides(LayerStore& store, const PanelSettings& settings) {
+// A function set by hand overrides every rule, the file's own attribute included. `warn_unused` names the
+// options that name no input.
+void apply_layer_overrides(LayerStore& store, const PanelSettings& settings, bool warn_unused) {
   for (const LayerOverride& layer : settings.layer_overrides) {
     bool found = false;
     for (size_t i = 0; LayerFile* file = store.at(i); ++i) {
@@ -95,7 +96,7 @@ void apply_layer_overrides(LayerStore& store, const PanelSettings& settings) {
       file->function_source = FunctionSource::Option;
       found = true;
     }
-    if (!found) report(Warning, "No input file '%s' for option '-layer'.", layer.file.c_str());
+    if (!found && warn_unused) report(Warning, "No input file '%s' for option '-layer'.", layer.file.c_str());
   }
 }
 
@@ -162,12 +163,14 @@ std::optional<int> load_pass(const std::vector<std::string>& files, RunState& ru
     report_processing_aborted();
     return 1;
   }
-  apply_layer_overrides(run.layers, run.settings);
+  apply_layer_overrides(run.layers, run.settings, false);
   if (!settle_drill_inputs(run.layers, run.job_paths)) {
     report_processing_aborted();
     return 1;
   }
-  add_new_layer_rows(run.layers, seen, run.inputs);  // the drill files taken from beside a job file
+  // Drill files taken from beside a job file are set by hand as the files named are.
+  apply_layer_overrides(run.layers, run.settings, true);
+  add_new_layer_rows(run.layers, seen, run.inputs);
   settle_numbered_copper(run.layers);
   report_layer_table(run.inputs);
   return std::nullopt;

@@ -88,6 +88,20 @@ TEST(JobDrills, DrillFilesBesideTheJobFileAreTaken) {
   }
 }
 
+// "-layer" sets the function of a file taken from beside the job file as it does for a file named.
+TEST(JobDrills, LayerOptionsReachTheFilesTaken) {
+  ScratchDir dir;
+  add_board(dir, "", {"board-PTH.drl", "board-NPTH.drl"});
+  RunResult r =
+      dir.run({"-grid", "2:2", "-layer", "board-PTH.drl=npth", "-layer", "board-NPTH.drl=pth", "board-job.gbrjob"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(contains(r.out, "Layer function of file 'board-PTH.drl' set by option: NonPlated,*,NPTH.\n")) << r.out;
+  // The panel's tooling holes go into the file set as the non-plated one.
+  EXPECT_TRUE(contains(dir.read("panel_board-PTH.drl"), "C3.0000\r\n"));
+  EXPECT_FALSE(contains(dir.read("panel_board-NPTH.drl"), "C3.0000\r\n"));
+}
+
 // Without the board's drill files nothing is taken; a board with through-hole pads and vias is then not
 // written at all, nor when the drill files beside the job file cannot be told apart.
 TEST(JobDrills, NoDrillDataForABoardWithHoles) {
