@@ -96,7 +96,11 @@ TEST(JobDrills, LayerOptionsReachTheFilesTaken) {
       dir.run({"-grid", "2:2", "-layer", "board-PTH.drl=npth", "-layer", "board-NPTH.drl=pth", "board-job.gbrjob"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  EXPECT_TRUE(contains(r.out, "Layer function of file 'board-PTH.drl' set by option: NonPlated,*,NPTH.\n")) << r.out;
+  // The layer table's row of the file: its function set by the option.
+  const size_t row = r.out.find("\nboard-PTH.drl ");
+  ASSERT_NE(row, std::string::npos) << r.out;
+  const std::string line = r.out.substr(row + 1, r.out.find('\n', row + 1) - row - 1);
+  EXPECT_TRUE(contains(line, " NonPlated,*,NPTH ") && line.ends_with(" -layer")) << line;
   // The panel's tooling holes go into the file set as the non-plated one.
   EXPECT_TRUE(contains(dir.read("panel_board-PTH.drl"), "C3.0000\r\n"));
   EXPECT_FALSE(contains(dir.read("panel_board-NPTH.drl"), "C3.0000\r\n"));
