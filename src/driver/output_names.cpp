@@ -58,7 +58,23 @@ std::string board_set_name(const LayerStore& store) {
   return common;
 }
 
-std::string non_plated_drill_name(const LayerStore& store) { return board_set_name(store) + "-NPTH.drl"; }
+std::string non_plated_drill_name(const LayerStore& store) {
+  const std::string board = board_set_name(store);
+  // "-panel" keeps it apart from the board's own non-plated file ("<board>-NPTH.drl"), which lies beside the
+  // board's other files even when it was not given, and whose panel file would have the same name. A number
+  // follows when an input still has that name, or would be written under it.
+  for (int n = 1;; ++n) {
+    std::string name = board + "-panel" + (n > 1 ? std::to_string(n) : std::string()) + "-NPTH.drl";
+    bool taken = false;
+    for (size_t i = 0; const LayerFile* file = store.at(i); ++i) {
+      std::string_view input = file->name;
+      size_t slash = input.find_last_of("\\/");
+      if (slash != std::string_view::npos) input.remove_prefix(slash + 1);
+      if (equals_ignore_case(input, name) || equals_ignore_case(input, output_name_of(name))) taken = true;
+    }
+    if (!taken) return name;
+  }
+}
 
 bool check_output_names(const LayerStore& store, const std::string& job_path, const std::string& extra_output) {
   std::vector<std::string> outputs;

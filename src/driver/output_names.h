@@ -20,7 +20,9 @@ std::string output_name_of(std::string_view input_path);
 std::string board_set_name(const LayerStore& store);
 
 /// The name of the non-plated drill file the panel adds for a board set that has none: the board's name
-/// followed by "-NPTH.drl".
+/// followed by "-panel-NPTH.drl" (its panel file "panel_<board>-panel-NPTH.drl"), so that it never takes the
+/// name of the board's own non-plated file, "-panel2-NPTH.drl", "-panel3-NPTH.drl", ... when an input of
+/// `store` is named so or would be written under that name.
 std::string non_plated_drill_name(const LayerStore& store);
 
 /// Refuses a run whose outputs (the panel job file `job_path` among them, when not empty) would overwrite

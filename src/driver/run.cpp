@@ -8,6 +8,7 @@
 
 #include "driver/arguments.h"
 #include "driver/command_line.h"
+#include "driver/drill_inputs.h"
 #include "driver/layer_table.h"
 #include "driver/options.h"
 #include "driver/output_names.h"
@@ -55,6 +56,7 @@ struct RunState {
   LayerCounts counts{};
   std::unique_ptr<StrokeFont> font;
   PanelJob job;
+  std::vector<std::string> job_paths;      // the job files among the inputs, as given
   std::string vcut_name;                   // the V-cut output, when there are cut lines
   std::vector<PlacementInput> placements;  // not layers: written once per panel, in their own format
   std::vector<InputRow> inputs;            // every input file in the order met, for the layer table
@@ -84,8 +86,9 @@ const LayerOverride* override_for(const PanelSettings& settings, std::string_vie
   return nullptr;
 }
 
-// A function set by hand overrides every rule, the file's own attribute included.
-void apply_layer_overrides(LayerStore& store, const PanelSettings& settings) {
+// A function set by hand overrides every rule, the file's own attribute included. `warn_unused` names the
+// options that name no input.
+void apply_layer_overrides(LayerStore& store, const PanelSettings& settings, bool warn_unused) {
   for (const LayerOverride& layer : settings.layer_overrides) {
     bool found = false;
     for (size_t i = 0; LayerFile* file = store.at(i); ++i) {
@@ -94,7 +97,7 @@ void apply_layer_overrides(LayerStore& store, const PanelSettings& settings) {
       file->function_source = FunctionSource::Option;
       found = true;
     }
-    if (!found) report(Warning, "No input file '%s' for option '-layer'.", layer.file.c_str());
+    if (!found && warn_unused) report(Warning, "No input file '%s' for option '-layer'.", layer.file.c_str());
   }
 }
 
@@ -127,6 +130,7 @@ bool load_input(const std::string& arg, const PanelSettings& settings, RunState&
       run.inputs.push_back({nullptr, arg, "job file", "content"});
       if (!jobfile_load(store, arg)) return false;
       jobfile_prepare_output(run.job, arg);
+      run.job_paths.push_back(arg);
       return true;
     case JobFileCheck::NotJobFile: break;
   }
@@ -160,7 +164,14 @@ std::optional<int> load_pass(const std::vector<std::string>& files, RunState& ru
     report_processing_aborted();
     return 1;
   }
-  apply_layer_overrides(run.layers, run.settings);
+  apply_layer_overrides(run.layers, run.settings, false);
+  if (!settle_drill_inputs(run.layers, run.job_paths)) {
+    report_processing_aborted();
+    return 1;
+  }
+  // Drill files taken from beside a job file are set by hand as the files named are.
+  apply_layer_overrides(run.layers, run.settings, true);
+  add_new_layer_rows(run.layers, seen, run.inputs);
   settle_numbered_copper(run.layers);
   report_layer_table(run.inputs);
   return std::nullopt;
