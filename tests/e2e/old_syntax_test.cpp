@@ -125,7 +125,7 @@ TEST(OldSyntax, DrillFilesAreReadAsTheirToolsMeantThem) {
                                                                       << describe(in_both_copies(c.holes)) << "\n"
                                                                       << panel;
     // The panel's own holes go into the added non-plated file, whatever the drill file held.
-    EXPECT_TRUE(dir.exists("panel_board-NPTH.drl")) << r.out;
+    EXPECT_TRUE(dir.exists("panel_board-panel-NPTH.drl")) << r.out;
   }
 }
 
