@@ -9,6 +9,7 @@
 #include "panel/board_edge_flags.h"
 #include "gerber/gerber_file.h"
 #include "gerber/layer_copy.h"
+#include "gerber/outline_reader.h"
 #include "gerber/profile.h"
 #include "gerber/profile_frame.h"
 #include "gerber/tab_crossings.h"
@@ -21,7 +22,7 @@ using namespace kestrow;
 namespace {
 
 /// One tab per axis through the middle of the envelope, set up as the analysis pass does it.
-TabTable centre_tabs(const BoardEnvelope& e, Unit unit, int decimals) {
+TabTable centre_tabs(const Rect& e, Unit unit, int decimals) {
   TabTable tabs{};
   const double mid_x = file_coord_to_mm((static_cast<long>(e.xmin) + e.xmax) / 2, unit, decimals);
   const double mid_y = file_coord_to_mm((static_cast<long>(e.ymin) + e.ymax) / 2, unit, decimals);
@@ -41,12 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ReportCapture capture(messages);
   LayerStore store;
   LayerFile* profile = store.create("fuzz.gm1", FileType::Gerber);
-  BoardEnvelope envelope{};
   if (read_gerber_statements(*profile, std::string(reinterpret_cast<const char*>(data), size)) &&
       gerber_decimals(*profile) != 0) {
     snap_profile(*profile, 0.001);
     merge_profile_segments(*profile);
-    if (trace_envelope(*profile, envelope)) {
+    const Outline whole = read_outline(*profile);
+    const Rect& envelope = whole.envelope;
+    if (whole.traced) {
       const Unit unit = gerber_unit(*profile);
       const int decimals = gerber_decimals(*profile);
       PanelLayout layout;

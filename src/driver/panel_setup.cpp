@@ -10,9 +10,9 @@
 #include "excellon/drill_start.h"
 #include "excellon/drill_tools.h"
 #include "excellon/excellon_file.h"
-#include "gerber/board_envelope.h"
 #include "gerber/flash_points.h"
 #include "gerber/gerber_file.h"
+#include "gerber/outline_reader.h"
 #include "gerber/profile.h"
 #include "gerber/rail_label.h"
 #include "gerber/tab_crossings.h"
@@ -182,11 +182,12 @@ void analyse_profile(LayerFile& profile, PanelSettings& s, PanelGeometry& g) {
   if (merge_profile_segments(profile)) {
     report(Warning, "Overlapping or collinear line segments in the profile, file '%s'.", profile.name.c_str());
   }
-  BoardEnvelope envelope{};
-  size_t outside = 0;
-  if (!trace_envelope(profile, envelope, &outside)) {
+  const Outline outline = read_outline(profile);
+  if (!outline.traced) {
     report(Fatal, "Failed to parse the outline of the profile, file '%s'.", profile.name.c_str());
   }
+  const Rect& envelope = outline.envelope;
+  const size_t outside = outline.outside_strokes;
   if (outside > 0) {
     report(Warning,
            "%zu open stroke(s) outside the closed board outline, left out of the board size (they are still "

@@ -2,11 +2,11 @@
 
 #include <vector>
 
-#include "gerber/board_envelope.h"
-#include "layers/report.h"
+#include "geometry/outline.h"
 #include "gerber/copper_clearance.h"
 #include "gerber/gerber_file.h"
-#include "gerber/profile.h"
+#include "gerber/outline_reader.h"
+#include "layers/report.h"
 #include "layers/layer_kind.h"
 #include "layers/layer_store.h"
 #include "layers/units.h"
@@ -45,9 +45,9 @@ void check_copper(const LayerStore& store, const std::vector<AxisLine>& edges) {
 
 /// How much of the envelope edge at `at` (x for a vertical edge) the profile's straight draws cover, in
 /// file units.
-long straight_length(const std::vector<ProfileSegment>& segments, bool vertical, int32_t at) {
+long straight_length(const std::vector<Segment>& segments, bool vertical, int32_t at) {
   long length = 0;
-  for (const ProfileSegment& s : segments) {
+  for (const Segment& s : segments) {
     if (vertical && s.x1 == at && s.x2 == at) length += static_cast<long>(s.y2) - s.y1;
     if (!vertical && s.y1 == at && s.y2 == at) length += static_cast<long>(s.x2) - s.x1;
   }
@@ -57,9 +57,10 @@ long straight_length(const std::vector<ProfileSegment>& segments, bool vertical,
 void check_outline(const LayerStore& store, const PanelSettings& s) {
   for (size_t i = 0; LayerFile* file = store.at(i); ++i) {
     if (file->type != FileType::Gerber || layer_kind_of(file->file_function) != LayerKind::Profile) continue;
-    BoardEnvelope e{};
-    if (!trace_envelope(*file, e)) return;
-    const std::vector<ProfileSegment> segments = collect_segments(*file);
+    const Outline outline = read_outline(*file);
+    if (!outline.traced) return;
+    const Rect& e = outline.envelope;
+    const std::vector<Segment>& segments = outline.segments;
     const Unit unit = gerber_unit(*file);
     const int decimals = gerber_decimals_quiet(*file);
     auto mm = [&](long v) { return file_coord_to_mm(v, unit, decimals); };

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "gerber/board_envelope.h"
+#include "geometry/outline.h"
 #include "gerber/gerber_file.h"
-#include "gerber/profile.h"
+#include "gerber/outline_reader.h"
 #include "gerber/statement_writer.h"
 #include "gerber/tab_gap.h"
 #include "layers/report.h"
@@ -30,7 +30,7 @@ struct Frame {
   int64_t px, py;      // board pitch
   int64_t l, b, r, t;  // the rails' inner edges
   int64_t c;           // corner radius of a full frame
-  BoardEnvelope envelope;
+  Rect envelope;
   int columns, rows;
   Unit unit;
   int decimals;
@@ -164,11 +164,14 @@ void write_profile_frame(OutputFile& out, const LayerFile& profile, const PanelL
   f.ry = mm_to_file_coord(layout.rail_y, f.unit, f.decimals);
   if (f.rx <= 0 && f.ry <= 0) return;
   // The grid was checked before the output pass; without a board there is no frame to draw around it.
-  if (columns < 1 || rows < 1 || !trace_envelope(profile, f.envelope)) return;
+  if (columns < 1 || rows < 1) return;
+  const Outline outline = read_outline(profile);
+  if (!outline.traced) return;
+  f.envelope = outline.envelope;
 
   const int64_t sx = mm_to_file_coord(layout.spacing_x, f.unit, f.decimals);
   const int64_t sy = mm_to_file_coord(layout.spacing_y, f.unit, f.decimals);
-  const BoardEnvelope& e = f.envelope;
+  const Rect& e = f.envelope;
   f.columns = columns;
   f.rows = rows;
   f.px = int64_t{e.xmax} - e.xmin + sx;

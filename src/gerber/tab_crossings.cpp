@@ -6,11 +6,11 @@
 #include <limits>
 #include <optional>
 
-#include "gerber/board_envelope.h"
-#include "layers/report.h"
-#include "gerber/arc_crossings.h"
+#include "geometry/crossings.h"
 #include "gerber/gerber_file.h"
+#include "gerber/outline_reader.h"
 #include "gerber/tab_gap.h"
+#include "layers/report.h"
 #include "layers/units.h"
 
 namespace kestrow {
@@ -22,9 +22,6 @@ int32_t clamp_to_int32(int64_t value) {
       std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
-bool is_horizontal(const ProfileSegment& s) { return s.y1 == s.y2; }
-bool is_vertical(const ProfileSegment& s) { return s.x1 == s.x2; }
-
 // The tab as the options place it, before any edge is found for it.
 LayoutTab as_placed(const TabSpec& placed) {
   LayoutTab tab;
@@ -35,13 +32,15 @@ LayoutTab as_placed(const TabSpec& placed) {
   return tab;
 }
 
-bool crosses_two_edges(const SpanningEdges& edges) { return edges.lowest >= 0 && edges.lowest != edges.highest; }
+SpanningEdges spanning_edges(const std::vector<Segment>& segments, const LayoutTab& tab, Unit unit, int decimals) {
+  return find_spanning_edges(segments, crossing_gap(tab, tab_gap(tab, unit, decimals)));
+}
 
 // The position nearest to the tab's own where its gap crosses two distinct straight edges, or none. Whether
 // it does changes only where the gap's ends pass a straight edge's ends, so those positions, and the same one
 // file unit further in (rounding the gap's ends may lose the edge by a unit), are all that need trying.
-std::optional<double> nearest_fitting_position(const std::vector<ProfileSegment>& segments, const LayoutTab& tab,
-                                               Unit unit, int decimals) {
+std::optional<double> nearest_fitting_position(const std::vector<Segment>& segments, const LayoutTab& tab, Unit unit,
+                                               int decimals) {
   constexpr size_t kMostSegments = 4000;  // the search tries every end against every edge
   if (segments.size() > kMostSegments) return std::nullopt;
   const bool horizontal = tab.axis == 'x';
@@ -51,7 +50,7 @@ std::optional<double> nearest_fitting_position(const std::vector<ProfileSegment>
   auto consider = [&](double position) {
     LayoutTab moved = tab;
     moved.position = position;
-    if (!crosses_two_edges(find_spanning_edges(segments, moved, unit, decimals))) return;
+    if (!spanning_edges(segments, moved, unit, decimals).two()) return;
     const double distance = std::fabs(position - tab.position);
     const double best_distance = best ? std::fabs(*best - tab.position) : 0.0;
     // Of two equally near, the lower one, whatever order the outline is drawn in.
@@ -59,8 +58,8 @@ std::optional<double> nearest_fitting_position(const std::vector<ProfileSegment>
       best = position;
     }
   };
-  for (const ProfileSegment& seg : segments) {
-    if (horizontal ? !is_horizontal(seg) : !is_vertical(seg)) continue;
+  for (const Segment& seg : segments) {
+    if (horizontal ? !seg.horizontal() : !seg.vertical()) continue;
     for (int32_t end : {horizontal ? seg.x1 : seg.y1, horizontal ? seg.x2 : seg.y2}) {
       const double e = file_coord_to_mm(end, unit, decimals);
       for (double inside : {0.0, unit_mm}) {
@@ -76,43 +75,44 @@ std::optional<double> nearest_fitting_position(const std::vector<ProfileSegment>
 /// distinct straight edges and no arcs on both sides. A tab the program placed itself (the middle of the
 /// edge) that does not fit there first moves to the nearest position where it does: the user did not ask
 /// for that spot.
-bool settle_tab(LayoutTab& tab, bool by_default, const std::vector<ProfileSegment>& segments,
-                const std::vector<ProfileArc>& arcs, const BoardEnvelope& envelope, int64_t spacing_x,
-                int64_t spacing_y, PointMM board_origin, Unit unit, int decimals) {
+bool settle_tab(LayoutTab& tab, bool by_default, const Outline& outline, int64_t spacing_x, int64_t spacing_y,
+                PointMM board_origin, Unit unit, int decimals) {
+  const std::vector<Segment>& segments = outline.segments;
+  const Rect& envelope = outline.envelope;
   const bool horizontal = tab.axis == 'x';
-  SpanningEdges edges = find_spanning_edges(segments, tab, unit, decimals);
+  SpanningEdges edges = spanning_edges(segments, tab, unit, decimals);
   // A round edge takes the tab only where no straight stretch does: straight edges are cut as they always
   // were, so the outlines that had tabs keep them where they were.
-  const bool straight_nearby =
-      crosses_two_edges(edges) || (by_default && nearest_fitting_position(segments, tab, unit, decimals));
+  const bool straight_nearby = edges.two() || (by_default && nearest_fitting_position(segments, tab, unit, decimals));
   if (!straight_nearby) {
-    const ArcTabCrossings on_arcs = find_arc_crossings(arcs, tab, unit, decimals);
+    const Gap gap = crossing_gap(tab, tab_gap(tab, unit, decimals));
+    const ArcCrossings on_arcs = find_arc_crossings(outline.arcs, gap);
     if (on_arcs.found) {
       // The edge is taken where the chord between the two crossings lies: the mouse-bites stand there.
       auto chord = [&](const ArcGapSide& side) {
-        return static_cast<int32_t>((int64_t{across(tab, side.at_lo.point)} + across(tab, side.at_hi.point)) / 2);
+        return static_cast<int32_t>((int64_t{across(gap, side.at_lo.point)} + across(gap, side.at_hi.point)) / 2);
       };
       set_bridges(tab, chord(on_arcs.lower), chord(on_arcs.upper), envelope, spacing_x, spacing_y);
       return true;
     }
   }
-  if (!crosses_two_edges(edges) && by_default) {
+  if (!edges.two() && by_default) {
     if (std::optional<double> moved = nearest_fitting_position(segments, tab, unit, decimals)) {
       tab.position = *moved;
       report(Info, "Default %s tab moved to %.2f mm, the nearest straight stretch of the edge that takes it.",
              horizontal ? "horizontal" : "vertical", tab.position - (horizontal ? board_origin.x : board_origin.y));
-      edges = find_spanning_edges(segments, tab, unit, decimals);
+      edges = spanning_edges(segments, tab, unit, decimals);
     }
   }
-  if (!crosses_two_edges(edges)) {
+  if (!edges.two()) {
     const char* where =
         edges.lowest < 0 ? (horizontal ? "an edge (top & bottom)" : "an edge (left & right)") : "a unique edge";
     report(Error, "%s tab at %.2f mm does not fall on %s.", horizontal ? "Horizontal" : "Vertical", tab.position,
            where);
     return false;
   }
-  const ProfileSegment& lowest = segments[static_cast<size_t>(edges.lowest)];
-  const ProfileSegment& highest = segments[static_cast<size_t>(edges.highest)];
+  const Segment& lowest = segments[static_cast<size_t>(edges.lowest)];
+  const Segment& highest = segments[static_cast<size_t>(edges.highest)];
   set_bridges(tab, horizontal ? lowest.y1 : lowest.x1, horizontal ? highest.y1 : highest.x1, envelope, spacing_x,
               spacing_y);
   return true;
@@ -120,8 +120,8 @@ bool settle_tab(LayoutTab& tab, bool by_default, const std::vector<ProfileSegmen
 
 }  // namespace
 
-void set_bridges(LayoutTab& tab, int32_t lower_edge, int32_t upper_edge, const BoardEnvelope& envelope,
-                 int64_t spacing_x, int64_t spacing_y) {
+void set_bridges(LayoutTab& tab, int32_t lower_edge, int32_t upper_edge, const Rect& envelope, int64_t spacing_x,
+                 int64_t spacing_y) {
   const bool horizontal = tab.axis == 'x';
   tab.lower_edge = lower_edge;
   tab.upper_edge = upper_edge;
@@ -136,49 +136,18 @@ void set_bridges(LayoutTab& tab, int32_t lower_edge, int32_t upper_edge, const B
   tab.upper_bridge_to_board = clamp_to_int32(d_low + d_up + s);
 }
 
-SpanningEdges find_spanning_edges(const std::vector<ProfileSegment>& segments, const LayoutTab& tab, Unit unit,
-                                  int decimals) {
-  const TabGap gap = tab_gap(tab, unit, decimals);
-  SpanningEdges found;
-  int32_t low = 0;
-  int32_t high = 0;
-  for (size_t i = 0; i < segments.size(); ++i) {
-    const ProfileSegment& s = segments[i];
-    int32_t across;
-    if (tab.axis == 'x') {
-      if (!is_horizontal(s) || s.x1 > gap.lo || s.x2 < gap.hi) continue;
-      across = s.y1;
-    } else {
-      if (!is_vertical(s) || s.y1 > gap.lo || s.y2 < gap.hi) continue;
-      across = s.x1;
-    }
-    if (found.lowest < 0 || across < low) {
-      found.lowest = static_cast<int>(i);
-      low = across;
-    }
-    if (found.highest < 0 || across > high) {
-      found.highest = static_cast<int>(i);
-      high = across;
-    }
-  }
-  return found;
-}
-
 std::vector<LayoutTab> settle_tab_crossings(const LayerFile& profile, const TabTable& tabs, double spacing_x,
                                             double spacing_y, PointMM board_origin) {
   std::vector<LayoutTab> settled;
   const Unit unit = gerber_unit(profile);
   const int decimals = gerber_decimals(profile);
-  BoardEnvelope envelope{};
-  const bool traced = trace_envelope(profile, envelope);
-  const std::vector<ProfileSegment> segments = traced ? collect_segments(profile) : std::vector<ProfileSegment>{};
-  const std::vector<ProfileArc> arcs = traced ? collect_arcs(profile) : std::vector<ProfileArc>{};
+  const Outline outline = read_outline(profile);
   const int64_t sx = mm_to_file_coord(spacing_x, unit, decimals);
   const int64_t sy = mm_to_file_coord(spacing_y, unit, decimals);
   for (const TabSpec& wanted : tabs) {
     LayoutTab tab = as_placed(wanted);
     if (tab.axis == 'x' || tab.axis == 'y') {
-      if (!settle_tab(tab, wanted.by_default, segments, arcs, envelope, sx, sy, board_origin, unit, decimals)) continue;
+      if (!settle_tab(tab, wanted.by_default, outline, sx, sy, board_origin, unit, decimals)) continue;
     }
     // Where the tab meets the edges, measured from the board's origin: the mouse-bite rows stand there.
     const double origin = tab.axis == 'x' ? board_origin.y : board_origin.x;

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "gerber/board_envelope.h"
-#include "gerber/profile.h"
+#include "geometry/outline.h"
+#include "geometry/rect.h"
 #include "layers/layer_store.h"
 #include "layers/units.h"
 #include "panel/panel_layout.h"
@@ -12,22 +12,10 @@
 
 namespace kestrow {
 
-/// The lowest and highest straight edges that span a tab's whole gap (indices into the segment list, -1
-/// when there is none).
-struct SpanningEdges {
-  int lowest = -1;
-  int highest = -1;
-};
-
-/// For an 'x' tab the horizontal segments covering its gap in X, for a 'y' tab the vertical ones covering it
-/// in Y; among equal heights the first in list order wins. The gap is taken in the profile's units.
-SpanningEdges find_spanning_edges(const std::vector<ProfileSegment>& segments, const LayoutTab& tab, Unit unit,
-                                  int decimals);
-
 /// Records where a tab meets its lower and upper edges (file units) and how far its bridges reach from
 /// there: to the facing edge of a neighbour one spacing away, or to a rail's inner edge.
-void set_bridges(LayoutTab& tab, int32_t lower_edge, int32_t upper_edge, const BoardEnvelope& envelope,
-                 int64_t spacing_x, int64_t spacing_y);
+void set_bridges(LayoutTab& tab, int32_t lower_edge, int32_t upper_edge, const Rect& envelope, int64_t spacing_x,
+                 int64_t spacing_y);
 
 /// Settles the set-up tabs against the profile (already snapped and merged): each tab records the two
 /// distinct straight edges it crosses and its bridge lengths towards a neighbour and towards a rail. A

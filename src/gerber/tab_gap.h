@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "geometry/crossings.h"
 #include "layers/units.h"
 #include "panel/panel_layout.h"
 
@@ -17,5 +18,8 @@ struct TabGap {
 
 /// The gap of `tab` in the file units of a layer with the given unit and decimals.
 TabGap tab_gap(const LayoutTab& tab, Unit unit, int decimals);
+
+/// The same gap as the outline's crossing searches take it: through horizontal edges for an 'x' tab.
+inline Gap crossing_gap(const LayoutTab& tab, const TabGap& gap) { return Gap{tab.axis == 'x', gap.lo, gap.hi}; }
 
 }  // namespace kestrow

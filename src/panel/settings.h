@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/point.h"
 #include "panel/tabs.h"
 
 namespace kestrow {
@@ -74,12 +75,6 @@ struct PanelSettings {
   std::string designator_pattern = "{ref}_{n}";
   std::string preview;         // the picture's file name in the working directory; empty: no picture
   bool preview_paste = false;  // the picture shows the solder paste too
-};
-
-/// An x, y pair in millimetres.
-struct PointMM {
-  double x = 0.0;
-  double y = 0.0;
 };
 
 /// The board and panel geometry, in the board's own coordinate system.
