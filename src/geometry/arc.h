@@ -16,7 +16,7 @@ struct Arc {
   int64_t cx = 0, cy = 0;  // centre
   double radius = 0.0;     // from the centre to the start
   bool clockwise = false;
-  bool full = false;            // ends where it starts, in multi-quadrant mode: the whole circle
+  bool full = false;  // ends where it starts, in multi-quadrant mode: the whole circle
 };
 
 /// The arc from `start` to `end` whose centre lies at offset (i, j) from its start. `multi_quadrant` tells

@@ -15,8 +15,8 @@ namespace kestrow {
 /// One straight axis-parallel edge, its ends ordered (x1 <= x2, y1 <= y2).
 struct Segment {
   int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-  int32_t aperture = 0;   // the tool that draws it
-  size_t statement = 0;   // index of its statement in the layer's lines
+  int32_t aperture = 0;  // the tool that draws it
+  size_t statement = 0;  // index of its statement in the layer's lines
 
   bool horizontal() const { return y1 == y2; }
   bool vertical() const { return x1 == x2; }

@@ -9,31 +9,24 @@
 #include "geometry/outline.h"
 #include "gerber/drawing_state.h"
 #include "gerber/gerber_file.h"
-#include "gerber/outline_reader.h"
 #include "gerber/profile.h"
-#include "gerber/tab_gap.h"
 #include "layers/number_format.h"
 #include "layers/statement_reader.h"
 #include "layers/units.h"
+#include "panel/tab_gap.h"
 
 namespace kestrow {
 
 namespace {
 
-SpanningEdges spanning_edges(const std::vector<Segment>& segments, const LayoutTab& tab, Unit unit, int decimals) {
-  return find_spanning_edges(segments, crossing_gap(tab, tab_gap(tab, unit, decimals)));
-}
-
-/// The edges to be cut, in list order: the same two straight edges each tab's crossings were settled on, at
-/// most two per tab, so looking a draw up among them stays cheap however many straight draws the outline has.
-std::vector<Segment> cut_edges_of(const std::vector<Segment>& segments, const std::vector<LayoutTab>& tabs, Unit unit,
-                                  int decimals) {
+/// The edges to be cut, in list order: the two straight edges recorded for each tab, so looking a draw up
+/// among them stays cheap however many straight draws the outline has.
+std::vector<Segment> cut_edges_of(const std::vector<Segment>& segments, const std::vector<const LayoutTab*>& tabs) {
   std::vector<bool> marked(segments.size(), false);
-  for (const LayoutTab& tab : tabs) {
-    const SpanningEdges edges = spanning_edges(segments, tab, unit, decimals);
-    if (!edges.two()) continue;
-    marked[static_cast<size_t>(edges.lowest)] = true;
-    marked[static_cast<size_t>(edges.highest)] = true;
+  for (const LayoutTab* tab : tabs) {
+    for (int edge : {tab->cut.lower_edge, tab->cut.upper_edge}) {
+      if (edge >= 0 && static_cast<size_t>(edge) < segments.size()) marked[static_cast<size_t>(edge)] = true;
+    }
   }
   std::vector<Segment> cut;
   for (size_t i = 0; i < segments.size(); ++i) {
@@ -192,10 +185,9 @@ void append_bridge_on_vertical(OutlineBuilder& out, const TabGap& g, const Bridg
 
 /// What the pieces of the cut edges need to know about the board and the drawing in force.
 struct PieceContext {
-  const std::vector<LayoutTab>& tabs;
+  const std::vector<const LayoutTab*>& tabs;
   BoardEdgeFlags flags;
-  Unit unit;
-  int decimals;
+  Grid grid;
   int32_t aperture;             // the aperture in force where the next piece is appended
   Interpolation interpolation;  // the interpolation mode in force there
 };
@@ -238,12 +230,13 @@ void append_cut_edge(OutlineBuilder& out, PieceContext& context, const Segment& 
 
   prepare_straight_pieces(out, context, s.aperture);
   int64_t cur = first;
-  for (const LayoutTab& tab : context.tabs) {
+  for (const LayoutTab* each : context.tabs) {
+    const LayoutTab& tab = *each;
     if (tab.axis != axis) continue;
     const bool on_low = tab.lower_edge == e;
     const bool on_up = tab.upper_edge == e;
     if (!((on_low && (context.flags & gap_low)) || (on_up && (context.flags & gap_up)))) continue;
-    const TabGap gap = tab_gap(tab, context.unit, context.decimals);
+    const TabGap gap = tab_gap(tab, context.grid);
     // Another piece of the same line (beside a notch, say) lies outside this gap; cutting it here would
     // draw across the notch.
     if (gap.lo < first || gap.hi > last) continue;
@@ -259,29 +252,6 @@ void append_cut_edge(OutlineBuilder& out, PieceContext& context, const Segment& 
     cur = gap.hi;
   }
   piece(cur, last);
-}
-
-/// A tab cut into the outline's arcs, with where its gap's lines cross them.
-struct ArcTab {
-  const LayoutTab* tab;
-  ArcCrossings crossings;
-};
-
-/// Sorts the settled tabs the way they were settled: those that cross two straight edges are cut there,
-/// the others that cross arcs on both sides are cut into the arcs.
-void split_tabs(const Outline& outline, const std::vector<LayoutTab>& tabs, Unit unit, int decimals,
-                std::vector<LayoutTab>& straight, std::vector<ArcTab>& round) {
-  for (const LayoutTab& tab : tabs) {
-    const SpanningEdges edges = spanning_edges(outline.segments, tab, unit, decimals);
-    if (!edges.two()) {
-      ArcCrossings crossings = find_arc_crossings(outline.arcs, crossing_gap(tab, tab_gap(tab, unit, decimals)));
-      if (crossings.found) {
-        round.push_back(ArcTab{&tab, std::move(crossings)});
-        continue;
-      }
-    }
-    straight.push_back(tab);
-  }
 }
 
 /// The sides of a tab this board cuts (GAP_ bits) and bridges (BRIDGE_ bits), lower side first.
@@ -303,10 +273,9 @@ SideFlags side_flags(char axis, BoardEdgeFlags flags) {
 /// One side of a bridge from a round edge, along the gap's line at `at_lo` (else at its end). The tab's
 /// lengths run from the chords; each side starts where its own line meets the arcs, and between two boards
 /// ends where the same line meets the neighbour's.
-Bridge arc_bridge_side(const ArcTab& arc_tab, bool upper, bool at_lo, BoardEdgeFlags flags) {
-  const LayoutTab& tab = *arc_tab.tab;
+Bridge arc_bridge_side(const LayoutTab& tab, bool upper, bool at_lo, BoardEdgeFlags flags) {
   const SideFlags sides = side_flags(tab.axis, flags);
-  const ArcCrossings& c = arc_tab.crossings;
+  const ArcCrossings& c = tab.cut.arcs;
   const Gap gap{tab.axis == 'x', 0, 0};
   const int64_t low = across(gap, (at_lo ? c.lower.at_lo : c.lower.at_hi).point);
   const int64_t high = across(gap, (at_lo ? c.upper.at_lo : c.upper.at_hi).point);
@@ -360,28 +329,28 @@ void append_arc_pieces(OutlineBuilder& out, PieceContext& context, const Outline
 /// Cuts the arc tabs into the arcs: the arcs that lose a stretch are redrawn in pieces, then the bridges
 /// this board is responsible for are drawn from where the gap's lines meet the arcs.
 void append_arc_tabs(OutlineBuilder& out, PieceContext& context, const std::vector<OutlineArc>& arcs,
-                     const std::vector<ArcTab>& round) {
+                     const std::vector<const LayoutTab*>& round) {
   std::vector<std::vector<ArcCut>> cuts(arcs.size());
-  for (const ArcTab& arc_tab : round) {
-    const SideFlags sides = side_flags(arc_tab.tab->axis, context.flags);
+  for (const LayoutTab* tab : round) {
+    const SideFlags sides = side_flags(tab->axis, context.flags);
     for (int side = 0; side < 2; ++side) {
       if (!sides.gap[side]) continue;
-      const ArcGapSide& gap = side == 0 ? arc_tab.crossings.lower : arc_tab.crossings.upper;
+      const ArcGapSide& gap = side == 0 ? tab->cut.arcs.lower : tab->cut.arcs.upper;
       for (const auto& cut : gap.cuts) cuts[static_cast<size_t>(cut.arc)].push_back(cut);
     }
   }
   for (size_t k = 0; k < arcs.size(); ++k) {
     if (!cuts[k].empty()) append_arc_pieces(out, context, arcs[k], cuts[k]);
   }
-  for (const ArcTab& arc_tab : round) {
-    const LayoutTab& tab = *arc_tab.tab;
+  for (const LayoutTab* each : round) {
+    const LayoutTab& tab = *each;
     const SideFlags sides = side_flags(tab.axis, context.flags);
-    const TabGap gap = tab_gap(tab, context.unit, context.decimals);
+    const TabGap gap = tab_gap(tab, context.grid);
     for (int side = 0; side < 2; ++side) {
       if (!sides.gap[side] || !sides.bridge[side]) continue;
       const bool upper = side == 1;
-      const Bridge lo_side = arc_bridge_side(arc_tab, upper, true, context.flags);
-      const Bridge hi_side = arc_bridge_side(arc_tab, upper, false, context.flags);
+      const Bridge lo_side = arc_bridge_side(tab, upper, true, context.flags);
+      const Bridge hi_side = arc_bridge_side(tab, upper, false, context.flags);
       if (tab.axis == 'x') {
         if (!upper) out.move(gap.lo, lo_side.edge);
         append_bridge_on_horizontal(out, gap, lo_side, hi_side);
@@ -403,33 +372,31 @@ size_t first_body_statement(const LayerLines& lines) {
 
 }  // namespace
 
-LayerFile build_tabbed_outline(const LayerFile& profile, const std::vector<LayoutTab>& tabs, BoardEdgeFlags flags,
-                               BoardEdgeFlags scored) {
+LayerFile build_tabbed_outline(const LayerFile& profile, const Outline& whole, const Grid& grid,
+                               const std::vector<LayoutTab>& tabs, BoardEdgeFlags flags, BoardEdgeFlags scored) {
   LayerFile outline;
   outline.name = profile.name;
   outline.type = profile.type;
   outline.file_function = profile.file_function;
   outline.header_count = profile.header_count;
-  const Outline whole = read_outline(profile);
   const Rect& envelope = whole.envelope;
   if (whole.segments.empty() && whole.arcs.empty()) {
     outline.lines = profile.lines;
     return outline;
   }
 
-  const Unit unit = gerber_unit(profile);
-  const int decimals = gerber_decimals(profile);
-  std::vector<LayoutTab> straight_tabs;
-  std::vector<ArcTab> arc_tabs;
-  split_tabs(whole, tabs, unit, decimals, straight_tabs, arc_tabs);
-  const std::vector<Segment> cut = cut_edges_of(whole.segments, straight_tabs, unit, decimals);
+  // Each tab is cut as it was settled: into two straight edges, or into the arcs.
+  std::vector<const LayoutTab*> straight_tabs;
+  std::vector<const LayoutTab*> arc_tabs;
+  for (const LayoutTab& tab : tabs) (tab.cut.on_arcs ? arc_tabs : straight_tabs).push_back(&tab);
+  const std::vector<Segment> cut = cut_edges_of(whole.segments, straight_tabs);
   // The arc statements a gap on this board cuts into: drawn again in pieces at the end.
   std::set<size_t> cut_arcs;
-  for (const ArcTab& arc_tab : arc_tabs) {
-    const SideFlags sides = side_flags(arc_tab.tab->axis, flags);
+  for (const LayoutTab* tab : arc_tabs) {
+    const SideFlags sides = side_flags(tab->axis, flags);
     for (int side = 0; side < 2; ++side) {
       if (!sides.gap[side]) continue;
-      for (const auto& c : (side == 0 ? arc_tab.crossings.lower : arc_tab.crossings.upper).cuts) {
+      for (const ArcCut& c : (side == 0 ? tab->cut.arcs.lower : tab->cut.arcs.upper).cuts) {
         cut_arcs.insert(whole.arcs[static_cast<size_t>(c.arc)].statement);
       }
     }
@@ -474,7 +441,7 @@ LayerFile build_tabbed_outline(const LayerFile& profile, const std::vector<Layou
     if (coordinates) state.point = next;
   }
 
-  PieceContext context{straight_tabs, flags, unit, decimals, state.aperture, state.interpolation};
+  PieceContext context{straight_tabs, flags, grid, state.aperture, state.interpolation};
   for (const Segment& s : cut) append_cut_edge(out, context, s);
   if (!arc_tabs.empty()) append_arc_tabs(out, context, whole.arcs, arc_tabs);
   out.fixed("M02*");
