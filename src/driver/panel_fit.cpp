@@ -5,8 +5,8 @@
 #include <string>
 
 #include "driver/panel_setup.h"
-#include "gerber/board_envelope.h"
 #include "gerber/gerber_file.h"
+#include "gerber/outline_reader.h"
 #include "gerber/profile.h"
 #include "layers/layer_kind.h"
 #include "layers/report.h"
@@ -68,13 +68,15 @@ std::optional<PointMM> measure_board(const LayerStore& store, double tolerance) 
   probe.header_count = profile->header_count;
   probe.lines = profile->lines;
   std::string quiet;
-  BoardEnvelope envelope{};
+  Rect envelope{};
   {
     ReportCapture capture(quiet);
     snap_profile(probe, tolerance);
     straighten_profile(probe, tolerance);
     merge_profile_segments(probe);
-    if (!trace_envelope(probe, envelope)) return std::nullopt;
+    Outline outline = read_outline(probe);
+    if (!outline.traced) return std::nullopt;
+    envelope = outline.envelope;
   }
   Unit unit = gerber_unit(probe);
   int decimals = gerber_decimals_quiet(probe);

@@ -11,18 +11,18 @@
 #include "excellon/drill_tools.h"
 #include "excellon/drill_turn.h"
 #include "excellon/excellon_file.h"
-#include "gerber/board_envelope.h"
 #include "gerber/flash_points.h"
 #include "gerber/gerber_file.h"
 #include "gerber/gerber_turn.h"
+#include "gerber/outline_reader.h"
 #include "gerber/profile.h"
 #include "gerber/rail_label.h"
-#include "gerber/tab_crossings.h"
 #include "layers/layer_kind.h"
 #include "layers/layer_store.h"
 #include "layers/report.h"
 #include "layers/units.h"
 #include "panel/panel_sizes.h"
+#include "panel/tab_settling.h"
 
 namespace kestrow {
 
@@ -189,11 +189,20 @@ void analyse_profile(LayerFile& profile, PanelSettings& s, PanelGeometry& g) {
   if (merge_profile_segments(profile)) {
     report(Warning, "Overlapping or collinear line segments in the profile, file '%s'.", profile.name.c_str());
   }
-  BoardEnvelope envelope{};
-  size_t outside = 0;
-  if (!trace_envelope(profile, envelope, &outside)) {
+  // A second profile is an error of its own (told at the end of the analysis); the tabs are settled against
+  // the first.
+  const bool first = g.profile_name.empty();
+  Outline read = read_outline(profile);
+  if (first) {
+    g.outline = std::move(read);
+    g.profile_name = profile.name;
+  }
+  const Outline& outline = first ? g.outline : read;
+  if (!outline.traced) {
     report(Fatal, "Failed to parse the outline of the profile, file '%s'.", profile.name.c_str());
   }
+  const Rect& envelope = outline.envelope;
+  const size_t outside = outline.outside_strokes;
   if (outside > 0) {
     report(Warning,
            "%zu open stroke(s) outside the closed board outline, left out of the board size (they are still "
@@ -202,6 +211,7 @@ void analyse_profile(LayerFile& profile, PanelSettings& s, PanelGeometry& g) {
   }
   Unit unit = gerber_unit(profile);
   int decimals = gerber_decimals(profile);
+  if (first) g.profile_grid = Grid{unit, decimals};
   if (decimals == 0) {
     report(Fatal, "Missing %%FS...*%% command on profile, indeterminate PCB size, file '%s'.", profile.name.c_str());
   }
@@ -283,9 +293,11 @@ constexpr double kPlausibleSideMax = 600.0;
 // No Gerber file of the set says its unit: the historic default, inch, when the outline in inch gives a
 // board of a plausible size (the drill holes must land on the pads as well, checked once they are read).
 Unit inch_if_plausible(const LayerFile& profile, bool& assumed_inch) {
-  BoardEnvelope envelope{};
   int decimals = gerber_decimals_quiet(profile);
-  if (decimals == 0 || !trace_envelope(profile, envelope)) return Unit::None;
+  if (decimals == 0) return Unit::None;
+  Outline outline = read_outline(profile);
+  if (!outline.traced) return Unit::None;
+  const Rect& envelope = outline.envelope;
   double x = file_coord_to_mm(static_cast<long>(envelope.xmax) - envelope.xmin, Unit::Inch, decimals);
   double y = file_coord_to_mm(static_cast<long>(envelope.ymax) - envelope.ymin, Unit::Inch, decimals);
   if (std::min(x, y) < kPlausibleSideMin || std::max(x, y) > kPlausibleSideMax) return Unit::None;
@@ -556,12 +568,31 @@ const char* edge_name(Edge edge) {
 }
 }  // namespace
 
+void report_tab_changes(const std::vector<TabChange>& changes) {
+  for (const TabChange& change : changes) {
+    const bool horizontal = change.axis == 'x';
+    if (change.kind == TabChange::Kind::Moved) {
+      report(Info, "Default %s tab moved to %.2f mm, the nearest straight stretch of the edge that takes it.",
+             horizontal ? "horizontal" : "vertical", change.position);
+      continue;
+    }
+    const char* where = !change.no_edge ? "a unique edge"
+                        : horizontal    ? "an edge (top & bottom)"
+                                        : "an edge (left & right)";
+    report(Error, "%s tab at %.2f mm does not fall on %s.", horizontal ? "Horizontal" : "Vertical", change.position,
+           where);
+  }
+}
+
 bool settle_panel_layout(const LayerStore& store, const PanelSettings& s, const PanelGeometry& g, PanelLayout& layout,
                          const StrokeFont* font) {
   layout = lay_out_panel(s, g);
   for (size_t i = 0; const LayerFile* file = store.at(i); ++i) {
     if (file->type == FileType::Gerber && layer_kind_of(file->file_function) == LayerKind::Profile) {
-      layout.tabs = settle_tab_crossings(*file, s.tabs, s.spacing_x, s.spacing_y, g.board_origin);
+      TabSettling settled =
+          settle_tabs(layout.outline, layout.profile_grid, s.tabs, s.spacing_x, s.spacing_y, g.board_origin);
+      report_tab_changes(settled.changes);
+      layout.tabs = std::move(settled.tabs);
       break;
     }
   }

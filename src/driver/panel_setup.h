@@ -8,6 +8,7 @@
 #include "layers/layer_kind.h"
 #include "layers/layer_store.h"
 #include "panel/panel_layout.h"
+#include "panel/tab_settling.h"
 #include "panel/settings.h"
 
 namespace kestrow {
@@ -42,5 +43,9 @@ bool close_analysis(PanelSettings& settings, const PanelGeometry& geometry, cons
 /// a font). False, after an error naming the board edges, when an axis with neighbours or rails keeps no tab.
 bool settle_panel_layout(const LayerStore& store, const PanelSettings& settings, const PanelGeometry& geometry,
                          PanelLayout& layout, const StrokeFont* font = nullptr);
+
+/// Tells what tab settling changed, in tab order: a default tab moved (information), a tab that no edge
+/// takes (an error).
+void report_tab_changes(const std::vector<TabChange>& changes);
 
 }  // namespace kestrow

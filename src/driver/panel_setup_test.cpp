@@ -358,5 +358,20 @@ TEST(CloseAnalysis, ECHolesBeyondTheFrameAreReportedAndKept) {
   EXPECT_EQ(s.frame.kind, FrameKind::EC);
 }
 
+// What tab settling changed is told in tab order, with the position as the user reads it.
+TEST(TabChanges, AreToldInTabOrder) {
+  std::string messages;
+  ReportCapture capture(messages);
+  report_tab_changes({{TabChange::Kind::Moved, 'x', 22.0, false},
+                      {TabChange::Kind::Dropped, 'x', 20.0, false},
+                      {TabChange::Kind::Dropped, 'y', 29.5, true},
+                      {TabChange::Kind::Dropped, 'x', 1.0, true}});
+  EXPECT_EQ(messages,
+            "INFO: Default horizontal tab moved to 22.00 mm, the nearest straight stretch of the edge that takes it.\n"
+            "ERROR: Horizontal tab at 20.00 mm does not fall on a unique edge.\n"
+            "ERROR: Vertical tab at 29.50 mm does not fall on an edge (left & right).\n"
+            "ERROR: Horizontal tab at 1.00 mm does not fall on an edge (top & bottom).\n");
+}
+
 }  // namespace
 }  // namespace kestrow

@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "geometry/outline.h"
+#include "geometry/point.h"
+#include "layers/units.h"
 #include "panel/tabs.h"
 
 namespace kestrow {
@@ -81,18 +84,15 @@ struct PanelSettings {
   double fit_height = 0.0;
 };
 
-/// An x, y pair in millimetres.
-struct PointMM {
-  double x = 0.0;
-  double y = 0.0;
-};
-
 /// The board and panel geometry, in the board's own coordinate system.
 struct PanelGeometry {
   PointMM board_origin;  // lower-left corner of the profile's bounding box
   PointMM board_size;
-  PointMM pitch;       // board size plus spacing: the step from one board to the next
-  PointMM panel_size;  // the panel's lower-left corner is the layout's frame_origin
+  Outline outline;           // the board's outline, read once from the profile
+  Grid profile_grid;         // the profile's unit and decimals
+  std::string profile_name;  // the profile layer the outline was read from
+  PointMM pitch;             // board size plus spacing: the step from one board to the next
+  PointMM panel_size;        // the panel's lower-left corner is the layout's frame_origin
 };
 
 /// A length counts as present when it is above this many millimetres.
