@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "layers/input_files.h"
 #include "layers/text.h"
 
 namespace kestrow {
@@ -79,6 +80,7 @@ template <class Bytes>
 bool read_whole_file(const std::string& path, Bytes& bytes) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (f == nullptr) return false;
+  note_input_file(f, path);
   bytes.clear();
   size_t expected = 0;
   if (std::fseek(f, 0, SEEK_END) == 0) {

@@ -1,0 +1,110 @@
+#include "layers/test_fault.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string_view>
+
+namespace kestrow {
+
+namespace {
+
+enum class FaultKind { None, Signal, Memory, Error };
+
+struct Fault {
+  FaultKind kind = FaultKind::None;
+  int number = 0;  // the signal or the error
+  FaultMoment moment = FaultMoment::Create;
+  long occurrence = 1;
+};
+
+struct Named {
+  const char* name;
+  int number;
+};
+
+constexpr Named kSignals[] = {{"SIGINT", SIGINT},   {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP},
+                              {"SIGPIPE", SIGPIPE}, {"SIGXFSZ", SIGXFSZ}, {"SIGKILL", SIGKILL}};
+constexpr Named kErrors[] = {{"EIO", EIO},       {"ENOSPC", ENOSPC}, {"EDQUOT", EDQUOT},
+                             {"EFBIG", EFBIG},   {"EACCES", EACCES}, {"EPERM", EPERM},
+                             {"EROFS", EROFS},   {"EBUSY", EBUSY},   {"ENAMETOOLONG", ENAMETOOLONG},
+                             {"EXDEV", EXDEV}};
+
+Fault parse(const char* text) {
+  Fault fault;
+  if (text == nullptr) return fault;
+  std::string_view value(text);
+  const size_t at = value.find('@');
+  if (at == std::string_view::npos) return fault;
+  const std::string_view what = value.substr(0, at);
+  std::string_view moment = value.substr(at + 1);
+  if (const size_t colon = moment.find(':'); colon != std::string_view::npos) {
+    fault.occurrence = std::atol(std::string(moment.substr(colon + 1)).c_str());
+    moment = moment.substr(0, colon);
+  }
+  if (moment == "create") {
+    fault.moment = FaultMoment::Create;
+  } else if (moment == "close") {
+    fault.moment = FaultMoment::Close;
+  } else if (moment == "rename") {
+    fault.moment = FaultMoment::Rename;
+  } else {
+    return Fault{};
+  }
+  if (what == "oom") fault.kind = FaultKind::Memory;
+  for (const Named& s : kSignals) {
+    if (what == s.name) {
+      fault.kind = FaultKind::Signal;
+      fault.number = s.number;
+    }
+  }
+  for (const Named& e : kErrors) {
+    if (what == e.name) {
+      fault.kind = FaultKind::Error;
+      fault.number = e.number;
+    }
+  }
+  if (fault.occurrence < 1) return Fault{};
+  return fault;
+}
+
+const Fault& fault() {
+  static const Fault chosen = parse(std::getenv("KESTROW_TEST_FAULT"));
+  return chosen;
+}
+
+std::atomic<long> g_counts[3];
+// The occurrence test_fault_error() last counted, per moment, on this thread.
+thread_local long t_last[3];
+
+}  // namespace
+
+int test_fault_error(FaultMoment moment) {
+  const Fault& f = fault();
+  if (f.kind == FaultKind::None) return 0;
+  const int index = static_cast<int>(moment);
+  t_last[index] = ++g_counts[index];
+  if (f.moment != moment || t_last[index] != f.occurrence) return 0;
+  return f.kind == FaultKind::Error ? f.number : 0;
+}
+
+void test_fault_after(FaultMoment moment) {
+  const Fault& f = fault();
+  if (f.kind == FaultKind::None || f.moment != moment) return;
+  if (t_last[static_cast<int>(moment)] != f.occurrence) return;
+  // To the process, not the thread: a worker thread keeps the interrupting signals blocked.
+  if (f.kind == FaultKind::Signal) kill(getpid(), f.number);
+  if (f.kind == FaultKind::Memory) {
+    // A real failing allocation, so that the run meets it the way it meets a full memory.
+    volatile size_t too_much = static_cast<size_t>(-1) / 2;
+    void* block = ::operator new(too_much);
+    ::operator delete(block);
+  }
+}
+
+}  // namespace kestrow
