@@ -101,7 +101,9 @@ bool OutputSet::keep_replaced_files(std::string& message) {
     int error = EEXIST;
     for (int attempt = 0; attempt < 1000 && error == EEXIST; ++attempt) {
       std::string backup = next_temporary_name("old");
-      if (::linkat(AT_FDCWD, entry.name.c_str(), AT_FDCWD, backup.c_str(), 0) == 0) {
+      const int fault = test_fault_error(FaultMoment::Link);
+      if (fault != 0) errno = fault;
+      if (fault == 0 && ::linkat(AT_FDCWD, entry.name.c_str(), AT_FDCWD, backup.c_str(), 0) == 0) {
         entry.backup = backup;
         entry.linked = true;
         break;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 #include <string_view>
 
 namespace kestrow {
@@ -51,6 +52,8 @@ Fault parse(const char* text) {
     fault.moment = FaultMoment::Create;
   } else if (moment == "close") {
     fault.moment = FaultMoment::Close;
+  } else if (moment == "link") {
+    fault.moment = FaultMoment::Link;
   } else if (moment == "rename") {
     fault.moment = FaultMoment::Rename;
   } else {
@@ -73,37 +76,62 @@ Fault parse(const char* text) {
   return fault;
 }
 
-const Fault& fault() {
-  static const Fault chosen = parse(std::getenv("KESTROW_TEST_FAULT"));
+// Up to four faults, separated by commas.
+constexpr size_t kMaxFaults = 4;
+
+struct Faults {
+  Fault list[kMaxFaults];
+  bool any = false;
+};
+
+Faults parse_all(const char* text) {
+  Faults faults;
+  if (text == nullptr) return faults;
+  std::string_view rest(text);
+  for (size_t i = 0; i < kMaxFaults && !rest.empty(); ++i) {
+    const size_t comma = rest.find(',');
+    faults.list[i] = parse(std::string(rest.substr(0, comma)).c_str());
+    faults.any = faults.any || faults.list[i].kind != FaultKind::None;
+    rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+  }
+  return faults;
+}
+
+const Faults& faults() {
+  static const Faults chosen = parse_all(std::getenv("KESTROW_TEST_FAULT"));
   return chosen;
 }
 
-std::atomic<long> g_counts[3];
+std::atomic<long> g_counts[4];
 // The occurrence test_fault_error() last counted, per moment, on this thread.
-thread_local long t_last[3];
+thread_local long t_last[4];
 
 }  // namespace
 
 int test_fault_error(FaultMoment moment) {
-  const Fault& f = fault();
-  if (f.kind == FaultKind::None) return 0;
+  const Faults& chosen = faults();
+  if (!chosen.any) return 0;
   const int index = static_cast<int>(moment);
   t_last[index] = ++g_counts[index];
-  if (f.moment != moment || t_last[index] != f.occurrence) return 0;
-  return f.kind == FaultKind::Error ? f.number : 0;
+  for (const Fault& f : chosen.list) {
+    if (f.kind == FaultKind::Error && f.moment == moment && f.occurrence == t_last[index]) return f.number;
+  }
+  return 0;
 }
 
 void test_fault_after(FaultMoment moment) {
-  const Fault& f = fault();
-  if (f.kind == FaultKind::None || f.moment != moment) return;
-  if (t_last[static_cast<int>(moment)] != f.occurrence) return;
-  // To the process, not the thread: a worker thread keeps the interrupting signals blocked.
-  if (f.kind == FaultKind::Signal) kill(getpid(), f.number);
-  if (f.kind == FaultKind::Memory) {
-    // A real failing allocation, so that the run meets it the way it meets a full memory.
-    volatile size_t too_much = static_cast<size_t>(-1) / 2;
-    void* block = ::operator new(too_much);
-    ::operator delete(block);
+  const Faults& chosen = faults();
+  if (!chosen.any) return;
+  for (const Fault& f : chosen.list) {
+    if (f.moment != moment || f.occurrence != t_last[static_cast<int>(moment)]) continue;
+    // To the process, not the thread: a worker thread keeps the interrupting signals blocked.
+    if (f.kind == FaultKind::Signal) kill(getpid(), f.number);
+    if (f.kind == FaultKind::Memory) {
+      // A real failing allocation, so that the run meets it the way it meets a full memory.
+      volatile size_t too_much = static_cast<size_t>(-1) / 2;
+      void* block = ::operator new(too_much);
+      ::operator delete(block);
+    }
   }
 }
 
