@@ -1,6 +1,7 @@
 #include "layers/layer_store.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 
@@ -99,8 +100,10 @@ bool read_whole_file(const std::string& path, Bytes& bytes) {
     room = used + std::max(used, size_t{1} << 16);
   }
   bytes.resize(used);
-  bool ok = std::ferror(f) == 0;
+  const bool ok = std::ferror(f) == 0;
+  const int error = errno;
   std::fclose(f);
+  errno = ok ? 0 : error != 0 ? error : EIO;
   return ok;
 }
 }  // namespace
