@@ -8,7 +8,8 @@ namespace kestrow {
 /// directory and names each in a warning. A ".tmp" file (an unfinished output) of a process that no longer
 /// exists is removed; one of a living process (a run still writing, or another program that now has the
 /// number) is left alone. A ".old" file is never removed: it holds a file that a run which ended while
-/// putting its panel in place was replacing.
+/// putting its panel in place was replacing (one of a living process, a run putting its panel in place
+/// right now, is not named).
 void clean_leftover_files();
 
 }  // namespace kestrow

@@ -21,8 +21,7 @@ namespace {
 // Errors that lie with the folder rather than with the file: it may not be written, its disk is full or
 // read-only, or it is gone.
 bool folder_is_the_cause(int error) {
-  return error == EACCES || error == EROFS || error == ENOSPC || error == EDQUOT || error == ENOENT ||
-         error == ENOTDIR;
+  return error == EACCES || error == EROFS || error == ENOSPC || error == EDQUOT || error == ENOENT || error == ENOTDIR;
 }
 
 std::string working_folder() {

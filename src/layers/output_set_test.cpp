@@ -132,8 +132,8 @@ TEST_F(OutputSetTest, AFileTheRunReadIsNeverReplaced) {
     ASSERT_TRUE(outputs.write(target, "new"));
     std::string message;
     EXPECT_FALSE(outputs.commit(message));
-    EXPECT_EQ(message, "Output file '" + target +
-                           "' would overwrite the input file 'input.gtl'; no existing file was changed");
+    EXPECT_EQ(message,
+              "Output file '" + target + "' would overwrite the input file 'input.gtl'; no existing file was changed");
     outputs.discard();
     EXPECT_EQ(files(), before);
     EXPECT_EQ(read("input.gtl"), "read\n");

@@ -31,9 +31,9 @@ struct Named {
 
 constexpr Named kSignals[] = {{"SIGINT", SIGINT},   {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP},
                               {"SIGPIPE", SIGPIPE}, {"SIGXFSZ", SIGXFSZ}, {"SIGKILL", SIGKILL}};
-constexpr Named kErrors[] = {{"EIO", EIO},       {"ENOSPC", ENOSPC}, {"EDQUOT", EDQUOT},
-                             {"EFBIG", EFBIG},   {"EACCES", EACCES}, {"EPERM", EPERM},
-                             {"EROFS", EROFS},   {"EBUSY", EBUSY},   {"ENAMETOOLONG", ENAMETOOLONG},
+constexpr Named kErrors[] = {{"EIO", EIO},     {"ENOSPC", ENOSPC}, {"EDQUOT", EDQUOT},
+                             {"EFBIG", EFBIG}, {"EACCES", EACCES}, {"EPERM", EPERM},
+                             {"EROFS", EROFS}, {"EBUSY", EBUSY},   {"ENAMETOOLONG", ENAMETOOLONG},
                              {"EXDEV", EXDEV}};
 
 Fault parse(const char* text) {

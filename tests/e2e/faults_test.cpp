@@ -104,12 +104,12 @@ TEST(Commit, ASignalDuringTheRenamesFindsTheWholePanelInPlace) {
     RunResult r = dir.run_after(fault(injected), panel_args());
     const std::string signal = std::string(injected).substr(0, std::string(injected).find('@'));
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.err, "WARNING: Interrupted by " + signal +
-                         " after the panel was complete: every panel file is in place.\n");
+    EXPECT_EQ(r.err,
+              "WARNING: Interrupted by " + signal + " after the panel was complete: every panel file is in place.\n");
     EXPECT_TRUE(ends_with(r.out, "Panel size: 116.00 x 76.00 mm.\n")) << r.out;
-    EXPECT_EQ(dir.files(), (std::vector<std::string>{"board-NPTH.drl", "board.gm1", "board.gtl", "board.gto",
-                                                     "panel_board-NPTH.drl", "panel_board.gm1", "panel_board.gtl",
-                                                     "panel_board.gto"}));
+    EXPECT_EQ(dir.files(),
+              (std::vector<std::string>{"board-NPTH.drl", "board.gm1", "board.gtl", "board.gto", "panel_board-NPTH.drl",
+                                        "panel_board.gm1", "panel_board.gtl", "panel_board.gto"}));
     EXPECT_NE(dir.read("panel_board.gtl").find("M02*"), std::string::npos);
   }
 }
@@ -225,12 +225,15 @@ TEST(Inputs, NoOutputReplacesAFileTheRunReads) {
     std::vector<std::string> args;
     std::string err;
   } cases[] = {
-      {"the response file", {"@panel_board.gtl"},
+      {"the response file",
+       {"@panel_board.gtl"},
        "ERROR: Output file 'panel_board.gtl' would overwrite the input file 'panel_board.gtl'.\nProcessing "
        "aborted\n"},
-      {"a second link", {"-grid", "2:1", "board.gm1", "board.gtl", "board.gto", "board-NPTH.drl", "copy.gbl"},
+      {"a second link",
+       {"-grid", "2:1", "board.gm1", "board.gtl", "board.gto", "board-NPTH.drl", "copy.gbl"},
        "ERROR: Output file 'panel_board.gm1' would overwrite the input file 'copy.gbl'.\nProcessing aborted\n"},
-      {"a symbolic link", {"-grid", "2:1", "board.gm1", "board.gtl", "board.gto", "board-NPTH.drl", "copy.gbl"},
+      {"a symbolic link",
+       {"-grid", "2:1", "board.gm1", "board.gtl", "board.gto", "board-NPTH.drl", "copy.gbl"},
        "ERROR: Output file 'panel_board.gm1' would overwrite the input file 'copy.gbl'.\nProcessing aborted\n"},
   };
   for (const Case& c : cases) {
@@ -262,7 +265,8 @@ TEST(Inputs, ThePictureNeverReplacesTheJobFile) {
       {"Path": "board.gto"}, {"Path": "board-NPTH.drl"}]})";
   dir.write("board.gbrjob", job);
   RunResult r = dir.run({"-grid", "3:2", "-preview", "board.gbrjob", "board.gbrjob"});
-  EXPECT_EQ(r.err, "ERROR: The picture 'board.gbrjob' would overwrite the input file 'board.gbrjob'; it is not written.\n");
+  EXPECT_EQ(r.err,
+            "ERROR: The picture 'board.gbrjob' would overwrite the input file 'board.gbrjob'; it is not written.\n");
   EXPECT_EQ(dir.read("board.gbrjob"), job);
   EXPECT_TRUE(dir.exists("panel_board.gbrjob"));
 }
@@ -288,8 +292,8 @@ TEST(Leftovers, TemporaryFilesOfEndedRunsAreNamedAndRemoved) {
       {"kestrow-" + dead + "-7.tmp", "WARNING: Removed temporary file 'kestrow-" + dead +
                                          "-7.tmp' (3.0 MiB), left by a run (process " + dead +
                                          ") that ended without removing it.\n"},
-      {"kestrow-" + dead + "-8.old", "WARNING: File 'kestrow-" + dead + "-8.old' (22 bytes) was left by a run (process " +
-                                         dead +
+      {"kestrow-" + dead + "-8.old", "WARNING: File 'kestrow-" + dead +
+                                         "-8.old' (22 bytes) was left by a run (process " + dead +
                                          ") that ended while putting its panel in place: it holds a file that run "
                                          "replaced. It is kept for you to check.\n"},
       {"kestrow-" + alive + "-9.tmp", "WARNING: Temporary file 'kestrow-" + alive +
