@@ -126,12 +126,9 @@ void test_fault_after(FaultMoment moment) {
     if (f.moment != moment || f.occurrence != t_last[static_cast<int>(moment)]) continue;
     // To the process, not the thread: a worker thread keeps the interrupting signals blocked.
     if (f.kind == FaultKind::Signal) kill(getpid(), f.number);
-    if (f.kind == FaultKind::Memory) {
-      // A real failing allocation, so that the run meets it the way it meets a full memory.
-      volatile size_t too_much = static_cast<size_t>(-1) / 2;
-      void* block = ::operator new(too_much);
-      ::operator delete(block);
-    }
+    // What a failed allocation throws (an allocation too large to succeed would be stopped by the
+    // sanitizers' allocator before it fails); tools/fault_cases.sh meets real ones under a memory limit.
+    if (f.kind == FaultKind::Memory) throw std::bad_alloc();
   }
 }
 

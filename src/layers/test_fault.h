@@ -7,7 +7,7 @@
 //   KESTROW_TEST_FAULT=<fault>@<moment>[:<n>][,...]     (n counts from 1, default 1; up to four faults)
 //
 //   fault   a signal name (SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ, SIGKILL): raised right after the moment;
-//           "oom": an allocation that cannot succeed, right after the moment;
+//           "oom": std::bad_alloc thrown right after the moment, as by an allocation that failed;
 //           an error name (EIO, ENOSPC, EDQUOT, EFBIG, EACCES, EPERM, EROFS, ENAMETOOLONG, EBUSY, EXDEV):
 //           the operation of the moment fails with it.
 //   moment  "create": the n-th temporary output file is created;
