@@ -257,7 +257,7 @@ TEST(Inputs, NoOutputReplacesAFileTheRunReads) {
 }
 
 // The picture named after the job file the run reads is refused like any picture that would overwrite an
-// input; the panel is written without it.
+// input: the run ends and nothing is written.
 TEST(Inputs, ThePictureNeverReplacesTheJobFile) {
   ScratchDir dir;
   for (const std::string& f : kBoard) dir.copy_fixture("board50x30/" + f, f);
@@ -266,9 +266,11 @@ TEST(Inputs, ThePictureNeverReplacesTheJobFile) {
   dir.write("board.gbrjob", job);
   RunResult r = dir.run({"-grid", "3:2", "-preview", "board.gbrjob", "board.gbrjob"});
   EXPECT_EQ(r.err,
-            "ERROR: The picture 'board.gbrjob' would overwrite the input file 'board.gbrjob'; it is not written.\n");
+            "ERROR: The picture 'board.gbrjob' would overwrite the input file 'board.gbrjob'; it is not written.\n"
+            "Processing aborted\n");
+  EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(dir.read("board.gbrjob"), job);
-  EXPECT_TRUE(dir.exists("panel_board.gbrjob"));
+  EXPECT_FALSE(dir.exists("panel_board.gbrjob"));
 }
 
 // The temporary files of runs that ended without removing them are named; those of processes that no
