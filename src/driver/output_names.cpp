@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <vector>
 
+#include "layers/input_files.h"
 #include "layers/layer_store.h"
 #include "layers/report.h"
 #include "layers/text.h"
@@ -129,6 +131,16 @@ bool check_output_names(const LayerStore& store, const std::string& job_path, co
   return true;
 }
 
+bool check_outputs_are_not_inputs(const std::vector<std::string>& outputs) {
+  for (const std::string& output : outputs) {
+    if (std::optional<std::string> input = input_file_at(output)) {
+      report(Error, "Output file '%s' would overwrite the input file '%s'.", output.c_str(), input->c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
 bool check_preview_name(const LayerStore& store, const std::string& preview, const std::string& job_path,
                         const std::vector<std::string>& other_inputs, const std::vector<std::string>& other_outputs) {
   std::filesystem::path picture = resolved(preview);
@@ -157,6 +169,11 @@ bool check_preview_name(const LayerStore& store, const std::string& preview, con
       (picture == resolved(job_path) || equals_ignore_case(preview, job_path))) {
     clash = "the panel job file";
     other = job_path;
+  }
+  std::optional<std::string> input = clash == nullptr ? input_file_at(preview) : std::nullopt;
+  if (input) {
+    clash = "the input file";
+    other = *input;
   }
   if (clash == nullptr) return true;
   report(Error, "The picture '%s' would overwrite %s '%s'; it is not written.", preview.c_str(), clash, other.c_str());

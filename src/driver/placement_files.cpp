@@ -142,7 +142,7 @@ bool write_placement_outputs(OutputSet& outputs, const std::vector<PlacementInpu
       return false;
     }
     std::string name = output_name_of(input.path);
-    if (!outputs.write(name, written.bytes)) report(Fatal, "Failure writing file '%s'.", name.c_str());
+    if (!outputs.write(name, written.bytes)) report(Fatal, "%s.", write_failure(name, outputs.error()).c_str());
   }
   return true;
 }

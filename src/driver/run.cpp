@@ -1,5 +1,6 @@
 #include "driver/run.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -33,13 +34,16 @@
 #include "gerber/vcut_writer.h"
 #include "jobfile/jobfile.h"
 #include "layers/layer_kind.h"
+#include "layers/input_files.h"
 #include "layers/layer_name.h"
 #include "layers/layer_store.h"
+#include "layers/leftover_files.h"
 #include "layers/non_layer.h"
 #include "layers/ordered_work.h"
 #include "layers/output_file.h"
 #include "layers/output_set.h"
 #include "layers/report.h"
+#include "layers/temporary_files.h"
 #include "layers/text.h"
 #include "layers/units.h"
 #include "panel/tab_settling.h"
@@ -177,6 +181,16 @@ std::optional<int> load_pass(const std::vector<std::string>& files, RunState& ru
   settle_numbered_copper(run.layers);
   report_layer_table(run.inputs);
   return std::nullopt;
+}
+
+// The name of every output the run will write but the picture (which is checked on its own).
+std::vector<std::string> planned_outputs(const RunState& run) {
+  std::vector<std::string> names;
+  for (size_t i = 0; const LayerFile* file = run.layers.at(i); ++i) names.push_back(output_name_of(file->name));
+  for (const PlacementInput& placement : run.placements) names.push_back(output_name_of(placement.path));
+  if (!run.vcut_name.empty()) names.push_back(run.vcut_name);
+  if (!run.job.name.empty()) names.push_back(run.job.name);
+  return names;
 }
 
 // The profile's boards with their tab gaps, then the frame. False when a coordinate could not be written
@@ -318,6 +332,7 @@ struct OutputStep {
   std::unique_ptr<OutputFile> out;  // from the opening until it is closed
   bool written = false;             // every coordinate could be written
   bool closed = false;              // every byte reached the file
+  int error = 0;                    // why it could not be opened or closed (an errno value)
 };
 
 // Where each copy of the board lies relative to the board, in the order the layers write them.
@@ -347,6 +362,7 @@ std::vector<PlacementFiducial> panel_fiducials(const RunState& run) {
 // file order, as if they were written one after the other, and what a run that ends at one file would
 // not have written is dropped unseen.
 std::optional<int> output_pass(RunState& run) {
+  clean_leftover_files();
   OutputSet outputs;
   std::vector<OutputStep> files(run.layers.size());
   const bool picture = !run.settings.preview.empty();
@@ -360,6 +376,7 @@ std::optional<int> output_pass(RunState& run) {
     files[i].name = output_name_of(run.layers.at(i)->name);
     files[i].out = std::make_unique<OutputFile>();
     if (outputs.open(*files[i].out, files[i].name)) return true;
+    files[i].error = outputs.error();
     unopened = i;
     return false;
   };
@@ -375,6 +392,7 @@ std::optional<int> output_pass(RunState& run) {
       write_drill_layer(*step.out, file, kind, run, panel_part);
     }
     step.closed = step.out->close();
+    step.error = step.out->error();
     step.out.reset();
   };
   steps.finish = [&](size_t i) {
@@ -387,16 +405,17 @@ std::optional<int> output_pass(RunState& run) {
   };
   run_ordered(steps, worker_count());
   if (failed) {
-    if (!files[*failed].closed) report(Fatal, "Failure writing file '%s'.", files[*failed].name.c_str());
+    const OutputStep& step = files[*failed];
+    if (!step.closed) report(Fatal, "%s.", write_failure(step.name, step.error).c_str());
     report_processing_aborted();
     return 1;
   }
-  if (unopened) report(Fatal, "Failure writing file '%s'.", files[*unopened].name.c_str());
+  if (unopened) report(Fatal, "%s.", write_failure(files[*unopened].name, files[*unopened].error).c_str());
   if (!run.layout.cut_lines.empty()) {
     OutputFile out;
-    if (!outputs.open(out, run.vcut_name)) report(Fatal, "Failure writing file '%s'.", run.vcut_name.c_str());
+    if (!outputs.open(out, run.vcut_name)) report(Fatal, "%s.", write_failure(run.vcut_name, outputs.error()).c_str());
     write_vcut_file(out, run.layout.cut_lines);
-    if (!out.close()) report(Fatal, "Failure writing file '%s'.", run.vcut_name.c_str());
+    if (!out.close()) report(Fatal, "%s.", write_failure(run.vcut_name, out.error()).c_str());
     if (run.job.document) jobfile_add_vcut(run.job, run.vcut_name);
   }
   if (!run.placements.empty() && !write_placement_outputs(outputs, run.placements, copy_offsets(run.layout),
@@ -406,14 +425,13 @@ std::optional<int> output_pass(RunState& run) {
   }
   if (run.job.document) {
     std::optional<std::string> text = jobfile_text(run.job);
-    if (!text || !outputs.write(run.job.name, *text)) {
-      report(Fatal, "Failure writing file '%s'.", run.job.name.c_str());
-    }
+    if (!text) report(Fatal, "%s.", write_failure(run.job.name, ENOMEM).c_str());
+    if (!outputs.write(run.job.name, *text)) report(Fatal, "%s.", write_failure(run.job.name, outputs.error()).c_str());
   }
   if (picture) {
     std::string svg = panel_preview(run.layers, run.layout, panel_parts, run.settings.preview_paste);
     if (!outputs.write(run.settings.preview, svg)) {
-      report(Fatal, "Failure writing file '%s'.", run.settings.preview.c_str());
+      report(Fatal, "%s.", write_failure(run.settings.preview, outputs.error()).c_str());
     }
   }
   // An error anywhere in the output pass (a hole without its tool, mouse-bites that do not fit) means the
@@ -422,8 +440,11 @@ std::optional<int> output_pass(RunState& run) {
     report_processing_aborted();
     return 1;
   }
-  std::string failed_name;
-  if (!outputs.commit(failed_name)) report(Fatal, "Failure writing file '%s'.", failed_name.c_str());
+  // A signal that comes while the outputs are put in place waits until they are, and until the outcome is
+  // told: it then finds either the whole new panel in place or every existing file as it was.
+  SignalHold hold;
+  std::string failure;
+  if (!outputs.commit(failure)) report(Fatal, "%s.", failure.c_str());
   return std::nullopt;
 }
 
@@ -433,6 +454,9 @@ std::optional<int> output_pass(RunState& run) {
 constexpr int kWrongCommandLine = 2;
 
 int run(int argc, char** argv) {
+  // For the whole run: nothing is written before the output pass, but a signal or a full memory is
+  // reported in one message from the start.
+  InterruptGuard guard;
   if (argc < 2) show_usage(0);
   bool unreadable = false;
   auto args = expand_arguments(argc, argv, unreadable);
@@ -490,7 +514,7 @@ int run(int argc, char** argv) {
   check_placement_origins(run.placements, run.geometry.board_origin, run.geometry.board_size);
   if (!check_output_names(run.layers, run.job.name, run.vcut_name) ||
       !check_placement_output_names(run.layers, run.placements, run.job.name, run.vcut_name) ||
-      !panel_fits_every_layer(run.layers, run.geometry)) {
+      !check_outputs_are_not_inputs(planned_outputs(run)) || !panel_fits_every_layer(run.layers, run.geometry)) {
     report_processing_aborted();
     return 1;
   }

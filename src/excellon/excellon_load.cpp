@@ -1,6 +1,8 @@
 #include "excellon/excellon_load.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "excellon/excellon_file.h"
@@ -138,7 +140,7 @@ bool excellon_is_drill_file(const std::string& path) {
 bool excellon_load(LayerStore& store, const std::string& path, const std::optional<std::string>& file_function) {
   FileBytes bytes;
   if (!read_file_bytes(path, bytes)) {
-    report(Error, "Failed to open Excellon file '%s'.", path.c_str());
+    report(Error, "Failed to open Excellon file '%s': %s.", path.c_str(), std::strerror(errno));
     return false;
   }
   LayerFile* file = store.create(path, FileType::Drill);

@@ -174,7 +174,7 @@ TEST_F(ExcellonLoadTest, FunctionComesFromAttributeCallerCommentsNameThenPlated)
 
 TEST_F(ExcellonLoadTest, MissingFileIsAnError) {
   EXPECT_FALSE(excellon_load(store, "no/such/file.drl", std::nullopt));
-  EXPECT_EQ(messages, "ERROR: Failed to open Excellon file 'no/such/file.drl'.\n");
+  EXPECT_EQ(messages, "ERROR: Failed to open Excellon file 'no/such/file.drl': No such file or directory.\n");
   EXPECT_EQ(store.size(), 0u);
 }
 

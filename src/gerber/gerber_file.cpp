@@ -1,7 +1,9 @@
 #include "gerber/gerber_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <limits>
 #include <string_view>
 #include <vector>
@@ -167,7 +169,7 @@ bool is_gerber_content(const LayerFile& layer) {
 bool load_gerber_file(LayerStore& store, const std::string& path, const std::optional<std::string>& file_function) {
   FileBytes bytes;
   if (!read_file_bytes(path, bytes)) {
-    report(Error, "Failed to open file '%s'.", path.c_str());
+    report(Error, "Failed to open file '%s': %s.", path.c_str(), std::strerror(errno));
     return false;
   }
   LayerFile* layer = store.create(path, FileType::Gerber);

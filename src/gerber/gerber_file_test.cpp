@@ -129,7 +129,7 @@ TEST_F(GerberLoad, FailuresAreReported) {
   Messages messages;
   std::string missing = (dir_ / "missing.gtl").string();
   EXPECT_FALSE(load_gerber_file(store, missing, std::nullopt));
-  EXPECT_EQ(messages.text, "ERROR: Failed to open file '" + missing + "'.\n");
+  EXPECT_EQ(messages.text, "ERROR: Failed to open file '" + missing + "': No such file or directory.\n");
 
   messages.text.clear();
   std::string path = write("big.gtl", "%FSLAX46Y46*%\nD10*\nX1Y1D02*\nX4294967296Y0D01*\nX2Y2D01*\n");

@@ -13,6 +13,7 @@
 #include "gerber/gerber_file.h"
 #include "json/json_reader.h"
 #include "json/json_writer.h"
+#include "layers/input_files.h"
 #include "layers/ordered_work.h"
 #include "layers/report.h"
 #include "layers/text.h"
@@ -28,6 +29,7 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 std::optional<std::string> read_bytes(const std::string& path) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
   if (file == nullptr) return std::nullopt;
+  note_input_file(file.get(), path);
   std::string bytes;
   char chunk[65536];
   for (;;) {

@@ -87,7 +87,7 @@ TEST(Run, MissingInputEndsWithProcessingAborted) {
   dir.write("args.rsp", "-grid 2:2 \"\"\n");
   r = dir.run({"@args.rsp"});
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.err, "ERROR: Failed to open file ''.\nProcessing aborted\n");
+  EXPECT_EQ(r.err, "ERROR: Failed to open file '': No such file or directory.\nProcessing aborted\n");
 }
 
 TEST(Run, AGridOfNoBoardsIsAWrongCommandLine) {
