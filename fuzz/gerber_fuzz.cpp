@@ -1,15 +1,16 @@
 // Feeds arbitrary bytes through the statement reader and the whole Gerber path: reading, the rewrite of older
-// coordinate formats, header facts,
+// coordinate formats, header facts, the pads on holes,
 // profile snapping, merging and tracing, aperture insertion and the shifted copy.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-#include "gerber/board_envelope.h"
 #include "gerber/gerber_file.h"
 #include "gerber/gerber_format.h"
+#include "gerber/hole_pads.h"
 #include "gerber/layer_copy.h"
+#include "gerber/outline_reader.h"
 #include "gerber/profile.h"
 #include "layers/report.h"
 #include "layers/statement_reader.h"
@@ -34,12 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     normalise_gerber_format(layer);
     gerber_decimals(layer);
     initial_interpolation(layer);
+    gerber_has_hole_pads(layer);
     find_circle_aperture(layer, 0.5, 0.02);
     add_circle_aperture(layer, 1.0, size % 2 ? "Profile" : nullptr);
     snap_profile(layer, 0.01);
     merge_profile_segments(layer);
-    BoardEnvelope envelope{};
-    trace_envelope(layer, envelope);
+    read_outline(layer);
     collect_segments(layer);
     // One writer for all runs: its buffer is large, and setting it up for every input would dominate.
     static std::string out_bytes;

@@ -9,19 +9,20 @@
 #include "panel/board_edge_flags.h"
 #include "gerber/gerber_file.h"
 #include "gerber/layer_copy.h"
+#include "gerber/outline_reader.h"
 #include "gerber/profile.h"
 #include "gerber/profile_frame.h"
-#include "gerber/tab_crossings.h"
 #include "gerber/tabbed_outline.h"
 #include "layers/report.h"
 #include "layers/units.h"
+#include "panel/tab_settling.h"
 
 using namespace kestrow;
 
 namespace {
 
 /// One tab per axis through the middle of the envelope, set up as the analysis pass does it.
-TabTable centre_tabs(const BoardEnvelope& e, Unit unit, int decimals) {
+TabTable centre_tabs(const Rect& e, Unit unit, int decimals) {
   TabTable tabs{};
   const double mid_x = file_coord_to_mm((static_cast<long>(e.xmin) + e.xmax) / 2, unit, decimals);
   const double mid_y = file_coord_to_mm((static_cast<long>(e.ymin) + e.ymax) / 2, unit, decimals);
@@ -41,18 +42,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ReportCapture capture(messages);
   LayerStore store;
   LayerFile* profile = store.create("fuzz.gm1", FileType::Gerber);
-  BoardEnvelope envelope{};
   if (read_gerber_statements(*profile, std::string(reinterpret_cast<const char*>(data), size)) &&
       gerber_decimals(*profile) != 0) {
     snap_profile(*profile, 0.001);
     merge_profile_segments(*profile);
-    if (trace_envelope(*profile, envelope)) {
+    const Outline whole = read_outline(*profile);
+    const Rect& envelope = whole.envelope;
+    if (whole.traced) {
       const Unit unit = gerber_unit(*profile);
       const int decimals = gerber_decimals(*profile);
       PanelLayout layout;
       layout.columns = layout.rows = 2;
       layout.spacing_x = layout.spacing_y = 2.0;
-      layout.tabs = settle_tab_crossings(*profile, centre_tabs(envelope, unit, decimals), 2.0, 2.0, {0.0, 0.0});
+      const Grid grid{unit, decimals};
+      layout.tabs = settle_tabs(whole, grid, centre_tabs(envelope, unit, decimals), 2.0, 2.0, {0.0, 0.0}).tabs;
       const double pitch_x = file_coord_to_mm(static_cast<long>(envelope.xmax) - envelope.xmin, unit, decimals) + 2;
       const double pitch_y = file_coord_to_mm(static_cast<long>(envelope.ymax) - envelope.ymin, unit, decimals) + 2;
       std::string bytes;
@@ -60,14 +63,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       for (int row = 0; row < 2; ++row) {
         for (int column = 0; column < 2; ++column) {
           LayerFile outline =
-              build_tabbed_outline(*profile, layout.tabs, board_edge_flags(column, row, 2, 2, 5.0, 5.0));
+              build_tabbed_outline(*profile, whole, grid, layout.tabs, board_edge_flags(column, row, 2, 2, 5.0, 5.0));
           write_layer_copy(out, outline, column * pitch_x, row * pitch_y);
         }
       }
       for (auto [rail_x, rail_y] : {std::pair{5.0, 5.0}, std::pair{0.0, 5.0}, std::pair{5.0, 0.0}}) {
         layout.rail_x = rail_x;
         layout.rail_y = rail_y;
-        write_profile_frame(out, *profile, layout);
+        write_profile_frame(out, *profile, whole, layout);
       }
       out.close();
     }

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Fails when a source file includes a header of a folder above its own: the folder order is the dependency
 # order, so a change low in the house never needs what is built on top of it.
-#   json, xml -> layers -> archive, panel -> font, gerber, excellon, placement -> preview, jobfile -> driver
+#   geometry -> json, xml -> layers -> archive, panel -> font, gerber, excellon, placement -> preview, jobfile -> driver
 # Tests may include anything their own folder may, and the shared test helpers of tests/support ("support/");
 # fuzz targets, benchmarks and tools are not checked.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-declare -A rank=([json]=0 [xml]=0 [layers]=1 [archive]=2 [panel]=2 [font]=3 [gerber]=3 [excellon]=3 [placement]=3
-                 [preview]=4 [jobfile]=4 [driver]=5)
+declare -A rank=([geometry]=0 [json]=1 [xml]=1 [layers]=2 [archive]=3 [panel]=3 [font]=4 [gerber]=4 [excellon]=4
+                 [placement]=4 [preview]=5 [jobfile]=5 [driver]=6)
 status=0
 for dir in src/*/; do
   folder=$(basename "$dir")

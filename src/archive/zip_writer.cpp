@@ -68,7 +68,7 @@ bool write_zip_archive(std::vector<ArchiveEntry> entries, OutputFile& out) {
 }
 
 bool commit_as_archive(OutputSet& outputs, const std::string& name, std::string& failed) {
-  failed = name;
+  failed = "Failure writing file '" + name + "'";
   std::vector<ArchiveEntry> entries;
   for (const OutputSet::Entry& output : outputs.entries()) entries.push_back({output.name, output.temporary});
   OutputSet archive;

@@ -23,8 +23,8 @@ bool write_zip_archive(std::vector<ArchiveEntry> entries, OutputFile& out);
 
 /// Puts every output of `outputs` into one archive `name` in the working directory instead of its own
 /// file: the archive is written under a temporary name, the outputs' temporary files are removed, and the
-/// archive is renamed into place, so that it too appears whole or not at all. False, with `failed` set to
-/// the name that could not be written, when it cannot be done; no file of the working directory has then
+/// archive is renamed into place, so that it too appears whole or not at all. False, with `failed` saying what
+/// could not be written, when it cannot be done; no file of the working directory has then
 /// been changed.
 bool commit_as_archive(OutputSet& outputs, const std::string& name, std::string& failed);
 

@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "layers/layer_store.h"
 #include "layers/report.h"
 #include "layers/text.h"
@@ -71,7 +74,7 @@ std::optional<std::vector<std::string>> expand_arguments(int argc, const char* c
     if (!options_ended && arg[0] == '@' && file_exists(arg + 1)) {
       std::string text;
       if (!read_file_bytes(arg + 1, text)) {
-        report(Error, "Response file '%s' could not be opened.", arg + 1);
+        report(Error, "Response file '%s' could not be opened: %s.", arg + 1, std::strerror(errno));
         unreadable = true;
         continue;
       }

@@ -35,6 +35,7 @@ bool read_grid(PanelSettings& s, const OptionUse& use) {
   }
   s.columns = static_cast<int>(*columns);
   if (rows) s.rows = static_cast<int>(*rows);
+  s.grid_given = true;
   return true;
 }
 
@@ -193,6 +194,36 @@ bool read_vcut(PanelSettings& s, const OptionUse& use) {
   return true;
 }
 
+// "-rotate 90", "-rotate 180" or "-rotate 270": counterclockwise.
+bool read_rotate(PanelSettings& s, const OptionUse& use) {
+  const std::string& v = use.value;
+  if (v != "90" && v != "180" && v != "270") {
+    report(Error, "Unknown angle (must be '90', '180' or '270') for option '-%s'.", use.option_text.c_str());
+    return false;
+  }
+  s.rotation = std::stoi(v);
+  s.rotation_given = true;
+  return true;
+}
+
+// "-fit <width>x<height>": the largest panel, in millimetres.
+bool read_fit(PanelSettings& s, const OptionUse& use) {
+  std::string_view v = use.value;
+  const size_t x = v.find('x');
+  if (x == std::string_view::npos) {
+    report(Error, "Numeric parameter required for option '-%s': '%s' is not <width>x<height>.", use.option_text.c_str(),
+           use.value.c_str());
+    return false;
+  }
+  std::optional<double> width = read_option_number(v.substr(0, x), kPositiveLength, use.option_text);
+  if (!width) return false;
+  std::optional<double> height = read_option_number(v.substr(x + 1), kPositiveLength, use.option_text);
+  if (!height) return false;
+  s.fit_width = *width;
+  s.fit_height = *height;
+  return true;
+}
+
 // "-layer <file>=<kind>": the last "=" separates the file from the keyword, so a name may hold one.
 bool read_layer(PanelSettings& s, const OptionUse& use) {
   const std::string& v = use.value;
@@ -277,7 +308,9 @@ enum class Kind {
   Vcut,
   Designator,
   Preview,
-  Zip
+  Zip,
+  Rotate,
+  Fit
 };
 
 struct OptionName {
@@ -303,6 +336,8 @@ constexpr OptionName kOptions[] = {
     {"designator", Kind::Designator},
     {"preview", Kind::Preview},
     {"zip", Kind::Zip},
+    {"rotate", Kind::Rotate},
+    {"fit", Kind::Fit},
 };
 
 // Whether the value was taken; false when it was refused (already reported).
@@ -326,6 +361,8 @@ bool apply(PanelSettings& s, Kind kind, const OptionUse& use) {
     case Kind::Designator: return read_designator(s, use);
     case Kind::Preview: return read_preview(s, use);
     case Kind::Zip: return read_zip(s, use);
+    case Kind::Rotate: return read_rotate(s, use);
+    case Kind::Fit: return read_fit(s, use);
   }
   return false;
 }

@@ -273,6 +273,38 @@ TEST(Options, Vcut) {
   }
 }
 
+TEST(Options, RotateAndFit) {
+  struct Case {
+    std::vector<std::string> args;
+    int rotation;
+    double width, height;
+    bool wrong;  // the value is refused with a message
+  };
+  const Case cases[] = {
+      {{"-rotate", "90"}, 90, 0, 0, false},
+      {{"-rotate=180"}, 180, 0, 0, false},
+      {{"--rotate", "270"}, 270, 0, 0, false},
+      {{"-rotate", "0"}, 0, 0, 0, true},
+      {{"-rotate", "-90"}, 0, 0, 0, true},
+      {{"-rotate", "90.0"}, 0, 0, 0, true},
+      {{"-rotate", "45"}, 0, 0, 0, true},
+      {{"-fit", "250x200"}, 0, 250, 200, false},
+      {{"-fit=250.5mmx200"}, 0, 250.5, 200, false},
+      {{"-fit", "250"}, 0, 0, 0, true},
+      {{"-fit", "250x"}, 0, 0, 0, true},
+      {{"-fit", "0x200"}, 0, 0, 0, true},
+      {{"-fit", "250X200"}, 0, 0, 0, true},
+      {{"-fit", "250x-200"}, 0, 0, 0, true},
+  };
+  for (const auto& c : cases) {
+    Parsed p = parse(c.args);
+    EXPECT_EQ(p.settings.rotation, c.rotation) << c.args.back();
+    EXPECT_EQ(p.settings.fit_width, c.width) << c.args.back();
+    EXPECT_EQ(p.settings.fit_height, c.height) << c.args.back();
+    EXPECT_EQ(p.messages.starts_with("ERROR: "), c.wrong) << c.args.back() << ": " << p.messages;
+  }
+}
+
 TEST(Options, Label) {
   Parsed p = parse({"-label", "top:Rev_B"});
   EXPECT_EQ(p.settings.label.edge, Edge::Top);

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <vector>
 
 #include "layers/layer_name.h"
+#include "layers/input_files.h"
 #include "layers/layer_store.h"
 #include "layers/report.h"
 #include "layers/text.h"
@@ -53,7 +55,23 @@ std::string board_set_name(const LayerStore& store) {
   return common;
 }
 
-std::string non_plated_drill_name(const LayerStore& store) { return board_set_name(store) + "-NPTH.drl"; }
+std::string non_plated_drill_name(const LayerStore& store) {
+  const std::string board = board_set_name(store);
+  // "-panel" keeps it apart from the board's own non-plated file ("<board>-NPTH.drl"), which lies beside the
+  // board's other files even when it was not given, and whose panel file would have the same name. A number
+  // follows when an input still has that name, or would be written under it.
+  for (int n = 1;; ++n) {
+    std::string name = board + "-panel" + (n > 1 ? std::to_string(n) : std::string()) + "-NPTH.drl";
+    bool taken = false;
+    for (size_t i = 0; const LayerFile* file = store.at(i); ++i) {
+      std::string_view input = file->name;
+      size_t slash = input.find_last_of("\\/");
+      if (slash != std::string_view::npos) input.remove_prefix(slash + 1);
+      if (equals_ignore_case(input, name) || equals_ignore_case(input, output_name_of(name))) taken = true;
+    }
+    if (!taken) return name;
+  }
+}
 
 bool check_output_names(const LayerStore& store, const std::string& job_path, const std::string& extra_output) {
   std::vector<std::string> outputs;
@@ -108,6 +126,16 @@ bool check_output_names(const LayerStore& store, const std::string& job_path, co
   return true;
 }
 
+bool check_outputs_are_not_inputs(const std::vector<std::string>& outputs) {
+  for (const std::string& output : outputs) {
+    if (std::optional<std::string> input = input_file_at(output)) {
+      report(Error, "Output file '%s' would overwrite the input file '%s'.", output.c_str(), input->c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
 bool check_preview_name(const LayerStore& store, const std::string& preview, const std::string& job_path,
                         const std::vector<std::string>& other_inputs, const std::vector<std::string>& other_outputs) {
   std::filesystem::path picture = resolved(preview);
@@ -136,6 +164,11 @@ bool check_preview_name(const LayerStore& store, const std::string& preview, con
       (picture == resolved(job_path) || equals_ignore_case(preview, job_path))) {
     clash = "the panel job file";
     other = job_path;
+  }
+  std::optional<std::string> input = clash == nullptr ? input_file_at(preview) : std::nullopt;
+  if (input) {
+    clash = "the input file";
+    other = *input;
   }
   if (clash == nullptr) return true;
   report(Error, "The picture '%s' would overwrite %s '%s'; it is not written.", preview.c_str(), clash, other.c_str());

@@ -26,16 +26,16 @@ TEST(OutputNames, TheAddedNonPlatedDrillFileIsNamedAfterTheBoard) {
     const char* name;
   };
   const Case cases[] = {
-      {{"gerbers/board-F_Cu.gtl", "gerbers/board-Edge_Cuts.gm1", "gerbers/board-PTH.drl"}, "board-NPTH.drl"},
-      {{"board.gtl", "board.gm1", "board.drl"}, "board-NPTH.drl"},
-      {{"Rev_B.top.gbr", "Rev_B.outline.gbr", "REV_B.plated-drill.cnc"}, "Rev_B-NPTH.drl"},  // letter case aside
-      {{"sensor.gm1"}, "sensor-NPTH.drl"},
-      {{"sensor.gm1", "sensor.gtl"}, "sensor-NPTH.drl"},
-      {{"my-board_v2.gtl", "my-board_v2.gbl", "my-board_v2.gko"}, "my-board_v2-NPTH.drl"},
-      {{"panelA.gtl", "panelB.gm1"}, "board-NPTH.drl"},
-      {{"sensor.gm1", "sensor.gm1.bak"}, "sensor-NPTH.drl"},
-      {{"outline.gbr", "copper.gbr"}, "board-NPTH.drl"},
-      {{}, "board-NPTH.drl"},
+      {{"gerbers/board-F_Cu.gtl", "gerbers/board-Edge_Cuts.gm1", "gerbers/board-PTH.drl"}, "board-panel-NPTH.drl"},
+      {{"board.gtl", "board.gm1", "board.drl"}, "board-panel-NPTH.drl"},
+      {{"Rev_B.top.gbr", "Rev_B.outline.gbr", "REV_B.plated-drill.cnc"}, "Rev_B-panel-NPTH.drl"},  // letter case aside
+      {{"sensor.gm1"}, "sensor-panel-NPTH.drl"},
+      {{"sensor.gm1", "sensor.gtl"}, "sensor-panel-NPTH.drl"},
+      {{"my-board_v2.gtl", "my-board_v2.gbl", "my-board_v2.gko"}, "my-board_v2-panel-NPTH.drl"},
+      {{"panelA.gtl", "panelB.gm1"}, "board-panel-NPTH.drl"},
+      {{"sensor.gm1", "sensor.gm1.bak"}, "sensor-panel-NPTH.drl"},
+      {{"outline.gbr", "copper.gbr"}, "board-panel-NPTH.drl"},
+      {{}, "board-panel-NPTH.drl"},
   };
   for (const Case& c : cases) {
     LayerStore store;
@@ -45,7 +45,28 @@ TEST(OutputNames, TheAddedNonPlatedDrillFileIsNamedAfterTheBoard) {
     EXPECT_EQ(non_plated_drill_name(store), c.name) << (c.inputs.empty() ? "" : c.inputs[0]);
     // The picture's title names the board the same way.
     const std::string name = c.name;
-    EXPECT_EQ(board_set_name(store), name.substr(0, name.size() - std::string("-NPTH.drl").size()));
+    EXPECT_EQ(board_set_name(store), name.substr(0, name.size() - std::string("-panel-NPTH.drl").size()));
+  }
+}
+
+// An input that has the added file's name, or would be written under it, moves the added file on to the next
+// number: two files never share one panel name.
+TEST(OutputNames, TheAddedNonPlatedDrillFileTakesNoNameOfAnInput) {
+  struct Case {
+    std::vector<const char*> inputs;
+    const char* name;
+  };
+  const Case cases[] = {
+      {{"board-F_Cu.gbr", "board-Edge_Cuts.gbr", "board-PTH.drl", "board-panel-NPTH.drl"}, "board-panel2-NPTH.drl"},
+      {{"b/board-F_Cu.gbr", "b/board-Edge_Cuts.gbr", "b/Board-PANEL-npth.drl", "board-panel2-NPTH.drl"},
+       "board-panel3-NPTH.drl"},
+      {{"board-F_Cu.gbr", "board-Edge_Cuts.gbr", "panel_board-panel-NPTH.drl"}, "board-panel2-NPTH.drl"},
+  };
+  for (const Case& c : cases) {
+    LayerStore store;
+    for (std::string input : c.inputs)
+      store.create(input, input.ends_with(".drl") ? FileType::Drill : FileType::Gerber);
+    EXPECT_EQ(non_plated_drill_name(store), c.name) << c.inputs.back();
   }
 }
 

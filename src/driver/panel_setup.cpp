@@ -9,18 +9,20 @@
 #include "excellon/drill_format_guess.h"
 #include "excellon/drill_start.h"
 #include "excellon/drill_tools.h"
+#include "excellon/drill_turn.h"
 #include "excellon/excellon_file.h"
-#include "gerber/board_envelope.h"
 #include "gerber/flash_points.h"
 #include "gerber/gerber_file.h"
+#include "gerber/gerber_turn.h"
+#include "gerber/outline_reader.h"
 #include "gerber/profile.h"
 #include "gerber/rail_label.h"
-#include "gerber/tab_crossings.h"
 #include "layers/layer_kind.h"
 #include "layers/layer_store.h"
 #include "layers/report.h"
 #include "layers/units.h"
 #include "panel/panel_sizes.h"
+#include "panel/tab_settling.h"
 
 namespace kestrow {
 
@@ -41,12 +43,13 @@ void check_rail_features(PanelSettings& s) {
   double rail = s.rail_y > kPresent ? s.rail_y : (s.rail_x > kPresent ? s.rail_x : 0.0);
   if (rail <= 0.0) return;
   if (s.fiducial > kPresent && rail <= 3 * s.fiducial) {
-    report(Error, "Rail size of %.2f mm is too small for fiducials (minimum %.2f mm required), fiducials omitted.",
+    // The panel is right without them; only the rail cannot hold them.
+    report(Warning, "Rail size of %.2f mm is too small for fiducials (minimum %.2f mm required), fiducials omitted.",
            rail, 3 * s.fiducial);
     s.fiducial = 0;
   }
   if (s.tooling > kPresent && s.tooling + 1 >= rail) {
-    report(Error,
+    report(Warning,
            "Rail size of %.2f mm is too small for tooling holes (minimum %.2f mm required), tooling holes omitted.",
            rail, s.tooling + 1);
     s.tooling = 0;
@@ -155,12 +158,16 @@ void set_up_tabs(PanelSettings& s, const PanelGeometry& g) {
   drop_deleted_tabs(s.tabs);
 }
 
+}  // namespace
+
 void set_panel_size(const PanelSettings& s, PanelGeometry& g) {
   g.panel_size.x = s.columns * g.board_size.x + (s.columns - 1) * s.spacing_x;
   if (s.rail_x > kPresent) g.panel_size.x += 2 * (s.rail_x + s.spacing_x);
   g.panel_size.y = s.rows * g.board_size.y + (s.rows - 1) * s.spacing_y;
   if (s.rail_y > kPresent) g.panel_size.y += 2 * (s.rail_y + s.spacing_y);
 }
+
+namespace {
 
 void set_ec_distance(PanelSettings& s, const PanelGeometry& g) {
   if (s.frame.kind != FrameKind::EC || s.frame.distance >= kPresent) return;
@@ -182,11 +189,20 @@ void analyse_profile(LayerFile& profile, PanelSettings& s, PanelGeometry& g) {
   if (merge_profile_segments(profile)) {
     report(Warning, "Overlapping or collinear line segments in the profile, file '%s'.", profile.name.c_str());
   }
-  BoardEnvelope envelope{};
-  size_t outside = 0;
-  if (!trace_envelope(profile, envelope, &outside)) {
+  // A second profile is an error of its own (told at the end of the analysis); the tabs are settled against
+  // the first.
+  const bool first = g.profile_name.empty();
+  Outline read = read_outline(profile);
+  if (first) {
+    g.outline = std::move(read);
+    g.profile_name = profile.name;
+  }
+  const Outline& outline = first ? g.outline : read;
+  if (!outline.traced) {
     report(Fatal, "Failed to parse the outline of the profile, file '%s'.", profile.name.c_str());
   }
+  const Rect& envelope = outline.envelope;
+  const size_t outside = outline.outside_strokes;
   if (outside > 0) {
     report(Warning,
            "%zu open stroke(s) outside the closed board outline, left out of the board size (they are still "
@@ -195,6 +211,7 @@ void analyse_profile(LayerFile& profile, PanelSettings& s, PanelGeometry& g) {
   }
   Unit unit = gerber_unit(profile);
   int decimals = gerber_decimals(profile);
+  if (first) g.profile_grid = Grid{unit, decimals};
   if (decimals == 0) {
     report(Fatal, "Missing %%FS...*%% command on profile, indeterminate PCB size, file '%s'.", profile.name.c_str());
   }
@@ -269,10 +286,32 @@ void add_feature_tools(LayerFile& drill, LayerKind kind, const PanelSettings& s)
 
 const char* unit_statement_of(Unit unit) { return unit == Unit::Inch ? "%MOIN*%" : "%MOMM*%"; }
 
+// Smallest and largest side of a board taken as plausible when no file says its unit.
+constexpr double kPlausibleSideMin = 3.0;
+constexpr double kPlausibleSideMax = 600.0;
+
+// No Gerber file of the set says its unit: the historic default, inch, when the outline in inch gives a
+// board of a plausible size (the drill holes must land on the pads as well, checked once they are read).
+Unit inch_if_plausible(const LayerFile& profile, bool& assumed_inch) {
+  int decimals = gerber_decimals_quiet(profile);
+  if (decimals == 0) return Unit::None;
+  Outline outline = read_outline(profile);
+  if (!outline.traced) return Unit::None;
+  const Rect& envelope = outline.envelope;
+  double x = file_coord_to_mm(static_cast<long>(envelope.xmax) - envelope.xmin, Unit::Inch, decimals);
+  double y = file_coord_to_mm(static_cast<long>(envelope.ymax) - envelope.ymin, Unit::Inch, decimals);
+  if (std::min(x, y) < kPlausibleSideMin || std::max(x, y) > kPlausibleSideMax) return Unit::None;
+  report(Warning,
+         "No unit set in any Gerber file: assuming inch, in which the outline gives a board of %.2f x %.2f mm.", x, y);
+  assumed_inch = true;
+  return Unit::Inch;
+}
+
 // A Gerber file without a unit statement takes the unit of the board's other Gerber files when they all
-// agree; the unit statement goes into its header after the format statement, so that its panel file says it
-// too. False after an error message when there is no unit to take.
-bool settle_missing_units(LayerStore& store) {
+// agree, or inch when none says one and that is plausible; the unit statement goes into its header after
+// the format statement, so that its panel file says it too. False after an error message when there is no
+// unit to take.
+bool settle_missing_units(LayerStore& store, bool& assumed_inch) {
   Unit common = Unit::None;
   bool agree = true;
   bool missing = false;
@@ -288,6 +327,13 @@ bool settle_missing_units(LayerStore& store) {
     }
   }
   if (!missing) return true;
+  const LayerFile* profile = nullptr;
+  for (size_t i = 0; const LayerFile* file = store.at(i); ++i) {
+    if (file->type == FileType::Gerber && layer_kind_of(file->file_function) == LayerKind::Profile) profile = file;
+  }
+  // Without an outline the run ends for that reason alone.
+  if (profile == nullptr) return true;
+  if (common == Unit::None) common = inch_if_plausible(*profile, assumed_inch);
   bool settled = true;
   for (size_t i = 0; LayerFile* file = store.at(i); ++i) {
     if (file->type != FileType::Gerber || gerber_unit(*file) != Unit::None) continue;
@@ -296,8 +342,10 @@ bool settle_missing_units(LayerStore& store) {
       settled = false;
       continue;
     }
-    report(Warning, "File unit (metric or inch) is not set, file '%s'; taking %s as the other Gerber files say.",
-           file->name.c_str(), common == Unit::Inch ? "inch" : "millimetre");
+    if (!assumed_inch) {
+      report(Warning, "File unit (metric or inch) is not set, file '%s'; taking %s as the other Gerber files say.",
+             file->name.c_str(), common == Unit::Inch ? "inch" : "millimetre");
+    }
     size_t at = 0;
     while (at < file->header_count && at < file->lines.size() && !file->lines[at].text.starts_with("%FS")) ++at;
     at = at < file->header_count ? at + 1 : 0;
@@ -308,24 +356,46 @@ bool settle_missing_units(LayerStore& store) {
   return settled;
 }
 
+// A point of the turned board where it lies on the board as the files drew it: a drill file's format is
+// decided before the file is turned.
+PointOnBoard unturned(PointOnBoard p, int rotation) {
+  switch (rotation) {
+    case 90: return {p.y, -p.x};
+    case 180: return {-p.x, -p.y};
+    case 270: return {-p.y, p.x};
+    default: return p;
+  }
+}
+
 // The pads of a copper layer, for telling the format of a drill file that does not declare it.
-void add_pads(std::vector<PointOnBoard>& pads, const LayerFile& copper) {
+void add_pads(std::vector<PointOnBoard>& pads, const LayerFile& copper, int rotation) {
   Unit unit = gerber_unit(copper);
   int decimals = gerber_decimals_quiet(copper);
   if (unit == Unit::None || decimals == 0) return;
   for (FilePoint p : flash_points(copper)) {
-    pads.push_back({file_coord_to_mm(p.x, unit, decimals), file_coord_to_mm(p.y, unit, decimals)});
+    pads.push_back(unturned({file_coord_to_mm(p.x, unit, decimals), file_coord_to_mm(p.y, unit, decimals)}, rotation));
   }
 }
 
 // The board as measured so far: known once the profile has been, as it always is before the drill files.
-void settle_board(DrillBoard& board, const PanelGeometry& g, const LayerCounts& counts) {
+void settle_board(DrillBoard& board, const PanelGeometry& g, const LayerCounts& counts, int rotation) {
   if (board.known || counts[LayerKind::Profile] == 0) return;
   board.known = true;
-  board.xmin = g.board_origin.x;
-  board.ymin = g.board_origin.y;
-  board.xmax = g.board_origin.x + g.board_size.x;
-  board.ymax = g.board_origin.y + g.board_size.y;
+  PointOnBoard a = unturned({g.board_origin.x, g.board_origin.y}, rotation);
+  PointOnBoard b = unturned({g.board_origin.x + g.board_size.x, g.board_origin.y + g.board_size.y}, rotation);
+  board.xmin = std::min(a.x, b.x);
+  board.ymin = std::min(a.y, b.y);
+  board.xmax = std::max(a.x, b.x);
+  board.ymax = std::max(a.y, b.y);
+}
+
+// Every Gerber layer turned before the analysis measures the board: the panel is laid out from the turned
+// board. Drill files turn once normalised.
+bool turn_gerber_layers(LayerStore& store, int rotation) {
+  for (size_t i = 0; LayerFile* file = store.at(i); ++i) {
+    if (file->type == FileType::Gerber && !turn_gerber_layer(*file, rotation)) return false;
+  }
+  return true;
 }
 
 // The copper layers a non-plated drill file spans: those the plated drill file names ("Plated,1,4,PTH"),
@@ -394,19 +464,43 @@ void check_settings(PanelSettings& s) {
   }
 }
 
+// With inch assumed for every Gerber file, the drill holes must land on the pads of the copper layers in
+// inch too: a board of another unit would not put them there. Checked before the file is turned, in the
+// frame the pads are found in. False after an error message.
+bool holes_on_inch_pads(const LayerFile& file, DrillBoard& board) {
+  if (board.find_pads) {
+    board.find_pads(board.pads);
+    board.find_pads = nullptr;
+    sort_pads(board);
+  }
+  DrillFormat format;
+  format.unit = excellon_unit(file);
+  DrillFit fit = drill_format_fit(file, format, board);
+  if (fit.holes > 0 && fit.on_pads * 2 < fit.holes) {
+    report(Error, "File unit (metric or inch) is not set, and in inch the holes of '%s' miss the pads.",
+           file.name.c_str());
+    return false;
+  }
+  return true;
+}
+
 bool analyse_layers(LayerStore& store, PanelSettings& s, PanelGeometry& g, LayerCounts& counts) {
   counts = {};
-  if (!settle_missing_units(store)) return false;
+  bool assumed_inch = false;
+  if (!settle_missing_units(store, assumed_inch)) return false;
+  if (s.rotation != 0 && !turn_gerber_layers(store, s.rotation)) return false;
   DrillBoard board;
   // Every copper layer comes before the first drill file, in store order.
   std::vector<const LayerFile*> copper;
-  board.find_pads = [&copper](std::vector<PointOnBoard>& pads) {
-    for (const LayerFile* layer : copper) add_pads(pads, *layer);
+  board.find_pads = [&copper, &s](std::vector<PointOnBoard>& pads) {
+    for (const LayerFile* layer : copper) add_pads(pads, *layer, s.rotation);
   };
   for (size_t i = 0; LayerFile* file = store.at(i); ++i) {
     if (file->type == FileType::Drill) {
-      settle_board(board, g, counts);
+      settle_board(board, g, counts, s.rotation);
       if (!excellon_normalise(*file, &board)) return false;
+      if (assumed_inch && !holes_on_inch_pads(*file, board)) return false;
+      if (s.rotation != 0 && !turn_drill_file(*file, s.rotation)) return false;
     }
     LayerKind kind = layer_kind_of(file->file_function);
     if (kind == LayerKind::Undetermined) {
@@ -474,12 +568,31 @@ const char* edge_name(Edge edge) {
 }
 }  // namespace
 
+void report_tab_changes(const std::vector<TabChange>& changes) {
+  for (const TabChange& change : changes) {
+    const bool horizontal = change.axis == 'x';
+    if (change.kind == TabChange::Kind::Moved) {
+      report(Info, "Default %s tab moved to %.2f mm, the nearest straight stretch of the edge that takes it.",
+             horizontal ? "horizontal" : "vertical", change.position);
+      continue;
+    }
+    const char* where = !change.no_edge ? "a unique edge"
+                        : horizontal    ? "an edge (top & bottom)"
+                                        : "an edge (left & right)";
+    report(Error, "%s tab at %.2f mm does not fall on %s.", horizontal ? "Horizontal" : "Vertical", change.position,
+           where);
+  }
+}
+
 bool settle_panel_layout(const LayerStore& store, const PanelSettings& s, const PanelGeometry& g, PanelLayout& layout,
                          const StrokeFont* font) {
   layout = lay_out_panel(s, g);
   for (size_t i = 0; const LayerFile* file = store.at(i); ++i) {
     if (file->type == FileType::Gerber && layer_kind_of(file->file_function) == LayerKind::Profile) {
-      layout.tabs = settle_tab_crossings(*file, s.tabs, s.spacing_x, s.spacing_y, g.board_origin);
+      TabSettling settled =
+          settle_tabs(layout.outline, layout.profile_grid, s.tabs, s.spacing_x, s.spacing_y, g.board_origin);
+      report_tab_changes(settled.changes);
+      layout.tabs = std::move(settled.tabs);
       break;
     }
   }

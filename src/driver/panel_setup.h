@@ -8,6 +8,7 @@
 #include "layers/layer_kind.h"
 #include "layers/layer_store.h"
 #include "panel/panel_layout.h"
+#include "panel/tab_settling.h"
 #include "panel/settings.h"
 
 namespace kestrow {
@@ -20,11 +21,15 @@ struct LayerCounts {
   int operator[](LayerKind kind) const { return per_kind[static_cast<size_t>(kind)]; }
 };
 
+/// The panel's size from the board's size, the grid, the spacing and the rails, into `geometry.panel_size`.
+void set_panel_size(const PanelSettings& settings, PanelGeometry& geometry);
+
 /// The option checks and clamps; a grid without columns or rows is fatal.
 void check_settings(PanelSettings& settings);
 
-/// The analysis pass over every file of `store`. False when the run must end with "Processing aborted" (a
-/// drill file could not be normalised).
+/// The analysis pass over every file of `store`, each file turned first when the settings turn the board.
+/// False when the run must end with "Processing aborted" (a drill file could not be normalised, a file
+/// could not be turned).
 bool analyse_layers(LayerStore& store, PanelSettings& settings, PanelGeometry& geometry, LayerCounts& counts);
 
 /// The closing checks; false when the run cannot go on: no tab was set up (a single board without rails
@@ -38,5 +43,9 @@ bool close_analysis(PanelSettings& settings, const PanelGeometry& geometry, cons
 /// a font). False, after an error naming the board edges, when an axis with neighbours or rails keeps no tab.
 bool settle_panel_layout(const LayerStore& store, const PanelSettings& settings, const PanelGeometry& geometry,
                          PanelLayout& layout, const StrokeFont* font = nullptr);
+
+/// Tells what tab settling changed, in tab order: a default tab moved (information), a tab that no edge
+/// takes (an error).
+void report_tab_changes(const std::vector<TabChange>& changes);
 
 }  // namespace kestrow

@@ -49,12 +49,12 @@ TEST(CheckSettings, RailsTooNarrowForFeatures) {
   };
   const Case cases[] = {
       {2.5, 2.5, 3.0, FrameKind::None,
-       "ERROR: Rail size of 2.50 mm is too small for fiducials (minimum 3.00 mm required), fiducials omitted.\n"
-       "ERROR: Rail size of 2.50 mm is too small for tooling holes (minimum 4.00 mm required), tooling holes "
+       "WARNING: Rail size of 2.50 mm is too small for fiducials (minimum 3.00 mm required), fiducials omitted.\n"
+       "WARNING: Rail size of 2.50 mm is too small for tooling holes (minimum 4.00 mm required), tooling holes "
        "omitted.\n",
        0, 0, FrameKind::None},
       {5, 5, 4.0, FrameKind::None,
-       "ERROR: Rail size of 5.00 mm is too small for tooling holes (minimum 5.00 mm required), tooling holes "
+       "WARNING: Rail size of 5.00 mm is too small for tooling holes (minimum 5.00 mm required), tooling holes "
        "omitted.\n",
        1, 0, FrameKind::None},
       {0, 5, 3.0, FrameKind::None, "", 1, 3, FrameKind::None},
@@ -356,6 +356,21 @@ TEST(CloseAnalysis, ECHolesBeyondTheFrameAreReportedAndKept) {
             "ERROR: eC-tooling registration holes fall outside the panel frame.\n"
             "ERROR: eC-tooling registration holes fall outside the panel frame.\n");
   EXPECT_EQ(s.frame.kind, FrameKind::EC);
+}
+
+// What tab settling changed is told in tab order, with the position as the user reads it.
+TEST(TabChanges, AreToldInTabOrder) {
+  std::string messages;
+  ReportCapture capture(messages);
+  report_tab_changes({{TabChange::Kind::Moved, 'x', 22.0, false},
+                      {TabChange::Kind::Dropped, 'x', 20.0, false},
+                      {TabChange::Kind::Dropped, 'y', 29.5, true},
+                      {TabChange::Kind::Dropped, 'x', 1.0, true}});
+  EXPECT_EQ(messages,
+            "INFO: Default horizontal tab moved to 22.00 mm, the nearest straight stretch of the edge that takes it.\n"
+            "ERROR: Horizontal tab at 20.00 mm does not fall on a unique edge.\n"
+            "ERROR: Vertical tab at 29.50 mm does not fall on an edge (left & right).\n"
+            "ERROR: Horizontal tab at 1.00 mm does not fall on an edge (top & bottom).\n");
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ PlacementLoad load_placement(const std::string& path, std::vector<PlacementInput
   }
   for (const PlacementInput& known : inputs) {
     if (known.path == path) {
-      report(Error, "File '%s' is included multiple times, it is skipped.", path.c_str());
+      report(Warning, "File '%s' is included multiple times, it is skipped.", path.c_str());
       return PlacementLoad::Loaded;
     }
   }
@@ -66,6 +66,23 @@ PlacementLoad load_placement(const std::string& path, std::vector<PlacementInput
          std::string(placement_format_name(*read.format)).c_str(), read.file->rows.size());
   inputs.push_back({path, std::move(*read.file)});
   return PlacementLoad::Loaded;
+}
+
+bool turn_placements(std::vector<PlacementInput>& inputs, int degrees) {
+  for (PlacementInput& input : inputs) {
+    PlacementOutput turned = turn_placement(input.file, degrees);
+    if (turned.error) {
+      report_read_error(input.path, *turned.error);
+      return false;
+    }
+    PlacementRead read = read_placement(turned.bytes, input.path);
+    if (!read.file || read.error) {
+      report_read_error(input.path, read.error.value_or(PlacementError{0, "cannot be read back once turned"}));
+      return false;
+    }
+    input.file = std::move(*read.file);
+  }
+  return true;
 }
 
 void check_placement_origins(const std::vector<PlacementInput>& inputs, PointMM origin, PointMM size) {
@@ -121,7 +138,7 @@ bool write_placement_outputs(OutputSet& outputs, const std::vector<PlacementInpu
       return false;
     }
     std::string name = output_name_of(input.path);
-    if (!outputs.write(name, written.bytes)) report(Fatal, "Failure writing file '%s'.", name.c_str());
+    if (!outputs.write(name, written.bytes)) report(Fatal, "%s.", write_failure(name, outputs.error()).c_str());
   }
   return true;
 }

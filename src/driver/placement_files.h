@@ -30,6 +30,10 @@ enum class PlacementLoad {
 /// that cannot be opened is left to the layer loaders, which name the failure.
 PlacementLoad load_placement(const std::string& path, std::vector<PlacementInput>& inputs);
 
+/// Turns every placement file's parts with the board, counterclockwise by `degrees`: the file is rewritten
+/// and read again, so that it is copied as any other. False after an error naming the file and line.
+bool turn_placements(std::vector<PlacementInput>& inputs, int degrees);
+
 /// Warns about every placement file whose parts lie outside the board's envelope (lower-left corner
 /// `origin`, `size`, millimetres): it was most likely written from another origin than the Gerber files.
 void check_placement_origins(const std::vector<PlacementInput>& inputs, PointMM origin, PointMM size);

@@ -1,5 +1,6 @@
 #include "driver/run.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -10,9 +11,11 @@
 #include "driver/archive_inputs.h"
 #include "driver/arguments.h"
 #include "driver/command_line.h"
+#include "driver/drill_inputs.h"
 #include "driver/layer_table.h"
 #include "driver/options.h"
 #include "driver/output_names.h"
+#include "driver/panel_fit.h"
 #include "driver/panel_preview.h"
 #include "driver/panel_setup.h"
 #include "driver/placement_files.h"
@@ -24,6 +27,7 @@
 #include "gerber/gerber_file.h"
 #include "gerber/hole_flashes.h"
 #include "gerber/layer_copy.h"
+#include "gerber/outline_reader.h"
 #include "gerber/profile_frame.h"
 #include "gerber/rail_copper.h"
 #include "gerber/rail_label.h"
@@ -32,16 +36,20 @@
 #include "gerber/vcut_writer.h"
 #include "jobfile/jobfile.h"
 #include "layers/layer_kind.h"
+#include "layers/input_files.h"
 #include "layers/layer_name.h"
 #include "layers/layer_store.h"
+#include "layers/leftover_files.h"
 #include "layers/non_layer.h"
 #include "layers/member_files.h"
 #include "layers/ordered_work.h"
 #include "layers/output_file.h"
 #include "layers/output_set.h"
 #include "layers/report.h"
+#include "layers/temporary_files.h"
 #include "layers/text.h"
 #include "layers/units.h"
+#include "panel/tab_settling.h"
 #include "panel/vcut_lines.h"
 
 namespace kestrow {
@@ -57,6 +65,7 @@ struct RunState {
   LayerCounts counts{};
   std::unique_ptr<StrokeFont> font;
   PanelJob job;
+  std::vector<std::string> job_paths;      // the job files among the inputs, as given
   std::string vcut_name;                   // the V-cut output, when there are cut lines
   std::vector<PlacementInput> placements;  // not layers: written once per panel, in their own format
   std::vector<InputRow> inputs;            // every input file in the order met, for the layer table
@@ -88,8 +97,9 @@ const LayerOverride* override_for(const PanelSettings& settings, std::string_vie
   return nullptr;
 }
 
-// A function set by hand overrides every rule, the file's own attribute included.
-void apply_layer_overrides(LayerStore& store, const PanelSettings& settings) {
+// A function set by hand overrides every rule, the file's own attribute included. `warn_unused` names the
+// options that name no input.
+void apply_layer_overrides(LayerStore& store, const PanelSettings& settings, bool warn_unused) {
   for (const LayerOverride& layer : settings.layer_overrides) {
     bool found = false;
     for (size_t i = 0; LayerFile* file = store.at(i); ++i) {
@@ -98,7 +108,7 @@ void apply_layer_overrides(LayerStore& store, const PanelSettings& settings) {
       file->function_source = FunctionSource::Option;
       found = true;
     }
-    if (!found) report(Warning, "No input file '%s' for option '-layer'.", layer.file.c_str());
+    if (!found && warn_unused) report(Warning, "No input file '%s' for option '-layer'.", layer.file.c_str());
   }
 }
 
@@ -119,7 +129,7 @@ void leave_out(const std::string& arg, const char* what, const char* told_by, Ru
 bool load_input(const std::string& arg, const PanelSettings& settings, RunState& run) {
   LayerStore& store = run.layers;
   if (store.find(arg) != nullptr) {
-    report(Error, "File '%s' is included multiple times, it is skipped.", arg.c_str());
+    report(Warning, "File '%s' is included multiple times, it is skipped.", arg.c_str());
     return true;
   }
   if (member_file(arg) == nullptr) run.input_paths.push_back(arg);
@@ -134,6 +144,7 @@ bool load_input(const std::string& arg, const PanelSettings& settings, RunState&
       run.inputs.push_back({nullptr, arg, "job file", "content"});
       if (!jobfile_load(store, arg)) return false;
       jobfile_prepare_output(run.job, arg);
+      run.job_paths.push_back(arg);
       return true;
     case JobFileCheck::NotJobFile: break;
   }
@@ -167,22 +178,51 @@ std::optional<int> load_pass(const std::vector<std::string>& files, RunState& ru
     report_processing_aborted();
     return 1;
   }
-  apply_layer_overrides(run.layers, run.settings);
+  apply_layer_overrides(run.layers, run.settings, false);
+  if (!settle_drill_inputs(run.layers, run.job_paths)) {
+    report_processing_aborted();
+    return 1;
+  }
+  // Drill files taken from beside a job file are set by hand as the files named are.
+  apply_layer_overrides(run.layers, run.settings, true);
+  add_new_layer_rows(run.layers, seen, run.inputs);
   settle_numbered_copper(run.layers);
   report_layer_table(run.inputs);
   return std::nullopt;
 }
 
+// The name of every output the run will write but the picture (which is checked on its own).
+std::vector<std::string> planned_outputs(const RunState& run) {
+  std::vector<std::string> names;
+  for (size_t i = 0; const LayerFile* file = run.layers.at(i); ++i) names.push_back(output_name_of(file->name));
+  for (const PlacementInput& placement : run.placements) names.push_back(output_name_of(placement.path));
+  if (!run.vcut_name.empty()) names.push_back(run.vcut_name);
+  if (!run.job.name.empty()) names.push_back(run.job.name);
+  return names;
+}
+
 // The profile's boards with their tab gaps, then the frame. False when a coordinate could not be written
 // (already reported): the outline and frame would be incomplete.
 bool write_profile_layer(OutputFile& out, const LayerFile& profile, const PanelLayout& layout) {
+  // The outline was read once, from the first profile; a second one (already reported as an error) keeps
+  // its own, and the tabs are cut into it where they were settled.
+  const bool own = profile.name != layout.profile_name;
+  const Outline other = own ? read_outline(profile) : Outline{};
+  const Outline& whole = own ? other : layout.outline;
+  const Grid grid = own ? Grid{gerber_unit(profile), gerber_decimals_quiet(profile)} : layout.profile_grid;
+  std::vector<LayoutTab> recut;
+  if (own) {
+    recut = layout.tabs;
+    for (LayoutTab& tab : recut) tab.cut = tab_cut(tab, whole, grid).value_or(TabCut{});
+  }
+  const std::vector<LayoutTab>& tabs = own ? recut : layout.tabs;
   CopyContext context;
   for (const BoardCopy& copy : layout.copies) {
-    const LayerFile outline = build_tabbed_outline(profile, layout.tabs, copy.flags, copy.scored);
+    const LayerFile outline = build_tabbed_outline(profile, whole, grid, tabs, copy.flags, copy.scored);
     context.plan.reset();  // each board's outline is a statement list of its own
     if (!write_layer_copy(out, outline, copy.offset.x, copy.offset.y, context)) return false;
   }
-  write_profile_frame(out, profile, layout);
+  write_profile_frame(out, profile, whole, layout);
   return true;
 }
 
@@ -300,6 +340,7 @@ struct OutputStep {
   std::unique_ptr<OutputFile> out;  // from the opening until it is closed
   bool written = false;             // every coordinate could be written
   bool closed = false;              // every byte reached the file
+  int error = 0;                    // why it could not be opened or closed (an errno value)
 };
 
 // Where each copy of the board lies relative to the board, in the order the layers write them.
@@ -329,6 +370,7 @@ std::vector<PlacementFiducial> panel_fiducials(const RunState& run) {
 // file order, as if they were written one after the other, and what a run that ends at one file would
 // not have written is dropped unseen.
 std::optional<int> output_pass(RunState& run) {
+  clean_leftover_files();
   OutputSet outputs;
   std::vector<OutputStep> files(run.layers.size());
   const bool picture = !run.settings.preview.empty();
@@ -342,6 +384,7 @@ std::optional<int> output_pass(RunState& run) {
     files[i].name = output_name_of(run.layers.at(i)->name);
     files[i].out = std::make_unique<OutputFile>();
     if (outputs.open(*files[i].out, files[i].name)) return true;
+    files[i].error = outputs.error();
     unopened = i;
     return false;
   };
@@ -357,6 +400,7 @@ std::optional<int> output_pass(RunState& run) {
       write_drill_layer(*step.out, file, kind, run, panel_part);
     }
     step.closed = step.out->close();
+    step.error = step.out->error();
     step.out.reset();
   };
   steps.finish = [&](size_t i) {
@@ -369,16 +413,17 @@ std::optional<int> output_pass(RunState& run) {
   };
   run_ordered(steps, worker_count());
   if (failed) {
-    if (!files[*failed].closed) report(Fatal, "Failure writing file '%s'.", files[*failed].name.c_str());
+    const OutputStep& step = files[*failed];
+    if (!step.closed) report(Fatal, "%s.", write_failure(step.name, step.error).c_str());
     report_processing_aborted();
     return 1;
   }
-  if (unopened) report(Fatal, "Failure writing file '%s'.", files[*unopened].name.c_str());
+  if (unopened) report(Fatal, "%s.", write_failure(files[*unopened].name, files[*unopened].error).c_str());
   if (!run.layout.cut_lines.empty()) {
     OutputFile out;
-    if (!outputs.open(out, run.vcut_name)) report(Fatal, "Failure writing file '%s'.", run.vcut_name.c_str());
+    if (!outputs.open(out, run.vcut_name)) report(Fatal, "%s.", write_failure(run.vcut_name, outputs.error()).c_str());
     write_vcut_file(out, run.layout.cut_lines);
-    if (!out.close()) report(Fatal, "Failure writing file '%s'.", run.vcut_name.c_str());
+    if (!out.close()) report(Fatal, "%s.", write_failure(run.vcut_name, out.error()).c_str());
     if (run.job.document) jobfile_add_vcut(run.job, run.vcut_name);
   }
   if (!run.placements.empty() && !write_placement_outputs(outputs, run.placements, copy_offsets(run.layout),
@@ -388,25 +433,31 @@ std::optional<int> output_pass(RunState& run) {
   }
   if (run.job.document) {
     std::optional<std::string> text = jobfile_text(run.job);
-    if (!text || !outputs.write(run.job.name, *text)) {
-      report(Fatal, "Failure writing file '%s'.", run.job.name.c_str());
-    }
+    if (!text) report(Fatal, "%s.", write_failure(run.job.name, ENOMEM).c_str());
+    if (!outputs.write(run.job.name, *text)) report(Fatal, "%s.", write_failure(run.job.name, outputs.error()).c_str());
   }
   if (picture) {
     std::string svg = panel_preview(run.layers, run.layout, panel_parts, run.settings.preview_paste);
     if (!outputs.write(run.settings.preview, svg)) {
-      report(Fatal, "Failure writing file '%s'.", run.settings.preview.c_str());
+      report(Fatal, "%s.", write_failure(run.settings.preview, outputs.error()).c_str());
     }
   }
-  std::string failed_name;
+  // An error anywhere in the output pass (a hole without its tool, mouse-bites that do not fit) means the
+  // panel is not what was asked for: nothing is committed.
+  if (errors_reported() > 0) {
+    report_processing_aborted();
+    return 1;
+  }
+  // A signal that comes while the outputs are put in place waits until they are, and until the outcome is
+  // told: it then finds either the whole new panel in place or every existing file as it was.
+  SignalHold hold;
+  std::string failure;
   if (!run.settings.zip) {
-    if (!outputs.commit(failed_name)) report(Fatal, "Failure writing file '%s'.", failed_name.c_str());
+    if (!outputs.commit(failure)) report(Fatal, "%s.", failure.c_str());
     return std::nullopt;
   }
   const size_t members = outputs.entries().size();
-  if (!commit_as_archive(outputs, *run.settings.zip, failed_name)) {
-    report(Fatal, "Failure writing file '%s'.", failed_name.c_str());
-  }
+  if (!commit_as_archive(outputs, *run.settings.zip, failure)) report(Fatal, "%s.", failure.c_str());
   report(Info, "Wrote %zu files into archive '%s'.", members, run.settings.zip->c_str());
   return std::nullopt;
 }
@@ -417,6 +468,9 @@ std::optional<int> output_pass(RunState& run) {
 constexpr int kWrongCommandLine = 2;
 
 int run(int argc, char** argv) {
+  // For the whole run: nothing is written before the output pass, but a signal or a full memory is
+  // reported in one message from the start.
+  InterruptGuard guard;
   if (argc < 2) show_usage(0);
   bool unreadable = false;
   auto args = expand_arguments(argc, argv, unreadable);
@@ -447,6 +501,17 @@ int run(int argc, char** argv) {
     if (!run.font) report(Fatal, "ISO3098 font could not be loaded (memory allocation error).");
   }
   check_settings(s);
+  if (s.fit_width > 0) {
+    // Measured before the turn it decides; a board that cannot be measured is reported by the analysis.
+    if (std::optional<PointMM> board = measure_board(run.layers, s.tolerance); board && !choose_fit(s, *board)) {
+      report_processing_aborted();
+      return 1;
+    }
+  }
+  if (s.rotation != 0 && !turn_placements(run.placements, s.rotation)) {
+    report_processing_aborted();
+    return 1;
+  }
   if (!run.font && s.vcut.note_height > 0.0) {
     run.font = load_stroke_font(builtin_font_document());
     if (!run.font) report(Fatal, "ISO3098 font could not be loaded (memory allocation error).");
@@ -464,7 +529,8 @@ int run(int argc, char** argv) {
   check_placement_origins(run.placements, run.geometry.board_origin, run.geometry.board_size);
   if (!check_output_names(run.layers, run.job.name, run.vcut_name) ||
       !check_placement_output_names(run.layers, run.placements, run.job.name, run.vcut_name) ||
-      !panel_fits_every_layer(run.layers, run.geometry) || !check_archive_name(s.zip, run.input_paths)) {
+      !check_outputs_are_not_inputs(planned_outputs(run)) || !panel_fits_every_layer(run.layers, run.geometry) ||
+      !check_archive_name(s.zip, run.input_paths)) {
     report_processing_aborted();
     return 1;
   }
@@ -480,6 +546,12 @@ int run(int argc, char** argv) {
   }
   if (run.job.document) jobfile_set_panel_size(run.job, s.columns, s.rows, run.geometry.panel_size);
   if (!settle_panel_layout(run.layers, s, run.geometry, run.layout, run.font.get())) {
+    report_processing_aborted();
+    return 1;
+  }
+  // Every error of the analysis ends the run here, before anything is written, also one that let the
+  // analysis go on to name further problems.
+  if (errors_reported() > 0) {
     report_processing_aborted();
     return 1;
   }

@@ -2,11 +2,11 @@
 
 #include <vector>
 
-#include "gerber/board_envelope.h"
-#include "layers/report.h"
+#include "geometry/outline.h"
 #include "gerber/copper_clearance.h"
 #include "gerber/gerber_file.h"
-#include "gerber/profile.h"
+#include "gerber/outline_reader.h"
+#include "layers/report.h"
 #include "layers/layer_kind.h"
 #include "layers/layer_store.h"
 #include "layers/units.h"
@@ -45,48 +45,43 @@ void check_copper(const LayerStore& store, const std::vector<AxisLine>& edges) {
 
 /// How much of the envelope edge at `at` (x for a vertical edge) the profile's straight draws cover, in
 /// file units.
-long straight_length(const std::vector<ProfileSegment>& segments, bool vertical, int32_t at) {
+long straight_length(const std::vector<Segment>& segments, bool vertical, int32_t at) {
   long length = 0;
-  for (const ProfileSegment& s : segments) {
+  for (const Segment& s : segments) {
     if (vertical && s.x1 == at && s.x2 == at) length += static_cast<long>(s.y2) - s.y1;
     if (!vertical && s.y1 == at && s.y2 == at) length += static_cast<long>(s.x2) - s.x1;
   }
   return length;
 }
 
-void check_outline(const LayerStore& store, const PanelSettings& s) {
-  for (size_t i = 0; LayerFile* file = store.at(i); ++i) {
-    if (file->type != FileType::Gerber || layer_kind_of(file->file_function) != LayerKind::Profile) continue;
-    BoardEnvelope e{};
-    if (!trace_envelope(*file, e)) return;
-    const std::vector<ProfileSegment> segments = collect_segments(*file);
-    const Unit unit = gerber_unit(*file);
-    const int decimals = gerber_decimals_quiet(*file);
-    auto mm = [&](long v) { return file_coord_to_mm(v, unit, decimals); };
-    struct Axis {
-      bool cut;
-      bool vertical;
-      int32_t low, high;
-      long length;
-      const char* edges;
-    };
-    const Axis axes[] = {
-        {s.vcut.x && (s.columns > 1 || s.rail_x > kPresent), true, e.xmin, e.xmax, static_cast<long>(e.ymax) - e.ymin,
-         "left and right"},
-        {s.vcut.y && (s.rows > 1 || s.rail_y > kPresent), false, e.ymin, e.ymax, static_cast<long>(e.xmax) - e.xmin,
-         "bottom and top"},
-    };
-    for (const Axis& a : axes) {
-      if (!a.cut) continue;
-      const long low = straight_length(segments, a.vertical, a.low);
-      const long high = straight_length(segments, a.vertical, a.high);
-      if (low >= a.length && high >= a.length) continue;
-      report(Warning,
-             "The board outline is not a rectangle on the V-cut lines: its %s edges are straight for %.2f and "
-             "%.2f of %.2f mm; its corners will be routed.",
-             a.edges, mm(low), mm(high), mm(a.length));
-    }
-    return;
+void check_outline(const PanelSettings& s, const PanelGeometry& g) {
+  const Outline& outline = g.outline;
+  if (!outline.traced) return;
+  const Rect& e = outline.envelope;
+  const std::vector<Segment>& segments = outline.segments;
+  auto mm = [&](long v) { return g.profile_grid.to_mm(v); };
+  struct Axis {
+    bool cut;
+    bool vertical;
+    int32_t low, high;
+    long length;
+    const char* edges;
+  };
+  const Axis axes[] = {
+      {s.vcut.x && (s.columns > 1 || s.rail_x > kPresent), true, e.xmin, e.xmax, static_cast<long>(e.ymax) - e.ymin,
+       "left and right"},
+      {s.vcut.y && (s.rows > 1 || s.rail_y > kPresent), false, e.ymin, e.ymax, static_cast<long>(e.xmax) - e.xmin,
+       "bottom and top"},
+  };
+  for (const Axis& a : axes) {
+    if (!a.cut) continue;
+    const long low = straight_length(segments, a.vertical, a.low);
+    const long high = straight_length(segments, a.vertical, a.high);
+    if (low >= a.length && high >= a.length) continue;
+    report(Warning,
+           "The board outline is not a rectangle on the V-cut lines: its %s edges are straight for %.2f and "
+           "%.2f of %.2f mm; its corners will be routed.",
+           a.edges, mm(low), mm(high), mm(a.length));
   }
 }
 
@@ -101,7 +96,7 @@ void check_vcut_panel(const LayerStore& store, const PanelSettings& s, const Pan
   const std::vector<AxisLine> edges = scored_board_edges(s, g);
   if (edges.empty()) return;
   check_copper(store, edges);
-  check_outline(store, s);
+  check_outline(s, g);
 }
 
 }  // namespace kestrow

@@ -21,17 +21,22 @@ constexpr double kOutlineMargin = 0.5;  // mm around the envelope
 constexpr std::pair<int, int> kInchFormats[] = {{2, 4}, {2, 3}, {2, 5}, {3, 4}, {3, 3}};
 constexpr std::pair<int, int> kMetricFormats[] = {{3, 3}, {3, 2}, {4, 2}, {4, 3}, {2, 4}, {3, 4}};
 
-// The value after `letter` in a converted statement, if there is one.
+// The value after `letter` in a converted or decimal statement, if there is one.
 bool value_after(std::string_view text, char letter, double& value) {
   size_t p = text.find(letter);
   if (p == std::string_view::npos) return false;
+  if (p + 1 < text.size() && text[p + 1] == '+') ++p;
   auto [end, error] = std::from_chars(text.data() + p + 1, text.data() + text.size(), value);
   return error == std::errc();
 }
 
-struct Score {
-  size_t on_pads = 0;
-  size_t inside = 0;
+// A body statement whose coordinate words already carry their decimal point.
+bool is_decimal_hit(std::string_view line) {
+  size_t p = coordinate_prefix_length(line);
+  return p < line.size() && (line[p] == 'X' || line[p] == 'Y') && line.find('.') != std::string_view::npos;
+}
+
+struct Score : DrillFit {
   bool operator>(const Score& other) const {
     return on_pads != other.on_pads ? on_pads > other.on_pads : inside > other.inside;
   }
@@ -54,10 +59,15 @@ Score score_of(const LayerFile& drill, const DrillFormat& format, const DrillBoa
   size_t holes = 0;
   const double scale = format.unit == Unit::Inch ? 25.4 : 1.0;
   for (size_t i = drill.header_count; i < drill.lines.size() && holes < kMaxHoles; ++i) {
-    if (convert_coordinates(drill.lines[i].text, format, converted) != Conversion::Converted) continue;
+    std::string_view text = drill.lines[i].text;
+    if (convert_coordinates(text, format, converted) == Conversion::Converted) {
+      text = converted;
+    } else if (!is_decimal_hit(text)) {
+      continue;
+    }
     double v = 0.0;
-    if (value_after(converted, 'X', v)) x = v * scale;
-    if (value_after(converted, 'Y', v)) y = v * scale;
+    if (value_after(text, 'X', v)) x = v * scale;
+    if (value_after(text, 'Y', v)) y = v * scale;
     ++holes;
     if (x >= board.xmin - kOutlineMargin && x <= board.xmax + kOutlineMargin && y >= board.ymin - kOutlineMargin &&
         y <= board.ymax + kOutlineMargin) {
@@ -65,10 +75,15 @@ Score score_of(const LayerFile& drill, const DrillFormat& format, const DrillBoa
     }
     if (on_a_pad(board, x, y)) ++score.on_pads;
   }
+  score.holes = holes;
   return score;
 }
 
 }  // namespace
+
+DrillFit drill_format_fit(const LayerFile& drill, const DrillFormat& format, const DrillBoard& board) {
+  return score_of(drill, format, board);
+}
 
 void sort_pads(DrillBoard& board) {
   std::sort(board.pads.begin(), board.pads.end(),

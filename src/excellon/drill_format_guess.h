@@ -28,12 +28,23 @@ struct DrillBoard {
   std::function<void(std::vector<PointOnBoard>& pads)> find_pads;
 };
 
+/// How the holes of a drill file land on the board when read in one format (at most the first few thousand
+/// holes are looked at).
+struct DrillFit {
+  size_t holes = 0;    // holes read
+  size_t inside = 0;   // of them inside the envelope (with a small margin)
+  size_t on_pads = 0;  // of them on a pad's centre
+};
+
+/// Reads the holes in `format`; statements already in decimal form are read as they stand.
+DrillFit drill_format_fit(const LayerFile& drill, const DrillFormat& format, const DrillBoard& board);
+
 /// Sorts the pads by x, as guess_drill_format expects them.
 void sort_pads(DrillBoard& board);
 
 /// The format under which most holes of the body land on a pad, then most inside the envelope; on a tie
 /// the usual format of the unit comes first. The declared facts (unit, zero mode, digits) are kept where
-/// given and tried where not. Nothing when the body holds no hole without a decimal point.
+/// given and tried where not. Nothing when no hole lands on a pad or inside the envelope in any of them.
 std::optional<DrillFormat> guess_drill_format(const LayerFile& drill, const DrillFormat& declared,
                                               const DrillBoard& board);
 

@@ -53,7 +53,7 @@ CoordinateScan scan_coordinates(const LayerLines& lines, size_t first) {
     size_t p = coordinate_prefix_length(line);
     while (p < line.size() && is_axis(line[p])) {
       ++p;
-      if (p < line.size() && line[p] == '-') ++p;
+      if (p < line.size() && (line[p] == '-' || line[p] == '+')) ++p;
       size_t digits = count_digits(line, p);
       p += digits;
       int width = static_cast<int>(std::min<size_t>(digits, 1000));
@@ -89,7 +89,7 @@ Conversion convert_coordinates(std::string_view line, const DrillFormat& format,
     if (p >= line.size() || !is_axis(line[p])) break;
     out += line[p++];
     bool negative = p < line.size() && line[p] == '-';
-    if (negative) ++p;
+    if (negative || (p < line.size() && line[p] == '+')) ++p;  // "X+006937": older tools sign every number
     size_t count = count_digits(line, p);
     std::string_view digits = line.substr(p, count);
     p += count;

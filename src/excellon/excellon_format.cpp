@@ -67,9 +67,38 @@ void read_unit_options(DrillFormat& format, std::string_view line) {
   }
 }
 
+// The format comment KiCad writes, "FORMAT={2:4/ absolute / inch / suppress leading zeros}": digits ("-:-" for
+// decimal files), notation, unit and zeros, a declaration as binding as the statements.
+void read_format_comment(DrillFormat& format, std::string_view text) {
+  size_t close = text.find('}');
+  if (close == std::string_view::npos) return;
+  text = text.substr(0, close);
+  std::string_view digits = text.substr(0, text.find('/'));
+  if (auto integers = read_int(digits); integers && !digits.empty() && digits.front() == ':') {
+    digits.remove_prefix(1);
+    if (auto decimals = read_int(digits)) {
+      format.integers = *integers;
+      format.decimals = *decimals;
+    }
+  }
+  if (text.find("/ inch") != std::string_view::npos) format.unit = Unit::Inch;
+  if (text.find("/ metric") != std::string_view::npos) format.unit = Unit::MM;
+  // Leading zeros suppressed means trailing ones kept; a file that keeps both reads the same either way.
+  if (text.find("suppress leading zeros") != std::string_view::npos ||
+      text.find("keep zeros") != std::string_view::npos) {
+    format.zero_mode = ZeroMode::Trailing;
+  } else if (text.find("suppress trailing zeros") != std::string_view::npos) {
+    format.zero_mode = ZeroMode::Leading;
+  } else if (text.find("decimal") != std::string_view::npos) {
+    format.zero_mode = ZeroMode::Decimal;
+  }
+}
+
 void read_comment(DrillFormat& format, std::string_view comment) {
   comment = skip_space(comment);
-  if (comment.starts_with("FILE_FORMAT=")) {
+  if (comment.starts_with("FORMAT={")) {
+    read_format_comment(format, comment.substr(8));
+  } else if (comment.starts_with("FILE_FORMAT=")) {
     comment.remove_prefix(12);
     auto integers = read_int(comment);
     if (!integers) return;
@@ -98,9 +127,9 @@ void read_comment(DrillFormat& format, std::string_view comment) {
 }  // namespace
 
 Unit unit_statement(std::string_view line) {
-  // M71 and M72 are the metric and inch codes of older files.
-  if (line == "INCH" || line.starts_with("INCH,") || line == "M72") return Unit::Inch;
-  if (line == "METRIC" || line.starts_with("METRIC,") || line == "M71") return Unit::MM;
+  // M71 and M72 are the metric and inch codes of older files, which may carry the zeros too ("M72,LZ").
+  if (line == "INCH" || line.starts_with("INCH,") || line == "M72" || line.starts_with("M72,")) return Unit::Inch;
+  if (line == "METRIC" || line.starts_with("METRIC,") || line == "M71" || line.starts_with("M71,")) return Unit::MM;
   return Unit::None;
 }
 

@@ -41,8 +41,8 @@ std::optional<std::string> strip_tool_parameters(std::string_view line);
 /// Whether a statement begins with "T" and a digit.
 bool is_tool_definition(std::string_view line);
 
-/// The unit a statement sets: Unit::Inch for "INCH", "INCH,..." or "M72", Unit::MM for "METRIC", "METRIC,..."
-/// or "M71", Unit::None otherwise.
+/// The unit a statement sets: Unit::Inch for "INCH", "INCH,...", "M72" or "M72,...", Unit::MM for "METRIC",
+/// "METRIC,...", "M71" or "M71,...", Unit::None otherwise.
 Unit unit_statement(std::string_view line);
 
 }  // namespace kestrow

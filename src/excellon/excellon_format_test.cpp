@@ -33,6 +33,15 @@ TEST(DrillHeaderFormat, UnitZeroModeAndFormat) {
       {{"; FILE_FORMAT= 3 : 3"}, Unit::None, ZeroMode::Unspecified, 3, 0},  // no ':' straight after the first number
       {{";FILE_FORMAT=4:4", ";FILE_FORMAT=x:2"}, Unit::None, ZeroMode::Unspecified, 4, 4},  // unreadable: kept
       {{";FILE_FORMAT=99999999999:-3"}, Unit::None, ZeroMode::Unspecified, 2147483647, -3},
+      // The unit codes of older files with their zeros, and KiCad's format comment.
+      {{"M72,LZ"}, Unit::Inch, ZeroMode::Leading, 0, 0},
+      {{"M71,TZ,000.000"}, Unit::MM, ZeroMode::Trailing, 3, 3},
+      {{"M711"}, Unit::None, ZeroMode::Unspecified, 0, 0},
+      {{";FORMAT={2:4/ absolute / inch / suppress leading zeros}"}, Unit::Inch, ZeroMode::Trailing, 2, 4},
+      {{";FORMAT={3:3/ absolute / metric / suppress trailing zeros}"}, Unit::MM, ZeroMode::Leading, 3, 3},
+      {{";FORMAT={2:4/ absolute / inch / keep zeros}"}, Unit::Inch, ZeroMode::Trailing, 2, 4},
+      {{";FORMAT={-:-/ absolute / metric / decimal}"}, Unit::MM, ZeroMode::Decimal, 0, 0},
+      {{";FORMAT={2:4/ absolute / inch / suppress leading zeros"}, Unit::None, ZeroMode::Unspecified, 0, 0},
       // Later statements override earlier ones.
       {{"INCH,TZ,00.0000", "METRIC,LZ,000.000", "TZ"}, Unit::MM, ZeroMode::Trailing, 3, 3},
   };

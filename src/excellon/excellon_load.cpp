@@ -1,6 +1,8 @@
 #include "excellon/excellon_load.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "excellon/excellon_file.h"
@@ -42,7 +44,7 @@ bool is_end_of_drill_header(std::string_view line) { return line == "M95" || lin
 namespace {
 
 // What one leading line of a file says about it being a drill file.
-enum class DrillSign { Yes, No, Neutral, Holes };
+enum class DrillSign { Yes, No, Neutral, Tool, Hole };
 
 bool is_tool_selection(std::string_view line) {
   if (!is_tool_definition(line)) return false;
@@ -61,7 +63,8 @@ DrillSign drill_sign(std::string_view line) {
   if (line.find('*') != std::string_view::npos) return DrillSign::No;  // every Gerber statement ends in one
   if (line == "M48" || line == "M71" || line == "M72" || unit_statement(line) != Unit::None) return DrillSign::Yes;
   if (is_tool_definition(line) && line.find('C') != std::string_view::npos) return DrillSign::Yes;
-  if (is_tool_selection(line) || is_coordinate_line(line)) return DrillSign::Holes;
+  if (is_tool_selection(line)) return DrillSign::Tool;
+  if (is_coordinate_line(line)) return DrillSign::Hole;
   for (std::string_view neutral : {"%", "G90", "G05", "M95", "M30", "M00", "LZ", "TZ", "ICI,", "FMAT,", "VER,"}) {
     if (neutral.ends_with(',') ? line.starts_with(neutral) : line == neutral) return DrillSign::Neutral;
   }
@@ -113,25 +116,30 @@ bool excellon_is_drill_file(const std::string& path) {
   if (!read_file_head(path, kDrillTestBytes, data)) return false;
   ExcellonLineReader reader{data};
   std::string_view line;
+  bool tool = false;
   bool holes = false;
+  bool program = false;
   while (excellon_read_line(reader, line)) {
     line = excellon_trim(line);
     if (line.empty() || line.front() == ';') continue;
     switch (drill_sign(line)) {
       case DrillSign::Yes: return true;
       case DrillSign::No: return false;
-      case DrillSign::Holes: holes = true; break;
-      case DrillSign::Neutral: break;
+      case DrillSign::Tool: tool = true; break;
+      case DrillSign::Hole: holes = true; break;
+      case DrillSign::Neutral: program = true; break;
     }
+    // An NC program without a header ("%", "G90", tool selections and hits) is a drill file by content.
+    if (program && tool && holes) return true;
   }
-  // Holes without any header: only a drill file's name makes it one.
+  // Holes without any tool: only a drill file's name makes it one.
   return holes && has_drill_extension(path);
 }
 
 bool excellon_load(LayerStore& store, const std::string& path, const std::optional<std::string>& file_function) {
   FileBytes bytes;
   if (!read_file_bytes(path, bytes)) {
-    report(Error, "Failed to open Excellon file '%s'.", path.c_str());
+    report(Error, "Failed to open Excellon file '%s': %s.", path.c_str(), std::strerror(errno));
     return false;
   }
   LayerFile* file = store.create(path, FileType::Drill);

@@ -58,6 +58,7 @@ TEST_F(ExcellonLoadTest, RecognisesDrillFilesByTheirFirstStatement) {
       {"G90\r\nM72\r\nT01C0.0320\r\n", true},
       {"%\nT01C0.0197\nT02C0.0236\n%\nT01\nX7003Y2682\n", true},
       {"%\nT01\nX7003Y2682\nM30\n", true},  // holes alone, in a file with a drill extension
+      {"M72,LZ\nT1\n", true},
       {"%\nG04 a Gerber comment*\n", false},
       {"Ref,Val,PosX,PosY\nR1,10k,1.0,2.0\n", false},
       {"M48X\r\n", false},
@@ -82,6 +83,11 @@ TEST_F(ExcellonLoadTest, RecognisesDrillFilesByTheirFirstStatement) {
   std::fputs("T01\nX7003Y2682\n", f);
   std::fclose(f);
   EXPECT_FALSE(excellon_is_drill_file(other));
+  // An NC program ("%" or "G90", tool selections and hits) is a drill file whatever its name.
+  f = std::fopen(other.c_str(), "wb");
+  std::fputs("%\nG90\nT01\nX+7003Y2682\nM30\n", f);
+  std::fclose(f);
+  EXPECT_TRUE(excellon_is_drill_file(other));
   std::remove(other.c_str());
   EXPECT_EQ(messages, "");
 }
@@ -168,7 +174,7 @@ TEST_F(ExcellonLoadTest, FunctionComesFromAttributeCallerCommentsNameThenPlated)
 
 TEST_F(ExcellonLoadTest, MissingFileIsAnError) {
   EXPECT_FALSE(excellon_load(store, "no/such/file.drl", std::nullopt));
-  EXPECT_EQ(messages, "ERROR: Failed to open Excellon file 'no/such/file.drl'.\n");
+  EXPECT_EQ(messages, "ERROR: Failed to open Excellon file 'no/such/file.drl': No such file or directory.\n");
   EXPECT_EQ(store.size(), 0u);
 }
 

@@ -56,7 +56,7 @@ TEST_F(NormaliseTest, ConvertsCoordinatesByZeroModeAndFormat) {
   }
 }
 
-TEST_F(NormaliseTest, UnspecifiedZeroModeNeedsTheFullWidth) {
+TEST_F(NormaliseTest, UnspecifiedZeroModeWithVaryingWidthsTakesLeadingZerosAsOmitted) {
   LayerFile& fits =
       make_drill(store, {"M48", "INCH", ";FILE_FORMAT=2:4", "T1C0.02", "%", "X012345Y001000", "X12Y5"}, 5, "fits.drl");
   ASSERT_TRUE(excellon_normalise(fits));
@@ -65,11 +65,13 @@ TEST_F(NormaliseTest, UnspecifiedZeroModeNeedsTheFullWidth) {
   LayerFile& varies =
       make_drill(store, {"M48", "INCH", ";FILE_FORMAT=2:4", "T1C0.02", "%", "X1234Y123456"}, 5, "varies.drl");
   messages.clear();
-  EXPECT_FALSE(excellon_normalise(varies));
+  // Without a board to decide from, the leading zeros are taken as omitted.
+  EXPECT_TRUE(excellon_normalise(varies));
   EXPECT_EQ(messages,
-            "ERROR: Drill file coordinate format is variable width, but neither leading-zero nor trailing-zero "
-            "omission is specified, file 'varies.drl'.\n");
-  EXPECT_EQ(varies.lines[5].text, "X1234Y123456");  // nothing rewritten
+            "WARNING: Drill file coordinate format is variable width, but neither leading-zero nor trailing-zero "
+            "omission is specified, file 'varies.drl'.\n"
+            "INFO: Converted drill file to decimal mode, file 'varies.drl'.\n");
+  EXPECT_EQ(varies.lines.back().text, "X0.1234Y12.3456");
 }
 
 TEST_F(NormaliseTest, FormatSettlementMessages) {
@@ -97,12 +99,12 @@ TEST_F(NormaliseTest, FormatSettlementMessages) {
        "ERROR: Drill file coordinate format of 2147483647:2147483647 is invalid, file 'board.drl'.\n"},
       {{"M48", "LZ", "T1C0.5", "%"},
        true,
-       "ERROR: No unit set in Excellon file 'board.drl' (assuming 'inch').\n"
+       "WARNING: No unit set in Excellon file 'board.drl' (assuming 'inch').\n"
        "WARNING: Drill file coordinate format assumed to be 2:4, file 'board.drl'.\n"
        "INFO: Converted drill file to decimal mode, file 'board.drl'.\n"},
       {{"M48", "METRIC,LZ,000.000", ";TYPE=PLATED", "; #@! TF.FileFunction,NonPlated,1,2,NPTH", "%"},
        true,
-       "ERROR: Drill files contains both plated and non-plated holes, file 'board.drl'.\n"
+       "INFO: Drill files contains both plated and non-plated holes, file 'board.drl'.\n"
        "INFO: Converted drill file to decimal mode, file 'board.drl'.\n"},
   };
   for (const Case& c : cases) {
@@ -253,6 +255,33 @@ TEST_F(NormaliseTest, UnitLooksAtTheHeaderAndOneStatementMore) {
   EXPECT_EQ(excellon_unit(make_drill(store, {"M48", "%", "X1.0Y1.0", "METRIC"}, 2)), Unit::None);
   EXPECT_EQ(excellon_unit(make_drill(store, {"M48", "INCHES", "METRICAL", "%"}, 4)), Unit::None);
   EXPECT_EQ(excellon_unit(make_drill(store, {}, 0)), Unit::None);
+}
+
+// Hits the panel writers would not move, and incremental hits, would put every copy's holes wrong.
+TEST_F(NormaliseTest, BodiesThatCannotBeMovedAreRefused) {
+  struct Case {
+    std::string_view line;
+    bool converted;  // the statement is in a file that needs converting (refused before it is converted)
+    std::string message;
+  } cases[] = {
+      {"N10X1.0Y1.0", false,
+       "ERROR: Drill statement 'N10X1.0Y1.0' holds coordinates the panel cannot move, file 'board.drl'.\n"},
+      {"G81X0100Y0100", true,
+       "ERROR: Drill statement 'G81X0100Y0100' holds coordinates the panel cannot move, file 'board.drl'.\n"},
+      {"G91", false,
+       "ERROR: Drill file coordinates are incremental ('G91'), which cannot be panelized, file 'board.drl'.\n"},
+      {"G93X1.0Y1.0", false, ""},
+      {";moved X1.0 to the left", false, ""},
+      {"M47,CHECK X1", false, ""},
+  };
+  for (const Case& c : cases) {
+    messages.clear();
+    LayerFile& drill = make_drill(
+        store,
+        {"M48", "METRIC,LZ,000.000", "T1C0.5", "%", "T1", c.converted ? "X0100Y0200" : "X1.0Y2.0", c.line, "M30"}, 4);
+    EXPECT_EQ(excellon_normalise(drill), c.message.empty()) << c.line;
+    EXPECT_EQ(messages, c.message) << c.line;
+  }
 }
 
 TEST(CoordinateScan, DecimalWidthAndVariableWidth) {

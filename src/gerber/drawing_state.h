@@ -7,15 +7,13 @@
 #include <optional>
 #include <string_view>
 
+#include "geometry/point.h"
 #include "layers/layer_store.h"
 
 namespace kestrow {
 
 /// A point in a layer's integer file units.
-struct FilePoint {
-  int32_t x = 0;
-  int32_t y = 0;
-};
+using FilePoint = Point;
 
 /// How a draw reaches its end point.
 enum class Interpolation {

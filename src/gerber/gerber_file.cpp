@@ -1,7 +1,9 @@
 #include "gerber/gerber_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <limits>
 #include <string_view>
 #include <vector>
@@ -53,6 +55,13 @@ double decimal_at(std::string_view text, size_t pos) {
   std::from_chars(text.data() + pos, text.data() + text.size(), value);
   return value;
 }
+// The number of parameters of an extended command: its "*"-ended parts. An aperture macro is one
+// parameter however many primitives it holds; any other statement counts as one.
+size_t parameter_count(std::string_view s) {
+  if (s.size() < 4 || s.front() != '%' || !s.ends_with("*%") || s.starts_with("%AM")) return 1;
+  return count_byte(s, '*');
+}
+
 }  // namespace
 
 bool read_gerber_statements(LayerFile& layer, std::string_view bytes) {
@@ -69,8 +78,8 @@ bool read_gerber_source(LayerFile& layer) {
   std::optional<NameFunction> image_name;
   std::optional<std::string> comment_function;
   std::vector<std::string> header_layers;
-  while (auto statement = read_statement(reader)) {
-    std::string_view s = *statement;
+  std::string part;
+  auto take = [&](std::string_view s) {
     if (!statement_numbers_fit(s)) {
       report(Error, "Number out of range in statement '%.*s', file '%s'.",
              static_cast<int>(std::min<size_t>(s.size(), kQuoted)), s.data(), layer.name.c_str());
@@ -97,6 +106,28 @@ bool read_gerber_source(LayerFile& layer) {
       } else if (in_header && header_layers.size() < kHeaderLayers) {
         if (auto named = header_layer_comment(s)) header_layers.emplace_back(*named);
       }
+    }
+    return true;
+  };
+  while (auto statement = read_statement(reader)) {
+    std::string_view s = *statement;
+    size_t parameters = parameter_count(s);
+    if (parameters <= 1) {
+      if (!take(s)) return false;
+      continue;
+    }
+    // "%FSLAX25Y25*MOIN*%": each parameter of the block becomes a statement of its own.
+    std::string_view rest = s.substr(1, s.size() - 2);
+    while (!rest.empty()) {
+      size_t star = rest.find('*');
+      std::string_view one = rest.substr(0, star);
+      rest.remove_prefix(star == std::string_view::npos ? rest.size() : star + 1);
+      while (!one.empty() && static_cast<unsigned char>(one.front()) <= ' ') one.remove_prefix(1);
+      if (one.empty()) continue;
+      part = "%";
+      part += one;
+      part += "*%";
+      if (!take(layer.keep(part))) return false;
     }
   }
   // The file's attribute, the caller's (the job file's) function, the layer and image names, then the
@@ -138,7 +169,7 @@ bool is_gerber_content(const LayerFile& layer) {
 bool load_gerber_file(LayerStore& store, const std::string& path, const std::optional<std::string>& file_function) {
   FileBytes bytes;
   if (!read_file_bytes(path, bytes)) {
-    report(Error, "Failed to open file '%s'.", path.c_str());
+    report(Error, "Failed to open file '%s': %s.", path.c_str(), std::strerror(errno));
     return false;
   }
   LayerFile* layer = store.create(path, FileType::Gerber);

@@ -36,6 +36,9 @@ int gerber_decimals(const LayerFile& layer);
 /// reported a bad format already.
 int gerber_decimals_quiet(const LayerFile& layer);
 
+/// The grid of a Gerber layer: its unit and its decimals (gerber_decimals, with its messages).
+inline Grid gerber_grid(const LayerFile& layer) { return Grid{gerber_unit(layer), gerber_decimals(layer)}; }
+
 /// The interpolation mode the body starts in: the last one the header sets, linear when it sets none.
 Interpolation initial_interpolation(const LayerFile& layer);
 

@@ -129,7 +129,7 @@ TEST_F(GerberLoad, FailuresAreReported) {
   Messages messages;
   std::string missing = (dir_ / "missing.gtl").string();
   EXPECT_FALSE(load_gerber_file(store, missing, std::nullopt));
-  EXPECT_EQ(messages.text, "ERROR: Failed to open file '" + missing + "'.\n");
+  EXPECT_EQ(messages.text, "ERROR: Failed to open file '" + missing + "': No such file or directory.\n");
 
   messages.text.clear();
   std::string path = write("big.gtl", "%FSLAX46Y46*%\nD10*\nX1Y1D02*\nX4294967296Y0D01*\nX2Y2D01*\n");
@@ -162,7 +162,12 @@ TEST_F(GerberLoad, FilesThatAreNoGerberAreRefused) {
 TEST(GerberHeader, Unit) {
   EXPECT_EQ(gerber_unit(TextLayer("%MOMM*%\n%MOIN*%\nD10*").layer), Unit::MM);
   EXPECT_EQ(gerber_unit(TextLayer("%FSLAX24Y24*%\n%MOIN*%\nD10*").layer), Unit::Inch);
-  EXPECT_EQ(gerber_unit(TextLayer("%MOmm*%\n%FSLAX24Y24*MOIN*%\nD10*").layer), Unit::None);
+  // A block of several parameters sets each of them, as its statements of their own.
+  EXPECT_EQ(gerber_unit(TextLayer("%MOmm*%\n%FSLAX24Y24*MOIN*%\nD10*").layer), Unit::Inch);
+  EXPECT_EQ(
+      texts(TextLayer("%FSLAX25Y25*\r\nMOIN*IPPOS*%\n%AMT*1,1,0.5,0,0*21,1,1,1,0,0,0*%\nD10*").layer),
+      (std::vector<std::string>{"%FSLAX25Y25*%", "%MOIN*%", "%IPPOS*%", "%AMT*1,1,0.5,0,0*21,1,1,1,0,0,0*%", "D10*"}));
+  EXPECT_EQ(gerber_decimals(TextLayer("%FSLAX25Y25*MOIN*%\nD10*").layer), 5);
   EXPECT_EQ(gerber_unit(TextLayer("D10*\n%MOMM*%").layer), Unit::None);  // only the header counts
   // Older files give the unit as G70 (inch) or G71 (mm); the first unit statement decides.
   EXPECT_EQ(gerber_unit(TextLayer("G75*\nG70*\n%FSLAX24Y24*%\nD10*").layer), Unit::Inch);

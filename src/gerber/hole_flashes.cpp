@@ -14,7 +14,7 @@ namespace {
 /// Flashes holes in one layer's integer coordinates.
 class Flasher {
  public:
-  Flasher(OutputFile& out, const LayerFile& layer) : out_(out), layer_(layer), scale_(scale_of(layer)) {}
+  Flasher(OutputFile& out, const LayerFile& layer) : out_(out), layer_(layer), scale_(gerber_grid(layer)) {}
 
   /// Selects the aperture of the diameter; false (after a message) when the header has none, since
   /// flashing under another aperture would drill the wrong size.
@@ -57,7 +57,7 @@ class Flasher {
  private:
   OutputFile& out_;
   const LayerFile& layer_;
-  FileScale scale_;
+  Grid scale_;
 };
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
 // Profile (board outline) geometry: the straight edges of the outline, snapping its coordinates to the
-// tolerance grid and merging collinear edges. The board's extent is in board_envelope.h.
+// tolerance grid and merging collinear edges. The outline as a value is read by outline_reader.h.
 
 #include <cstdint>
 #include <string>

@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "gerber/board_envelope.h"
+#include "geometry/outline.h"
 #include "gerber/gerber_file.h"
-#include "gerber/profile.h"
 #include "gerber/statement_writer.h"
-#include "gerber/tab_gap.h"
 #include "layers/report.h"
 #include "layers/units.h"
+#include "panel/tab_gap.h"
 
 namespace kestrow {
 
@@ -30,10 +29,9 @@ struct Frame {
   int64_t px, py;      // board pitch
   int64_t l, b, r, t;  // the rails' inner edges
   int64_t c;           // corner radius of a full frame
-  BoardEnvelope envelope;
+  Rect envelope;
   int columns, rows;
-  Unit unit;
-  int decimals;
+  Grid grid;
   bool cut_x, cut_y;  // V-cut axes: the inner edges across them are cut lines
 };
 
@@ -65,7 +63,7 @@ void inner_edge_run(OutputFile& out, const Frame& f, const std::vector<LayoutTab
     const int64_t offset = times(k, pitch);
     for (const LayoutTab& tab : tabs) {
       if (tab.axis != axis) continue;
-      const TabGap gap = tab_gap(tab, f.unit, f.decimals);
+      const TabGap gap = tab_gap(tab, f.grid);
       point(cur, "D02*");
       point(offset + gap.lo, "D01*");
       cur = offset + gap.hi;
@@ -149,7 +147,7 @@ void write_left_right_rails(OutputFile& out, const Frame& f, const std::vector<L
 
 }  // namespace
 
-void write_profile_frame(OutputFile& out, const LayerFile& profile, const PanelLayout& layout) {
+void write_profile_frame(OutputFile& out, const LayerFile& profile, const Outline& outline, const PanelLayout& layout) {
   const std::vector<LayoutTab>& tabs = layout.tabs;
   const int columns = layout.columns;
   const int rows = layout.rows;
@@ -158,17 +156,18 @@ void write_profile_frame(OutputFile& out, const LayerFile& profile, const PanelL
   Frame f{};
   f.cut_x = cut_x;
   f.cut_y = cut_y;
-  f.unit = gerber_unit(profile);
-  f.decimals = gerber_decimals(profile);
-  f.rx = mm_to_file_coord(layout.rail_x, f.unit, f.decimals);
-  f.ry = mm_to_file_coord(layout.rail_y, f.unit, f.decimals);
+  f.grid = gerber_grid(profile);
+  f.rx = f.grid.to_file(layout.rail_x);
+  f.ry = f.grid.to_file(layout.rail_y);
   if (f.rx <= 0 && f.ry <= 0) return;
   // The grid was checked before the output pass; without a board there is no frame to draw around it.
-  if (columns < 1 || rows < 1 || !trace_envelope(profile, f.envelope)) return;
+  if (columns < 1 || rows < 1) return;
+  if (!outline.traced) return;
+  f.envelope = outline.envelope;
 
-  const int64_t sx = mm_to_file_coord(layout.spacing_x, f.unit, f.decimals);
-  const int64_t sy = mm_to_file_coord(layout.spacing_y, f.unit, f.decimals);
-  const BoardEnvelope& e = f.envelope;
+  const int64_t sx = f.grid.to_file(layout.spacing_x);
+  const int64_t sy = f.grid.to_file(layout.spacing_y);
+  const Rect& e = f.envelope;
   f.columns = columns;
   f.rows = rows;
   f.px = int64_t{e.xmax} - e.xmin + sx;
@@ -177,7 +176,7 @@ void write_profile_frame(OutputFile& out, const LayerFile& profile, const PanelL
   f.b = int64_t{e.ymin} - sy;
   f.r = e.xmax + sx + times(columns - 1, f.px);
   f.t = e.ymax + sy + times(rows - 1, f.py);
-  f.c = !tabs.empty() ? tab_gap(tabs[0], f.unit, f.decimals).t : 1;
+  f.c = !tabs.empty() ? tab_gap(tabs[0], f.grid).t : 1;
 
   const auto x_tabs = std::count_if(tabs.begin(), tabs.end(), [](const LayoutTab& tab) { return tab.axis == 'x'; });
   const auto other_tabs = static_cast<std::ptrdiff_t>(tabs.size()) - x_tabs;

@@ -2,6 +2,7 @@
 // The rails' contours in the profile layer: the outer edge of the frame and its inner edges, with a gap
 // wherever a bridge of an outer board meets a rail.
 
+#include "geometry/outline.h"
 #include "layers/layer_store.h"
 #include "layers/output_file.h"
 #include "panel/panel_layout.h"
@@ -15,7 +16,7 @@ namespace kestrow {
 /// coordinates are those of the board at column 0, row 0, in the profile's units. On a V-cut axis of the
 /// layout the rails adjoin the boards: their inner edges across that axis are cut lines, drawn with the
 /// others and not here, the routed inner edges run straight to them (no rounded corner), and the rails
-/// need no tab.
-void write_profile_frame(OutputFile& out, const LayerFile& profile, const PanelLayout& layout);
+/// need no tab. The board's extent is the envelope of `outline`, read from `profile`.
+void write_profile_frame(OutputFile& out, const LayerFile& profile, const Outline& outline, const PanelLayout& layout);
 
 }  // namespace kestrow

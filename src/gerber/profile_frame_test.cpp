@@ -13,7 +13,8 @@
 #include "panel/board_edge_flags.h"
 #include "gerber/gerber_file.h"
 #include "gerber/layer_copy.h"
-#include "gerber/tab_crossings.h"
+#include "gerber/outline_reader.h"
+#include "panel/tab_settling.h"
 #include "gerber/tabbed_outline.h"
 #include "layers/report.h"
 #include "support/crlf_lines.h"
@@ -86,7 +87,7 @@ class ProfileFrame : public ::testing::Test {
     std::string bytes;
     {
       OutputFile out(&bytes);
-      write_profile_frame(out, *profile, layout_of(tabs, rail_x, rail_y, columns, rows));
+      write_profile_frame(out, *profile, read_outline(*profile), layout_of(tabs, rail_x, rail_y, columns, rows));
       out.close();
     }
     return statements_of(bytes);
@@ -294,7 +295,7 @@ TEST_F(ProfileFrame, VcutAxesLeaveTheirInnerEdgesToTheCutLines) {
     std::string bytes;
     {
       OutputFile out(&bytes);
-      write_profile_frame(out, *profile, layout);
+      write_profile_frame(out, *profile, read_outline(*profile), layout);
       out.close();
     }
     return statements_of(bytes);
@@ -354,19 +355,21 @@ TEST_F(ProfileFrame, RoutedContoursOfAWholePanelAreClosed) {
   for (const Case& c : cases) {
     profile = c.rounded ? profile_from(rounded) : rectangle_profile();
     const double pitch_x = c.rounded ? 62.0 : 52.0, pitch_y = c.rounded ? 42.0 : 32.0;
+    const Outline whole = read_outline(*profile);
+    const Grid grid = gerber_grid(*profile);
     PanelLayout layout =
-        layout_of(settle_tab_crossings(*profile, make_table(c.tabs), 2.0, 2.0, {0.0, 0.0}), c.rail_x, c.rail_y, 3, 2);
+        layout_of(settle_tabs(whole, grid, make_table(c.tabs), 2.0, 2.0, {0.0, 0.0}).tabs, c.rail_x, c.rail_y, 3, 2);
     std::string bytes;
     {
       OutputFile out(&bytes);
       for (int row = 0; row < 2; ++row) {
         for (int column = 0; column < 3; ++column) {
-          LayerFile outline =
-              build_tabbed_outline(*profile, layout.tabs, board_edge_flags(column, row, 3, 2, c.rail_x, c.rail_y));
+          LayerFile outline = build_tabbed_outline(*profile, whole, grid, layout.tabs,
+                                                   board_edge_flags(column, row, 3, 2, c.rail_x, c.rail_y));
           write_layer_copy(out, outline, column * pitch_x, row * pitch_y);
         }
       }
-      write_profile_frame(out, *profile, layout);
+      write_profile_frame(out, *profile, read_outline(*profile), layout);
       out.close();
     }
     for (const auto& [point, count] : stroke_ends(statements_of(bytes))) {

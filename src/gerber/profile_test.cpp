@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "gerber/board_envelope.h"
+#include "gerber/outline_reader.h"
 #include "gerber/drawing_state.h"
 #include "gerber/gerber_file.h"
 
@@ -63,8 +63,9 @@ TEST(ProfileMerge, RectangleDrawnInPieces) {
   EXPECT_TRUE(merge_profile_segments(p.layer));
   EXPECT_EQ(p.body(),
             (Lines{"D10*", "X0Y0D02*", "X100Y0D01*", "X100Y80D01*", "X0Y80D01*", "X0Y0D01*", "X0Y0D02*", "M02*"}));
-  BoardEnvelope e{};
-  ASSERT_TRUE(trace_envelope(p.layer, e));
+  const Outline outline = read_outline(p.layer);
+  ASSERT_TRUE(outline.traced);
+  const Rect& e = outline.envelope;
   EXPECT_EQ((std::vector<int32_t>{e.xmin, e.ymin, e.xmax, e.ymax}), (std::vector<int32_t>{0, 0, 100, 80}));
 }
 

@@ -32,7 +32,7 @@ void write_filled_rectangle(OutputFile& out, int64_t x1, int64_t y1, int64_t x2,
 }  // namespace
 
 void write_rail_copper(OutputFile& out, const LayerFile& layer, const std::vector<GridRect>& rects) {
-  const FileScale file = scale_of(layer);
+  const Grid file = gerber_grid(layer);
   for (const GridRect& r : rects) {
     write_filled_rectangle(out, r.x1.on_grid(file), r.y1.on_grid(file), r.x2.on_grid(file), r.y2.on_grid(file));
   }
@@ -41,7 +41,7 @@ void write_rail_copper(OutputFile& out, const LayerFile& layer, const std::vecto
 namespace {
 /// An offset in file units, rounded by its size: the conversion rounds halves upward, so a negative
 /// offset rounded as it stands would come out one unit longer than the same offset taken the other way.
-int64_t offset_units(const FileScale& file, double mm) { return mm < 0 ? -file(-mm) : file(mm); }
+int64_t offset_units(const Grid& file, double mm) { return mm < 0 ? -file(-mm) : file(mm); }
 }  // namespace
 
 void write_fiducials(OutputFile& out, const LayerFile& layer, const std::vector<Fiducial>& fiducials, BoardSide side) {
@@ -53,7 +53,7 @@ void write_fiducials(OutputFile& out, const LayerFile& layer, const std::vector<
   // Flashing without the fiducial's own aperture would flash whatever the board body selected last.
   if (dcode <= 0) return;
 
-  const FileScale file = scale_of(layer);
+  const Grid file = gerber_grid(layer);
   out.put('D');
   out.put_int(dcode);
   out.line("*");

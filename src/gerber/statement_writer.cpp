@@ -5,10 +5,6 @@
 
 namespace kestrow {
 
-int64_t FileScale::operator()(double mm) const { return mm_to_file_coord(mm, unit, decimals); }
-
-FileScale scale_of(const LayerFile& layer) { return {gerber_unit(layer), gerber_decimals(layer)}; }
-
 void put_point(OutputFile& out, int64_t x, int64_t y, std::string_view operation) {
   out.put('X');
   out.put_int(static_cast<long>(x));

@@ -10,17 +10,6 @@
 
 namespace kestrow {
 
-/// Millimetres to the integer coordinates of one layer. The results stay within 32 bits; sums of them are
-/// formed in 64 bits by the writers, so no panel size can overflow the arithmetic.
-struct FileScale {
-  Unit unit = Unit::None;
-  int decimals = 0;
-  int64_t operator()(double mm) const;
-};
-
-/// The scale of a Gerber layer, from its unit and coordinate format.
-FileScale scale_of(const LayerFile& layer);
-
 /// "X<x>Y<y><operation>" and the line end; the operation is e.g. "D01*", "D02*" or "D03*".
 void put_point(OutputFile& out, int64_t x, int64_t y, std::string_view operation);
 

@@ -24,17 +24,17 @@ void select_aperture(OutputFile& out, int dcode) {
 void put_half_circle(OutputFile& out, int64_t x, int64_t y, int64_t i) { put_arc(out, "G02*", x, y, i, 0, true); }
 
 /// The stencil outline's corners in file units.
-struct Outline {
+struct StencilOutline {
   int64_t left, bottom, right, top;
 };
 
-Outline outline_of(const GridRect& outline, const FileScale& file) {
+StencilOutline outline_of(const GridRect& outline, const Grid& file) {
   return {outline.x1.on_grid(file), outline.y1.on_grid(file), outline.x2.on_grid(file), outline.y2.on_grid(file)};
 }
 
 /// Selects the outline aperture and moves to the outline's lower-left corner; false when the layer has
 /// no outline aperture, in which case nothing is written.
-bool start_outline(OutputFile& out, const LayerFile& layer, const Outline& o) {
+bool start_outline(OutputFile& out, const LayerFile& layer, const StencilOutline& o) {
   const int dcode = find_circle_aperture(layer, kStencilOutlineWidth, kSizeMatchTolerance);
   if (dcode <= 0) return false;
   out.line("G01*");
@@ -54,7 +54,7 @@ int64_t slot_count(double wanted, int64_t pitch_units, int64_t outline_units) {
 }
 
 void write_ec_frame(OutputFile& out, const LayerFile& layer, const StencilLayout& stencil) {
-  const FileScale file = scale_of(layer);
+  const Grid file = gerber_grid(layer);
   // The holes' middle on this file's grid: halfway between the two rounded centre lines.
   const int64_t middle = (stencil.hole_low.on_grid(file) + stencil.hole_high.on_grid(file)) / 2;
   const int64_t half = file(stencil.hole_half_distance);
@@ -77,7 +77,7 @@ void write_ec_frame(OutputFile& out, const LayerFile& layer, const StencilLayout
   }
   report(Info, "Stencil size: %.2f x %.2f mm.", stencil.size.x, stencil.size.y);
 
-  const Outline o = outline_of(stencil.outline, file);
+  const StencilOutline o = outline_of(stencil.outline, file);
   if (!start_outline(out, layer, o)) return;
   put_point(out, o.right, o.bottom, "D01*");
   put_point(out, o.right, o.top, "D01*");
@@ -86,13 +86,13 @@ void write_ec_frame(OutputFile& out, const LayerFile& layer, const StencilLayout
 }
 
 void write_placeall_frame(OutputFile& out, const LayerFile& layer, const StencilLayout& stencil) {
-  const FileScale file = scale_of(layer);
+  const Grid file = gerber_grid(layer);
   const int64_t c = file(stencil.slot_radius);
   const int64_t d = file(stencil.slot_depth) - c;  // straight sides of a slot
   const int64_t e = file(stencil.slot_pitch);
   report(Info, "Stencil size: %.2f x %.2f mm.", stencil.size.x, stencil.size.y);
 
-  const Outline o = outline_of(stencil.outline, file);
+  const StencilOutline o = outline_of(stencil.outline, file);
   const int64_t n = slot_count(stencil.slots_wanted, e, o.right - o.left);
   // From the outline's left end to the first slot's left side: the slots sit symmetrically about the
   // middle. Both halvings drop the remainder, as the hole positions of the fixture are laid out.

@@ -5,49 +5,41 @@
 #include <string>
 #include <string_view>
 
-#include "gerber/arc_crossings.h"
-#include "gerber/board_envelope.h"
+#include "geometry/crossings.h"
+#include "geometry/outline.h"
 #include "gerber/drawing_state.h"
 #include "gerber/gerber_file.h"
 #include "gerber/profile.h"
-#include "gerber/tab_crossings.h"
-#include "gerber/tab_gap.h"
 #include "layers/number_format.h"
 #include "layers/statement_reader.h"
 #include "layers/units.h"
+#include "panel/tab_gap.h"
 
 namespace kestrow {
 
 namespace {
 
-bool is_horizontal(const ProfileSegment& s) { return s.y1 == s.y2; }
-
-/// Marks the edges each settled tab crosses: the same two straight edges its crossings were settled on.
-void mark_cut_edges(std::vector<ProfileSegment>& segments, const std::vector<LayoutTab>& tabs, Unit unit,
-                    int decimals) {
-  for (const LayoutTab& tab : tabs) {
-    const SpanningEdges edges = find_spanning_edges(segments, tab, unit, decimals);
-    if (edges.lowest < 0 || edges.lowest == edges.highest) continue;
-    segments[static_cast<size_t>(edges.lowest)].mark = 1;
-    segments[static_cast<size_t>(edges.highest)].mark = 1;
+/// The edges to be cut, in list order: the two straight edges recorded for each tab, so looking a draw up
+/// among them stays cheap however many straight draws the outline has.
+std::vector<Segment> cut_edges_of(const std::vector<Segment>& segments, const std::vector<const LayoutTab*>& tabs) {
+  std::vector<bool> marked(segments.size(), false);
+  for (const LayoutTab* tab : tabs) {
+    for (int edge : {tab->cut.lower_edge, tab->cut.upper_edge}) {
+      if (edge >= 0 && static_cast<size_t>(edge) < segments.size()) marked[static_cast<size_t>(edge)] = true;
+    }
   }
-}
-
-/// The edges to be cut, in list order: at most two per tab, so looking a draw up among them stays cheap
-/// however many straight draws the outline has.
-std::vector<ProfileSegment> cut_edges_of(const std::vector<ProfileSegment>& segments) {
-  std::vector<ProfileSegment> cut;
-  for (const ProfileSegment& s : segments) {
-    if (s.mark == 1) cut.push_back(s);
+  std::vector<Segment> cut;
+  for (size_t i = 0; i < segments.size(); ++i) {
+    if (marked[i]) cut.push_back(segments[i]);
   }
   return cut;
 }
 
 /// Whether the draw from `from` to `to` with `aperture` is exactly an edge to be cut.
-bool is_cut_edge(const std::vector<ProfileSegment>& cut, FilePoint from, FilePoint to, int32_t aperture) {
+bool is_cut_edge(const std::vector<Segment>& cut, FilePoint from, FilePoint to, int32_t aperture) {
   const int32_t x1 = std::min(from.x, to.x), x2 = std::max(from.x, to.x);
   const int32_t y1 = std::min(from.y, to.y), y2 = std::max(from.y, to.y);
-  for (const ProfileSegment& s : cut) {
+  for (const Segment& s : cut) {
     if (s.aperture == aperture && s.x1 == x1 && s.x2 == x2 && s.y1 == y1 && s.y2 == y2) {
       return true;
     }
@@ -57,7 +49,7 @@ bool is_cut_edge(const std::vector<ProfileSegment>& cut, FilePoint from, FilePoi
 
 /// Whether a straight draw lies on one of the board's envelope edges named in `scored` (GAP_ bits): an
 /// edge on a V-cut line, which is scored and not routed.
-bool is_scored_edge(const BoardEnvelope& envelope, BoardEdgeFlags scored, FilePoint from, FilePoint to) {
+bool is_scored_edge(const Rect& envelope, BoardEdgeFlags scored, FilePoint from, FilePoint to) {
   if (scored == 0) return false;
   if (from.x == to.x) {
     return (from.x == envelope.xmin && (scored & GAP_LEFT)) || (from.x == envelope.xmax && (scored & GAP_RIGHT));
@@ -193,10 +185,9 @@ void append_bridge_on_vertical(OutlineBuilder& out, const TabGap& g, const Bridg
 
 /// What the pieces of the cut edges need to know about the board and the drawing in force.
 struct PieceContext {
-  const std::vector<LayoutTab>& tabs;
+  const std::vector<const LayoutTab*>& tabs;
   BoardEdgeFlags flags;
-  Unit unit;
-  int decimals;
+  Grid grid;
   int32_t aperture;             // the aperture in force where the next piece is appended
   Interpolation interpolation;  // the interpolation mode in force there
 };
@@ -217,8 +208,8 @@ void prepare_straight_pieces(OutlineBuilder& out, PieceContext& context, int32_t
 
 /// Redraws one cut edge in pieces, leaving a gap at every tab that crosses it on this board and drawing the
 /// bridges this board is responsible for.
-void append_cut_edge(OutlineBuilder& out, PieceContext& context, const ProfileSegment& s) {
-  const bool horizontal = is_horizontal(s);
+void append_cut_edge(OutlineBuilder& out, PieceContext& context, const Segment& s) {
+  const bool horizontal = s.horizontal();
   const char axis = horizontal ? 'x' : 'y';
   const int64_t e = horizontal ? s.y1 : s.x1;
   const int64_t first = horizontal ? s.x1 : s.y1;
@@ -239,12 +230,13 @@ void append_cut_edge(OutlineBuilder& out, PieceContext& context, const ProfileSe
 
   prepare_straight_pieces(out, context, s.aperture);
   int64_t cur = first;
-  for (const LayoutTab& tab : context.tabs) {
+  for (const LayoutTab* each : context.tabs) {
+    const LayoutTab& tab = *each;
     if (tab.axis != axis) continue;
     const bool on_low = tab.lower_edge == e;
     const bool on_up = tab.upper_edge == e;
     if (!((on_low && (context.flags & gap_low)) || (on_up && (context.flags & gap_up)))) continue;
-    const TabGap gap = tab_gap(tab, context.unit, context.decimals);
+    const TabGap gap = tab_gap(tab, context.grid);
     // Another piece of the same line (beside a notch, say) lies outside this gap; cutting it here would
     // draw across the notch.
     if (gap.lo < first || gap.hi > last) continue;
@@ -260,30 +252,6 @@ void append_cut_edge(OutlineBuilder& out, PieceContext& context, const ProfileSe
     cur = gap.hi;
   }
   piece(cur, last);
-}
-
-/// A tab cut into the outline's arcs, with where its gap's lines cross them.
-struct ArcTab {
-  const LayoutTab* tab;
-  ArcTabCrossings crossings;
-};
-
-/// Sorts the settled tabs the way they were settled: those that cross two straight edges are cut there,
-/// the others that cross arcs on both sides are cut into the arcs.
-void split_tabs(const std::vector<ProfileSegment>& segments, const std::vector<ProfileArc>& arcs,
-                const std::vector<LayoutTab>& tabs, Unit unit, int decimals, std::vector<LayoutTab>& straight,
-                std::vector<ArcTab>& round) {
-  for (const LayoutTab& tab : tabs) {
-    const SpanningEdges edges = find_spanning_edges(segments, tab, unit, decimals);
-    if (edges.lowest < 0 || edges.lowest == edges.highest) {
-      ArcTabCrossings crossings = find_arc_crossings(arcs, tab, unit, decimals);
-      if (crossings.found) {
-        round.push_back(ArcTab{&tab, std::move(crossings)});
-        continue;
-      }
-    }
-    straight.push_back(tab);
-  }
 }
 
 /// The sides of a tab this board cuts (GAP_ bits) and bridges (BRIDGE_ bits), lower side first.
@@ -305,12 +273,12 @@ SideFlags side_flags(char axis, BoardEdgeFlags flags) {
 /// One side of a bridge from a round edge, along the gap's line at `at_lo` (else at its end). The tab's
 /// lengths run from the chords; each side starts where its own line meets the arcs, and between two boards
 /// ends where the same line meets the neighbour's.
-Bridge arc_bridge_side(const ArcTab& arc_tab, bool upper, bool at_lo, BoardEdgeFlags flags) {
-  const LayoutTab& tab = *arc_tab.tab;
+Bridge arc_bridge_side(const LayoutTab& tab, bool upper, bool at_lo, BoardEdgeFlags flags) {
   const SideFlags sides = side_flags(tab.axis, flags);
-  const ArcTabCrossings& c = arc_tab.crossings;
-  const int64_t low = across(tab, (at_lo ? c.lower.at_lo : c.lower.at_hi).point);
-  const int64_t high = across(tab, (at_lo ? c.upper.at_lo : c.upper.at_hi).point);
+  const ArcCrossings& c = tab.cut.arcs;
+  const Gap gap{tab.axis == 'x', 0, 0};
+  const int64_t low = across(gap, (at_lo ? c.lower.at_lo : c.lower.at_hi).point);
+  const int64_t high = across(gap, (at_lo ? c.upper.at_lo : c.upper.at_hi).point);
   const int64_t low_shift = low - tab.lower_edge;
   const int64_t high_shift = int64_t{tab.upper_edge} - high;
   const int64_t length = bridge_length(tab, upper, flags);
@@ -321,12 +289,12 @@ Bridge arc_bridge_side(const ArcTab& arc_tab, bool upper, bool at_lo, BoardEdgeF
 
 /// Redraws one arc in pieces around the stretches the gaps take out, each piece an arc of its own from
 /// the same centre.
-void append_arc_pieces(OutlineBuilder& out, PieceContext& context, const ProfileArc& a,
-                       std::vector<ArcGapSide::Cut> cuts) {
+void append_arc_pieces(OutlineBuilder& out, PieceContext& context, const OutlineArc& drawn, std::vector<ArcCut> cuts) {
+  const Arc& a = drawn.arc;
   std::sort(cuts.begin(), cuts.end(), [](const auto& l, const auto& r) { return l.from < r.from; });
-  if (a.aperture != 0 && a.aperture != context.aperture) {
-    out.select_aperture(a.aperture);
-    context.aperture = a.aperture;
+  if (drawn.aperture != 0 && drawn.aperture != context.aperture) {
+    out.select_aperture(drawn.aperture);
+    context.aperture = drawn.aperture;
   }
   auto piece = [&](FilePoint p, FilePoint q) {
     // Ends that met after rounding would make the piece a whole circle.
@@ -360,29 +328,29 @@ void append_arc_pieces(OutlineBuilder& out, PieceContext& context, const Profile
 
 /// Cuts the arc tabs into the arcs: the arcs that lose a stretch are redrawn in pieces, then the bridges
 /// this board is responsible for are drawn from where the gap's lines meet the arcs.
-void append_arc_tabs(OutlineBuilder& out, PieceContext& context, const std::vector<ProfileArc>& arcs,
-                     const std::vector<ArcTab>& round) {
-  std::vector<std::vector<ArcGapSide::Cut>> cuts(arcs.size());
-  for (const ArcTab& arc_tab : round) {
-    const SideFlags sides = side_flags(arc_tab.tab->axis, context.flags);
+void append_arc_tabs(OutlineBuilder& out, PieceContext& context, const std::vector<OutlineArc>& arcs,
+                     const std::vector<const LayoutTab*>& round) {
+  std::vector<std::vector<ArcCut>> cuts(arcs.size());
+  for (const LayoutTab* tab : round) {
+    const SideFlags sides = side_flags(tab->axis, context.flags);
     for (int side = 0; side < 2; ++side) {
       if (!sides.gap[side]) continue;
-      const ArcGapSide& gap = side == 0 ? arc_tab.crossings.lower : arc_tab.crossings.upper;
+      const ArcGapSide& gap = side == 0 ? tab->cut.arcs.lower : tab->cut.arcs.upper;
       for (const auto& cut : gap.cuts) cuts[static_cast<size_t>(cut.arc)].push_back(cut);
     }
   }
   for (size_t k = 0; k < arcs.size(); ++k) {
     if (!cuts[k].empty()) append_arc_pieces(out, context, arcs[k], cuts[k]);
   }
-  for (const ArcTab& arc_tab : round) {
-    const LayoutTab& tab = *arc_tab.tab;
+  for (const LayoutTab* each : round) {
+    const LayoutTab& tab = *each;
     const SideFlags sides = side_flags(tab.axis, context.flags);
-    const TabGap gap = tab_gap(tab, context.unit, context.decimals);
+    const TabGap gap = tab_gap(tab, context.grid);
     for (int side = 0; side < 2; ++side) {
       if (!sides.gap[side] || !sides.bridge[side]) continue;
       const bool upper = side == 1;
-      const Bridge lo_side = arc_bridge_side(arc_tab, upper, true, context.flags);
-      const Bridge hi_side = arc_bridge_side(arc_tab, upper, false, context.flags);
+      const Bridge lo_side = arc_bridge_side(tab, upper, true, context.flags);
+      const Bridge hi_side = arc_bridge_side(tab, upper, false, context.flags);
       if (tab.axis == 'x') {
         if (!upper) out.move(gap.lo, lo_side.edge);
         append_bridge_on_horizontal(out, gap, lo_side, hi_side);
@@ -404,40 +372,32 @@ size_t first_body_statement(const LayerLines& lines) {
 
 }  // namespace
 
-LayerFile build_tabbed_outline(const LayerFile& profile, const std::vector<LayoutTab>& tabs, BoardEdgeFlags flags,
-                               BoardEdgeFlags scored) {
+LayerFile build_tabbed_outline(const LayerFile& profile, const Outline& whole, const Grid& grid,
+                               const std::vector<LayoutTab>& tabs, BoardEdgeFlags flags, BoardEdgeFlags scored) {
   LayerFile outline;
   outline.name = profile.name;
   outline.type = profile.type;
   outline.file_function = profile.file_function;
   outline.header_count = profile.header_count;
-  BoardEnvelope envelope{};
-  std::vector<ProfileSegment> segments;
-  std::vector<ProfileArc> arcs;
-  if (trace_envelope(profile, envelope)) {
-    segments = collect_segments(profile);
-    arcs = collect_arcs(profile);
-  }
-  if (segments.empty() && arcs.empty()) {
+  const Rect& envelope = whole.envelope;
+  if (whole.segments.empty() && whole.arcs.empty()) {
     outline.lines = profile.lines;
     return outline;
   }
 
-  const Unit unit = gerber_unit(profile);
-  const int decimals = gerber_decimals(profile);
-  std::vector<LayoutTab> straight_tabs;
-  std::vector<ArcTab> arc_tabs;
-  split_tabs(segments, arcs, tabs, unit, decimals, straight_tabs, arc_tabs);
-  mark_cut_edges(segments, straight_tabs, unit, decimals);
-  const std::vector<ProfileSegment> cut = cut_edges_of(segments);
+  // Each tab is cut as it was settled: into two straight edges, or into the arcs.
+  std::vector<const LayoutTab*> straight_tabs;
+  std::vector<const LayoutTab*> arc_tabs;
+  for (const LayoutTab& tab : tabs) (tab.cut.on_arcs ? arc_tabs : straight_tabs).push_back(&tab);
+  const std::vector<Segment> cut = cut_edges_of(whole.segments, straight_tabs);
   // The arc statements a gap on this board cuts into: drawn again in pieces at the end.
   std::set<size_t> cut_arcs;
-  for (const ArcTab& arc_tab : arc_tabs) {
-    const SideFlags sides = side_flags(arc_tab.tab->axis, flags);
+  for (const LayoutTab* tab : arc_tabs) {
+    const SideFlags sides = side_flags(tab->axis, flags);
     for (int side = 0; side < 2; ++side) {
       if (!sides.gap[side]) continue;
-      for (const auto& c : (side == 0 ? arc_tab.crossings.lower : arc_tab.crossings.upper).cuts) {
-        cut_arcs.insert(arcs[static_cast<size_t>(c.arc)].statement);
+      for (const ArcCut& c : (side == 0 ? tab->cut.arcs.lower : tab->cut.arcs.upper).cuts) {
+        cut_arcs.insert(whole.arcs[static_cast<size_t>(c.arc)].statement);
       }
     }
   }
@@ -481,9 +441,9 @@ LayerFile build_tabbed_outline(const LayerFile& profile, const std::vector<Layou
     if (coordinates) state.point = next;
   }
 
-  PieceContext context{straight_tabs, flags, unit, decimals, state.aperture, state.interpolation};
-  for (const ProfileSegment& s : cut) append_cut_edge(out, context, s);
-  if (!arc_tabs.empty()) append_arc_tabs(out, context, arcs, arc_tabs);
+  PieceContext context{straight_tabs, flags, grid, state.aperture, state.interpolation};
+  for (const Segment& s : cut) append_cut_edge(out, context, s);
+  if (!arc_tabs.empty()) append_arc_tabs(out, context, whole.arcs, arc_tabs);
   out.fixed("M02*");
   outline.lines = std::move(lines);
   drop_redundant_moves(outline);

@@ -4,13 +4,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "gerber/gerber_file.h"
-#include "gerber/tab_crossings.h"
+#include "gerber/outline_reader.h"
+#include "panel/tab_settling.h"
 #include "layers/report.h"
 
 namespace kestrow {
@@ -117,13 +119,26 @@ class TabbedOutline : public ::testing::Test {
   /// outline as the profile writer does and returns its statements.
   std::vector<std::string> outline_of(const LayerFile& profile, const TabTable& tabs, BoardEdgeFlags flags,
                                       double spacing_x = 2.0, double spacing_y = 2.0) {
-    settled = settle_tab_crossings(profile, tabs, spacing_x, spacing_y, {0.0, 0.0});
-    return texts(build_tabbed_outline(profile, settled, flags));
+    whole = read_outline(profile);
+    grid = gerber_grid(profile);
+    TabSettling settling = settle_tabs(whole, grid, tabs, spacing_x, spacing_y, {0.0, 0.0});
+    settled = std::move(settling.tabs);
+    changes.clear();
+    for (const TabChange& change : settling.changes) {
+      char line[64];
+      std::snprintf(line, sizeof line, "%s %c %.2f%s\n", change.kind == TabChange::Kind::Moved ? "moved" : "dropped",
+                    change.axis, change.position, change.no_edge ? " (no edge)" : "");
+      changes += line;
+    }
+    return texts(build_tabbed_outline(profile, whole, grid, settled, flags));
   }
 
   std::string messages;
   ReportCapture capture{messages};
+  Outline whole;
+  Grid grid;
   std::vector<LayoutTab> settled;
+  std::string changes;  // what settling changed, one line per change
 };
 
 // A 50 x 30 mm board in row 1 of 2 rows, no rails, an 'x' tab at 25 mm: the bottom edge is cut from
@@ -273,23 +288,23 @@ TEST_F(TabbedOutline, TabsWithoutTwoEdgesAreDeletedWithOneMessage) {
     const char* message;
   };
   const Case cases[] = {
-      {'x', 1.0, "ERROR: Horizontal tab at 1.00 mm does not fall on an edge (top & bottom).\n"},
-      {'x', 20.0, "ERROR: Horizontal tab at 20.00 mm does not fall on a unique edge.\n"},  // beside the notch
-      {'y', 29.5, "ERROR: Vertical tab at 29.50 mm does not fall on an edge (left & right).\n"},
+      {'x', 1.0, "dropped x 1.00 (no edge)\n"},
+      {'x', 20.0, "dropped x 20.00\n"},  // beside the notch: no unique edge
+      {'y', 29.5, "dropped y 29.50 (no edge)\n"},
   };
   for (const Case& c : cases) {
     messages.clear();
     auto profile = profile_from(notched_profile());
     TabTable tabs = make_tabs({{c.axis, c.position}, {'x', 10.0}, {'y', 10.0}});
     outline_of(*profile, tabs, 0xFFF);
-    EXPECT_EQ(messages, c.message);
+    EXPECT_EQ(changes, c.message);
     ASSERT_EQ(settled.size(), 2u);
     EXPECT_EQ(settled[0].axis, 'x');  // the two good tabs stay, in their order
     EXPECT_EQ(settled[0].position, 10.0);
     EXPECT_EQ(settled[1].axis, 'y');
     messages.clear();
-    build_tabbed_outline(*profile, settled, board_edge_flags(1, 1, 2, 2, 0, 0));
-    EXPECT_EQ(messages, "") << "reported again for the next board";
+    build_tabbed_outline(*profile, whole, grid, settled, board_edge_flags(1, 1, 2, 2, 0, 0));
+    EXPECT_EQ(messages, "") << "told by the writer";
   }
 }
 
@@ -371,16 +386,10 @@ TEST_F(TabbedOutline, ADefaultTabThatDoesNotFitMovesToTheNearestStraightStretch)
     std::string messages;
   };
   const Case cases[] = {
-      {25.0,
-       true,
-       {22.0},
-       "INFO: Default horizontal tab moved to 22.00 mm, the nearest straight stretch of the edge that takes it.\n"},
-      {26.5,
-       true,
-       {28.0},
-       "INFO: Default horizontal tab moved to 28.00 mm, the nearest straight stretch of the edge that takes it.\n"},
+      {25.0, true, {22.0}, "moved x 22.00\n"},
+      {26.5, true, {28.0}, "moved x 28.00\n"},
       {10.0, true, {10.0}, ""},
-      {25.0, false, {}, "ERROR: Horizontal tab at 25.00 mm does not fall on a unique edge.\n"},
+      {25.0, false, {}, "dropped x 25.00\n"},
   };
   for (const Case& c : cases) {
     auto profile = profile_from(narrow_notch);
@@ -391,7 +400,7 @@ TEST_F(TabbedOutline, ADefaultTabThatDoesNotFitMovesToTheNearestStraightStretch)
     std::vector<double> at;
     for (const LayoutTab& tab : settled) at.push_back(tab.position);
     EXPECT_EQ(at, c.settled_at) << c.position;
-    EXPECT_EQ(messages, c.messages) << c.position;
+    EXPECT_EQ(changes, c.messages) << c.position;
     for (const LayoutTab& tab : settled) {
       EXPECT_EQ(tab.lower_edge, 0) << c.position;
       EXPECT_EQ(tab.upper_edge, 30000000) << c.position;
@@ -475,9 +484,9 @@ TEST_F(TabbedOutline, EdgesOnCutLinesAreNotRouted) {
                               "G01*\nX40000000Y28000000D01*\nG03*\nX38000000Y30000000I-2000000J0D01*\nG01*\n"
                               "X2000000Y30000000D01*\nG03*\nX0Y28000000I0J-2000000D01*\nG01*\nX0Y2000000D01*\n"
                               "G03*\nX2000000Y0I2000000J0D01*\nG01*\nM02*\n");
-  settled = settle_tab_crossings(*profile, make_tabs({{'x', 20.0}}), 0.0, 2.0, {0.0, 0.0});
+  outline_of(*profile, make_tabs({{'x', 20.0}}), 0, 0.0, 2.0);
   const BoardEdgeFlags flags = board_edge_flags(1, 0, 3, 2, 0, 0);
-  auto strokes = strokes_of(texts(build_tabbed_outline(*profile, settled, flags, GAP_LEFT | GAP_RIGHT)));
+  auto strokes = strokes_of(texts(build_tabbed_outline(*profile, whole, grid, settled, flags, GAP_LEFT | GAP_RIGHT)));
   int arcs = 0;
   bool gap_in_top = true;
   for (const Stroke& k : strokes) {
@@ -495,7 +504,7 @@ TEST_F(TabbedOutline, EdgesOnCutLinesAreNotRouted) {
   EXPECT_EQ(messages, "");
 
   // Without scored edges the same board routes its left and right edges.
-  strokes = strokes_of(texts(build_tabbed_outline(*profile, settled, flags)));
+  strokes = strokes_of(texts(build_tabbed_outline(*profile, whole, grid, settled, flags)));
   EXPECT_EQ(std::count_if(strokes.begin(), strokes.end(), [](const Stroke& k) { return !k.arc && k.x1 == k.x2; }), 2);
 }
 

@@ -14,6 +14,7 @@
 #include "json/json_reader.h"
 #include "json/json_writer.h"
 #include "layers/member_files.h"
+#include "layers/input_files.h"
 #include "layers/ordered_work.h"
 #include "layers/report.h"
 #include "layers/text.h"
@@ -31,6 +32,7 @@ std::optional<std::string> read_bytes(const std::string& path) {
   if (names_held_archive(path)) return std::nullopt;
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
   if (file == nullptr) return std::nullopt;
+  note_input_file(file.get(), path);
   std::string bytes;
   char chunk[65536];
   for (;;) {

@@ -1,10 +1,12 @@
 #include "layers/layer_store.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 
 #include "layers/member_files.h"
+#include "layers/input_files.h"
 #include "layers/text.h"
 
 namespace kestrow {
@@ -85,6 +87,7 @@ bool read_whole_file(const std::string& path, Bytes& bytes) {
   if (names_held_archive(path)) return false;
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (f == nullptr) return false;
+  note_input_file(f, path);
   bytes.clear();
   size_t expected = 0;
   if (std::fseek(f, 0, SEEK_END) == 0) {
@@ -103,8 +106,10 @@ bool read_whole_file(const std::string& path, Bytes& bytes) {
     room = used + std::max(used, size_t{1} << 16);
   }
   bytes.resize(used);
-  bool ok = std::ferror(f) == 0;
+  const bool ok = std::ferror(f) == 0;
+  const int error = errno;
   std::fclose(f);
+  errno = ok ? 0 : error != 0 ? error : EIO;
   return ok;
 }
 }  // namespace

@@ -112,8 +112,8 @@ void clear_lines(LayerFile& file);
 /// Writes the header statements, each followed by "\r\n"; false when a write failed.
 bool write_header(OutputFile& out, const LayerFile& file);
 
-/// Reads a whole file, or the archive member of that name, into `bytes`; false when it cannot be opened or
-/// read.
+/// Reads a whole file, or the archive member of that name, into `bytes`; false, with errno telling why,
+/// when it cannot be opened or read.
 bool read_file_bytes(const std::string& path, std::string& bytes);
 bool read_file_bytes(const std::string& path, FileBytes& bytes);
 

@@ -26,7 +26,7 @@ struct OrderedSteps {
 /// calling thread, without holding messages, when that is one or fewer or no thread can be made). When
 /// the sequence ends early, the steps handed out after the last finished one are waited for or dropped
 /// unworked; their messages are not shown and they are not finished. At most `workers` steps are started
-/// and not yet worked at any time. The workers never take SIGINT, SIGTERM or SIGHUP, so the calling
+/// and not yet worked at any time. The workers never take SIGINT, SIGTERM, SIGHUP or SIGPIPE, so the calling
 /// thread's SignalHold keeps its meaning. Returns the number of steps finished.
 size_t run_ordered(const OrderedSteps& steps, size_t workers);
 

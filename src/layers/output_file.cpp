@@ -1,6 +1,9 @@
 #include "layers/output_file.h"
 
+#include <cerrno>
+
 #include "layers/number_format.h"
+#include "layers/test_fault.h"
 
 namespace kestrow {
 
@@ -53,6 +56,7 @@ bool OutputFile::open(const std::string& path) {
   file_ = std::fopen(path.c_str(), "wb");
   used_ = 0;
   ok_ = file_ != nullptr;
+  error_ = ok_ ? 0 : errno;
   return ok_;
 }
 
@@ -61,6 +65,7 @@ void OutputFile::attach(std::FILE* file) {
   file_ = file;
   used_ = 0;
   ok_ = file_ != nullptr;
+  error_ = ok_ ? 0 : EBADF;
 }
 
 bool OutputFile::close() {
@@ -68,8 +73,10 @@ bool OutputFile::close() {
   copy_ = nullptr;
   release_buffer();
   if (file_ != nullptr) {
-    if (std::fclose(file_) != 0) ok_ = false;
+    if (const int fault = test_fault_error(FaultMoment::Close)) fail(fault);
+    if (std::fclose(file_) != 0) fail(errno);
     file_ = nullptr;
+    test_fault_after(FaultMoment::Close);
   }
   return ok_;
 }
@@ -83,9 +90,16 @@ void OutputFile::write_out(const char* data, size_t size) {
   if (copy_ != nullptr) copy_->append(data, size);
   if (sink_ != nullptr) {
     sink_->append(data, size);
-  } else if (file_ == nullptr || std::fwrite(data, 1, size, file_) != size) {
-    ok_ = false;
+  } else if (file_ == nullptr) {
+    fail(EBADF);
+  } else if (std::fwrite(data, 1, size, file_) != size) {
+    fail(errno);
   }
+}
+
+void OutputFile::fail(int error) {
+  if (ok_) error_ = error != 0 ? error : EIO;
+  ok_ = false;
 }
 
 void OutputFile::put_fixed(double value, int decimals) {

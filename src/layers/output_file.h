@@ -34,6 +34,8 @@ class OutputFile {
   bool close();
   /// Whether every write so far succeeded.
   bool ok() const { return ok_; }
+  /// Why the first write or the close failed (an errno value), 0 while all is well.
+  int error() const { return error_; }
 
   void put(std::string_view text) {
     if (text.size() > size_ - used_) {
@@ -79,6 +81,8 @@ class OutputFile {
 
  private:
   void write_out(const char* data, size_t size);
+  /// Notes a failed write or close: the first cause is the one reported.
+  void fail(int error);
   void put_slow(std::string_view text);
   /// Takes a buffer when there is none, else flushes: afterwards the whole buffer is free.
   void make_room();
@@ -91,6 +95,7 @@ class OutputFile {
   std::string* sink_ = nullptr;
   std::string* copy_ = nullptr;
   bool ok_ = true;
+  int error_ = 0;
 };
 
 }  // namespace kestrow

@@ -11,6 +11,11 @@
 
 namespace kestrow {
 
+/// The message for an output that could not be written: "Failure writing file '<name>': <cause>", with
+/// the working folder named when it is the cause (`error` is an errno value: it could not be created or
+/// renamed there, its disk is full or read-only).
+std::string write_failure(const std::string& name, int error);
+
 /// The files a run writes. Until commit() no existing file is touched; a set that is not committed
 /// removes its temporary files when it goes away (and so does an exit, a fatal message or a signal).
 class OutputSet {
@@ -20,28 +25,44 @@ class OutputSet {
   OutputSet(const OutputSet&) = delete;
   OutputSet& operator=(const OutputSet&) = delete;
 
-  /// Opens `out` on a new temporary file that becomes `name` at the commit; false when none can be made.
+  /// Opens `out` on a new temporary file that becomes `name` at the commit; false when none can be made
+  /// (error() tells why).
   bool open(OutputFile& out, const std::string& name);
-  /// One output whose bytes are already complete in memory; false when it cannot be written.
+  /// One output whose bytes are already complete in memory; false when it cannot be written (error()
+  /// tells why).
   bool write(const std::string& name, std::string_view bytes);
-  /// Renames every temporary file to its name, with the interrupting signals held back. Every output
-  /// must have been closed without error before. False, with `failed` set to the name that could not be
-  /// put in place, when a name is held by a directory (nothing is renamed then) or a rename fails.
-  bool commit(std::string& failed);
+  /// The errno value of the last open() or write() that failed.
+  int error() const { return error_; }
+
+  /// Puts every output in place under its name, all or none, with the interrupting signals held back.
+  /// Every output must have been closed without error before. First every name is checked (a folder in
+  /// its place, a file the run read, a name the folder cannot hold: nothing is changed then); each file
+  /// it replaces is kept under a temporary name until the last rename has succeeded, and when a rename
+  /// fails every name already renamed gets its former file back (or loses the new one). False, with
+  /// `message` saying what failed and what is on disk, when the panel is not in place.
+  bool commit(std::string& message);
   /// Removes every temporary file not yet renamed.
   void discard();
 
-  /// One output: its temporary name and the name it gets.
+  /// One output: its temporary name, the name it gets and, while the commit runs, where the file it
+  /// replaces is kept.
   struct Entry {
     std::string temporary;
     std::string name;
+    std::string backup;   // empty when no file has the name
+    bool linked = false;  // the backup is a second link to the file (else the file is moved there)
+    bool moved = false;   // the file was moved to the backup
+    bool placed = false;  // the output has its name
   };
   /// The outputs not yet renamed, in the order they were opened (for packing them into one archive).
   const std::vector<Entry>& entries() const { return entries_; }
 
  private:
+  bool check_targets(std::string& message);
+  bool keep_replaced_files(std::string& message);
+  void put_back(size_t failed, std::string& unrestored);
   std::vector<Entry> entries_;
-  InterruptGuard guard_;
+  int error_ = 0;
 };
 
 }  // namespace kestrow

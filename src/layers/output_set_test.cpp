@@ -4,12 +4,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "layers/input_files.h"
+#include "layers/layer_store.h"
 
 namespace kestrow {
 namespace {
@@ -101,12 +105,67 @@ TEST_F(OutputSetTest, ANameHeldByADirectoryStopsTheCommitBeforeAnyRename) {
   OutputSet outputs;
   ASSERT_TRUE(outputs.write("panel_a.gtl", "new"));
   ASSERT_TRUE(outputs.write("panel_b.gtl", "new"));
-  std::string failed;
-  EXPECT_FALSE(outputs.commit(failed));
-  EXPECT_EQ(failed, "panel_b.gtl");
+  std::string message;
+  EXPECT_FALSE(outputs.commit(message));
+  EXPECT_EQ(message, "Failure writing file 'panel_b.gtl': Is a directory; no existing file was changed");
   outputs.discard();
   EXPECT_EQ(files(), (std::vector<std::string>{"panel_a.gtl", "panel_b.gtl"}));
   EXPECT_EQ(read("panel_a.gtl"), "older\n");
+}
+
+// A file the run read is never replaced, whatever name reaches it: a second link, a symbolic link, or the
+// name it was read by. Nothing is renamed then.
+TEST_F(OutputSetTest, AFileTheRunReadIsNeverReplaced) {
+  for (const char* how : {"same name", "hard link", "symbolic link"}) {
+    SCOPED_TRACE(how);
+    forget_input_files();
+    write("input.gtl", "read\n");
+    std::string bytes;
+    ASSERT_TRUE(read_file_bytes("input.gtl", bytes));
+    std::string target = "input.gtl";
+    if (std::string_view(how) == "hard link") fs::create_hard_link("input.gtl", target = "panel_c.gtl");
+    if (std::string_view(how) == "symbolic link") fs::create_symlink("input.gtl", target = "panel_c.gtl");
+    write("panel_a.gtl", "older\n");
+    const std::vector<std::string> before = files();
+    OutputSet outputs;
+    ASSERT_TRUE(outputs.write("panel_a.gtl", "new"));
+    ASSERT_TRUE(outputs.write(target, "new"));
+    std::string message;
+    EXPECT_FALSE(outputs.commit(message));
+    EXPECT_EQ(message,
+              "Output file '" + target + "' would overwrite the input file 'input.gtl'; no existing file was changed");
+    outputs.discard();
+    EXPECT_EQ(files(), before);
+    EXPECT_EQ(read("input.gtl"), "read\n");
+    EXPECT_EQ(read("panel_a.gtl"), "older\n");
+    for (const std::string& name : before) fs::remove(name);
+  }
+  forget_input_files();
+}
+
+// The files an output replaces are kept under second names only while the commit runs.
+TEST_F(OutputSetTest, ACommitLeavesNoKeptFileBehind) {
+  write("panel_a.gtl", "older\n");
+  fs::create_hard_link("panel_a.gtl", "elsewhere.gtl");
+  {
+    OutputSet outputs;
+    ASSERT_TRUE(outputs.write("panel_a.gtl", "new"));
+    ASSERT_TRUE(outputs.write("panel_b.gtl", "new b"));
+    std::string message;
+    ASSERT_TRUE(outputs.commit(message)) << message;
+  }
+  EXPECT_EQ(files(), (std::vector<std::string>{"elsewhere.gtl", "panel_a.gtl", "panel_b.gtl"}));
+  EXPECT_EQ(read("panel_a.gtl"), "new");
+  EXPECT_EQ(read("elsewhere.gtl"), "older\n");
+}
+
+TEST(WriteFailure, NamesTheCauseAndTheFolderWhenTheFolderIsTheCause) {
+  EXPECT_EQ(write_failure("panel_a.gtl", EFBIG), "Failure writing file 'panel_a.gtl': File too large");
+  const std::string folder = fs::current_path().string();
+  EXPECT_EQ(write_failure("panel_a.gtl", ENOSPC),
+            "Failure writing file 'panel_a.gtl' in the folder '" + folder + "': No space left on device");
+  EXPECT_EQ(write_failure("panel_a.gtl", EACCES),
+            "Failure writing file 'panel_a.gtl' in the folder '" + folder + "': Permission denied");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "layers/report.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@ namespace kestrow {
 
 namespace {
 std::string* g_capture = nullptr;
+std::atomic<size_t> g_errors{0};
 thread_local HeldMessages* t_held = nullptr;
 
 const char* prefix_of(Severity severity) {
@@ -21,6 +23,7 @@ const char* prefix_of(Severity severity) {
 
 // Writes one formatted message where it goes; a fatal one ends the process.
 void show(Severity severity, const std::string& text) {
+  if (severity == Error) ++g_errors;
   if (g_capture != nullptr) {
     *g_capture += severity == Info ? "INFO: " : prefix_of(severity);
     *g_capture += text;
@@ -85,6 +88,8 @@ void report(Severity severity, const char* format, ...) {
   }
   show(severity, text);
 }
+
+size_t errors_reported() { return g_errors.load(); }
 
 void report_processing_aborted() {
   std::fflush(stdout);

@@ -1,6 +1,7 @@
 #pragma once
 // The one message reporter: every text the tool shows goes through report().
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,10 @@ enum Severity { Info = 0, Warning = 1, Error = 2, Fatal = 3 };
 /// "WARNING: " and errors with "ERROR: " to stderr, each ended by "\n". A fatal message then writes
 /// "Program aborted\n" to stderr and ends the process with exit code 1.
 void report(Severity severity, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+/// How many error messages have been shown so far (held ones count once they are shown). An error means the
+/// run fails: the driver ends it before anything is committed when this is not 0.
+size_t errors_reported();
 
 /// Writes "Processing aborted\n" to stderr; the caller then ends the run with exit code 1.
 void report_processing_aborted();

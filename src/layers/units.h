@@ -28,4 +28,18 @@ double file_coord_to_mm(long coord, Unit unit, int decimals);
 /// 10 to the power of `decimals` (0 to 9; others clamp into that range).
 double power_of_ten(int decimals);
 
+/// A layer file's grid: its unit and the decimal digits of its integer coordinates.
+struct Grid {
+  Unit unit = Unit::None;
+  int decimals = 0;
+
+  /// Millimetres as a coordinate on this grid (mm_to_file_coord).
+  int32_t to_file(double mm) const { return mm_to_file_coord(mm, unit, decimals); }
+  /// A coordinate on this grid as millimetres.
+  double to_mm(long coord) const { return file_coord_to_mm(coord, unit, decimals); }
+  /// The same as to_file, widened: the writers form their sums of coordinates in 64 bits, so no panel size
+  /// can overflow them.
+  int64_t operator()(double mm) const { return to_file(mm); }
+};
+
 }  // namespace kestrow

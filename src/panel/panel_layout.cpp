@@ -8,6 +8,9 @@ PanelLayout lay_out_panel(const PanelSettings& s, const PanelGeometry& g) {
   layout.rows = s.rows;
   layout.board_origin = g.board_origin;
   layout.board_size = g.board_size;
+  layout.outline = g.outline;
+  layout.profile_grid = g.profile_grid;
+  layout.profile_name = g.profile_name;
   layout.pitch = g.pitch;
   layout.panel_size = g.panel_size;
   layout.spacing_x = s.spacing_x;

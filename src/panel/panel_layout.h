@@ -3,8 +3,12 @@
 // frame and its rails, in millimetres and independent of any file format. Writers only serialise it.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "geometry/crossings.h"
+#include "geometry/outline.h"
+#include "layers/units.h"
 #include "panel/board_edge_flags.h"
 #include "panel/layout_fiducials.h"
 #include "panel/layout_holes.h"
@@ -26,8 +30,17 @@ struct BoardCopy {
   std::vector<HoleRow> tab_bites;  // the mouse-bite rows at this copy's tabs
 };
 
+/// How a tab is cut into the board outline, as settled: into two straight edges (indices into the outline's
+/// segments), or into the arcs of a round edge (the stretches its gap takes out on either side).
+struct TabCut {
+  bool on_arcs = false;
+  int lower_edge = -1;
+  int upper_edge = -1;
+  ArcCrossings arcs;
+};
+
 /// A tab settled against the board outline: where its gap runs, where it crosses the board's lower and upper
-/// edges, and how far its bridges reach.
+/// edges, how it is cut into the outline, and how far its bridges reach.
 struct LayoutTab {
   char axis = 'x';            // 'x': on the bottom and top edges, placed along x; 'y': on the left and right edges
   double position = 0.0;      // centre along the edge, in the board's own coordinates (mm)
@@ -43,6 +56,7 @@ struct LayoutTab {
   int32_t lower_bridge_to_rail = 0;   // from the lower crossing to the rail's inner edge
   int32_t upper_bridge_to_board = 0;
   int32_t upper_bridge_to_rail = 0;
+  TabCut cut;
 
   double gap_start() const { return position - span / 2; }
   double gap_end() const { return position + span / 2; }
@@ -55,10 +69,13 @@ struct PanelLayout {
   int rows = 1;
   PointMM board_origin;  // lower-left corner of the profile's bounding box
   PointMM board_size;
-  PointMM pitch;           // board size plus spacing: the step from one copy to the next
-  PointMM panel_size;      // outer size of the panel, rails included
-  PointMM frame_origin;    // lower-left corner of the panel
-  double spacing_x = 0.0;  // between boards, and between the boards and the rails
+  Outline outline;           // the board's outline, read once from the profile (on its grid)
+  Grid profile_grid;         // the profile's unit and decimals: the outline's and the tab cuts' coordinates
+  std::string profile_name;  // the profile layer the outline was read from
+  PointMM pitch;             // board size plus spacing: the step from one copy to the next
+  PointMM panel_size;        // outer size of the panel, rails included
+  PointMM frame_origin;      // lower-left corner of the panel
+  double spacing_x = 0.0;    // between boards, and between the boards and the rails
   double spacing_y = 0.0;
   double rail_x = 0.0;              // width of the left and right rails; none at 1e-6 mm or less
   double rail_y = 0.0;              // width of the bottom and top rails

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "geometry/outline.h"
+#include "geometry/point.h"
+#include "layers/units.h"
 #include "panel/tabs.h"
 
 namespace kestrow {
@@ -73,25 +76,27 @@ struct PanelSettings {
   // How a part's designator is made unique per copy in the panel placement files: "{ref}" is the part's
   // designator, "{n}" the copy's number.
   std::string designator_pattern = "{ref}_{n}";
-  std::string preview;         // the picture's file name in the working directory; empty: no picture
-  bool preview_paste = false;  // the picture shows the solder paste too
+  std::string preview;          // the picture's file name in the working directory; empty: no picture
+  bool preview_paste = false;   // the picture shows the solder paste too
+  int rotation = 0;             // every copy turned counterclockwise by 0, 90, 180 or 270 degrees
+  bool rotation_given = false;  // "-rotate" was given: "-fit" keeps it
+  bool grid_given = false;      // "-grid" was given: "-fit" checks it rather than choosing one
+  double fit_width = 0.0;       // "-fit": the largest panel taken (0: no limit, the grid as given)
+  double fit_height = 0.0;
   // The one archive in the working directory for every output, as given (checked before any output);
   // nothing: loose files.
   std::optional<std::string> zip;
-};
-
-/// An x, y pair in millimetres.
-struct PointMM {
-  double x = 0.0;
-  double y = 0.0;
 };
 
 /// The board and panel geometry, in the board's own coordinate system.
 struct PanelGeometry {
   PointMM board_origin;  // lower-left corner of the profile's bounding box
   PointMM board_size;
-  PointMM pitch;       // board size plus spacing: the step from one board to the next
-  PointMM panel_size;  // the panel's lower-left corner is the layout's frame_origin
+  Outline outline;           // the board's outline, read once from the profile
+  Grid profile_grid;         // the profile's unit and decimals
+  std::string profile_name;  // the profile layer the outline was read from
+  PointMM pitch;             // board size plus spacing: the step from one board to the next
+  PointMM panel_size;        // the panel's lower-left corner is the layout's frame_origin
 };
 
 /// A length counts as present when it is above this many millimetres.

@@ -168,6 +168,59 @@ std::string copy_designator(std::string_view pattern, std::string_view ref, size
   return out;
 }
 
+namespace {
+
+// A number of the row turned into a field's text: negated when asked, in its own style.
+std::string number_text(const PlacementNumber& n, bool negate) {
+  return format_placement_number(negate ? -n.scaled : n.scaled, n.decimals, n.plus, n.suffix);
+}
+
+// The row's rotation grown by `degrees`, modulo 360, in the field's own style.
+std::optional<std::string> turned_rotation(std::string_view text, int degrees) {
+  std::optional<PlacementNumber> n = parse_placement_number(text);
+  if (!n) return std::nullopt;
+  int64_t unit = 1;
+  for (int i = 0; i < n->decimals; ++i) unit *= 10;
+  int64_t full = 360 * unit;
+  int64_t value = (n->scaled % full + degrees * unit) % full;
+  if (value < 0) value += full;
+  return format_placement_number(value, n->decimals, n->plus, n->suffix);
+}
+
+}  // namespace
+
+PlacementOutput turn_placement(const PlacementFile& file, int degrees) {
+  PlacementOutput result;
+  std::vector<PlacementLine> lines = file.lines;
+  const PlacementColumns& c = file.columns;
+  for (const PlacementRow& row : file.rows) {
+    const std::string& text = file.lines[row.line].text;
+    // X written mirrored for bottom parts: seen from the bottom, the board turns the other way.
+    int turn = file.bottom_x_mirrored && row.side == PlacementSide::Bottom ? 360 - degrees : degrees;
+    std::vector<Replacement> r;
+    for (size_t i = 0; i < c.x.size() && i < c.y.size(); ++i) {
+      const PlacementNumber& x = row.x[i];
+      const PlacementNumber& y = row.y[i];
+      std::string tx = turn == 90 ? number_text(y, true) : turn == 180 ? number_text(x, true) : number_text(y, false);
+      std::string ty = turn == 90 ? number_text(x, false) : turn == 180 ? number_text(y, true) : number_text(x, true);
+      r.push_back({static_cast<size_t>(c.x[i]), tx, true});
+      r.push_back({static_cast<size_t>(c.y[i]), ty, true});
+    }
+    if (c.rotation >= 0 && static_cast<size_t>(c.rotation) < row.fields.size()) {
+      std::optional<std::string> angle = turned_rotation(field_text(text, row.fields[c.rotation]), turn);
+      if (!angle) {
+        result.error = row_error(row, "has a rotation that is not a number");
+        return result;
+      }
+      r.push_back({static_cast<size_t>(c.rotation), *angle, true});
+    }
+    lines[row.line].text = rewritten(file, text, row.fields, std::move(r));
+  }
+  result.bytes = file.prefix;
+  for (const PlacementLine& l : lines) result.bytes += l.text + l.ending;
+  return result;
+}
+
 PlacementOutput write_placement(const PlacementFile& file, const std::vector<PlacementOffset>& copies,
                                 const std::vector<PlacementFiducial>& fiducials, std::string_view pattern) {
   PlacementOutput result;

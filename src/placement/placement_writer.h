@@ -56,4 +56,10 @@ PlacementOutput write_placement(const PlacementFile& file, const std::vector<Pla
                                 const std::vector<PlacementFiducial>& fiducials,
                                 std::string_view pattern = kDefaultDesignatorPattern);
 
+/// The file as it reads for the board turned counterclockwise by `degrees` (90, 180 or 270) about its
+/// origin: every coordinate pair turned (with mirrored X, bottom parts turned as seen from the bottom) and
+/// every rotation grown by the angle, modulo 360 (bottom parts of a file with mirrored X: shrunk), each in
+/// its field's own style; every other byte stays.
+PlacementOutput turn_placement(const PlacementFile& file, int degrees);
+
 }  // namespace kestrow

@@ -215,3 +215,43 @@ TEST(PlacementWriter, ACoordinateTooLargeToWriteIsAnErrorOnItsLine) {
 
 }  // namespace
 }  // namespace kestrow
+
+namespace kestrow {
+namespace {
+
+using namespace placement_test;
+
+// Turned files read back with their parts at the turned places and angles, in the fields' own styles.
+TEST(PlacementWriter, TurnsPositionsAndAngles) {
+  struct Case {
+    const char* name;
+    const char* bytes;
+    int degrees;
+    std::string expected;
+  } cases[] = {
+      // R1 is a bottom part written with mirrored X: seen from the bottom it turns the other way.
+      {"board-all-pos.csv", kKicadCsv, 90,
+       "Ref,Val,Package,PosX,PosY,Rot,Side\n"
+       "\"C1\",\"100n\",\"C_0603_1608Metric\",80.250000,110.500000,180.000000,top\n"
+       "\"R1\",\"10k\",\"R_0603_1608Metric\",-85.000000,120.000000,90.000000,bottom\n"},
+      {"board-all.pos", kKicadPos, 180,
+       "### Footprint positions - created on 2026-12-16 12:00:00 ###\n"
+       "### Printed by KiCad version 7.0.10\n"
+       "## Unit = mm, Angle = deg.\n"
+       "## Side : All\n"
+       "# Ref     Val       Package                PosX       PosY       Rot  Side\n"
+       "C1        100n      C_0603_1608Metric -110.5000    80.2500  270.0000  top\n"
+       "R12       10k       R_0603_1608Metric -120.0000    85.0000    0.0000  bottom\n"
+       "## End\n"},
+  };
+  for (const Case& c : cases) {
+    PlacementOutput out = turn_placement(read_ok(c.bytes, c.name), c.degrees);
+    ASSERT_FALSE(out.error) << c.name;
+    EXPECT_EQ(out.bytes, c.expected) << c.name;
+    PlacementRead again = read_placement(out.bytes, c.name);
+    EXPECT_TRUE(again.file) << c.name << ": the turned file reads back";
+  }
+}
+
+}  // namespace
+}  // namespace kestrow

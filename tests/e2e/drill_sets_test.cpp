@@ -37,8 +37,9 @@ std::map<int, int> holes_per_tool(const std::string& drill) {
 }
 
 // Without a non-plated drill file the panel's mouse-bites and tooling holes go into one of its own, named
-// after the board, in the plated file's unit (metric without one), listed in the panel job file. It holds
-// exactly what the panel writes into an empty non-plated file the board set could have brought.
+// after the board ("panel_<board>-panel-NPTH.drl"), in the plated file's unit (metric without one), listed
+// in the panel job file. It holds exactly what the panel writes into an empty non-plated file the board set
+// could have brought.
 TEST(DrillSets, ABoardSetWithoutNonPlatedFileGetsOneForThePanelHoles) {
   struct Case {
     const char* name;
@@ -78,13 +79,13 @@ TEST(DrillSets, ABoardSetWithoutNonPlatedFileGetsOneForThePanelHoles) {
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_TRUE(contains(r.out,
                          "No drill file for non-plated holes: the panel's holes go into "
-                         "'panel_board-NPTH.drl'.\n"))
+                         "'panel_board-panel-NPTH.drl'.\n"))
         << r.out;
     EXPECT_FALSE(contains(r.err, "Non-Plated")) << r.err;
     RunResult ref = reference.run(args);
     ASSERT_EQ(ref.exit_code, 0) << ref.err;
 
-    const std::string added = dir.read("panel_board-NPTH.drl");
+    const std::string added = dir.read("panel_board-panel-NPTH.drl");
     EXPECT_EQ(added, reference.read("panel_board-NPTH.drl"));
     EXPECT_TRUE(contains(added, "\r\n" + c.unit + "\r\n")) << added;
     EXPECT_TRUE(contains(added, "\r\n; #@! TF.FileFunction," + c.function + "\r\n")) << added;
@@ -97,7 +98,7 @@ TEST(DrillSets, ABoardSetWithoutNonPlatedFileGetsOneForThePanelHoles) {
     }
 
     const std::string job = dir.read("panel_board.gbrjob");
-    EXPECT_TRUE(contains(job, "\"Path\": \"panel_board-NPTH.drl\"")) << job;
+    EXPECT_TRUE(contains(job, "\"Path\": \"panel_board-panel-NPTH.drl\"")) << job;
     EXPECT_TRUE(contains(job, "\"FileFunction\": \"" + c.function + "\"")) << job;
   }
 }
@@ -144,7 +145,7 @@ TEST(DrillSets, DrillLayersWrittenAsGerberFiles) {
   RunResult r = dir.run(args);
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  EXPECT_FALSE(dir.exists("panel_board-NPTH.drl"));  // the board set has its non-plated layer
+  EXPECT_FALSE(dir.exists("panel_board-panel-NPTH.drl"));  // the board set has its non-plated layer
   args = options;
   for (const char* f : {"board.gm1", "board.gtl", "board-PTH-drl.gbr", "board-NPTH.drl"}) args.push_back(f);
   RunResult ref = reference.run(args);

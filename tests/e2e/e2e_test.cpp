@@ -87,7 +87,7 @@ TEST(Run, MissingInputEndsWithProcessingAborted) {
   dir.write("args.rsp", "-grid 2:2 \"\"\n");
   r = dir.run({"@args.rsp"});
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.err, "ERROR: Failed to open file ''.\nProcessing aborted\n");
+  EXPECT_EQ(r.err, "ERROR: Failed to open file '': No such file or directory.\nProcessing aborted\n");
 }
 
 TEST(Run, AGridOfNoBoardsIsAWrongCommandLine) {
@@ -173,9 +173,10 @@ TEST(Panel, ResponseFilesAndDuplicates) {
   ScratchDir dir;
   add_board(dir);
   dir.write("args.rsp", "# the board\n-grid 2:1\nboard.gm1 \"board.gtl\"\n");
+  // A file named twice is read once, with a warning.
   RunResult r = dir.run({"@args.rsp", "BOARD.GTL", "board-NPTH.drl"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.err, "ERROR: File 'BOARD.GTL' is included multiple times, it is skipped.\n");
+  EXPECT_EQ(r.err, "WARNING: File 'BOARD.GTL' is included multiple times, it is skipped.\n");
   EXPECT_NE(r.out.find("Panel size: 116.00 x 44.00 mm."), std::string::npos) << r.out;
 
   // A response file that is not there leaves the command line incomplete: nothing is read or written.
@@ -232,21 +233,27 @@ TEST(Panel, SetUpMessages) {
     std::vector<std::string> options;
     std::string out_contains;
     std::string err_contains;
+    int exit_code = 0;
   };
   const Case cases[] = {
       {{"-grid", "3:2", "-fix", "eC"}, "eC-registration tooling holes at 130.00 mm.\n", ""},
       {{"-tab", "x:0.5", "-tab", "x:5"},
        "Default vertical tab position at 15.00 mm.\n",
-       "ERROR: Horizontal tab at position 0.50 mm is (partially) outside the PCB (tab is deleted).\n"},
+       "ERROR: Horizontal tab at position 0.50 mm is (partially) outside the PCB (tab is deleted).\n",
+       1},
       {{"-rails", "0:5", "-grid", "2:1"},
        "Default horizontal tab position at 25.00 mm.\nDefault vertical tab "
        "position at 15.00 mm.\n",
        ""},
       {{"-rails", "2.5"},
        "",
-       "ERROR: Rail size of 2.50 mm is too small for fiducials (minimum 3.00 mm required), fiducials omitted.\n"},
-      {{"-label", "top:Rev_B", "-rails", "2.5"}, "", "ERROR: Rail on the selected edge is too narrow for a label.\n"},
-      {{"-label", "left:Rev_B", "-rails", "0:5"}, "", "ERROR: No rail on the selected edge for the label.\n"},
+       "WARNING: Rail size of 2.50 mm is too small for fiducials (minimum 3.00 mm required), fiducials omitted.\n"},
+      // A label asked for that cannot be placed is an error: the run ends and writes nothing.
+      {{"-label", "top:Rev_B", "-rails", "2.5"},
+       "",
+       "ERROR: Rail on the selected edge is too narrow for a label.\n",
+       1},
+      {{"-label", "left:Rev_B", "-rails", "0:5"}, "", "ERROR: No rail on the selected edge for the label.\n", 1},
   };
   for (const auto& c : cases) {
     ScratchDir dir;
@@ -254,9 +261,10 @@ TEST(Panel, SetUpMessages) {
     std::vector<std::string> args = c.options;
     for (const char* f : {"board.gm1", "board.gtl", "board.gto", "board-NPTH.drl"}) args.push_back(f);
     RunResult r = dir.run(args);
-    EXPECT_EQ(r.exit_code, 0) << c.options[0] << " " << c.options[1] << "\n" << r.err;
+    EXPECT_EQ(r.exit_code, c.exit_code) << c.options[0] << " " << c.options[1] << "\n" << r.err;
     EXPECT_NE(r.out.find(c.out_contains), std::string::npos) << c.options[1] << "\n" << r.out;
     EXPECT_NE(r.err.find(c.err_contains), std::string::npos) << c.options[1] << "\n" << r.err;
+    EXPECT_EQ(dir.exists("panel_board.gtl"), c.exit_code == 0) << c.options[1];
   }
 }
 
@@ -323,16 +331,20 @@ TEST(Panel, TabsOfABoardAwayFromTheOrigin) {
             "%TF.FileFunction,Profile,NP*%\n%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,0.100000*%\nD10*\n"
             "X10000000Y20000000D02*\nX60000000Y20000000D01*\nX60000000Y50000000D01*\nX10000000Y50000000D01*\n"
             "X10000000Y20000000D01*\nM02*\n");
-  // Bottom and top rails only: the deleted vertical tab leaves nothing that needs one.
+  // The tab asked for lies outside the board: an error, and so a failed run that writes nothing, even though
+  // with bottom and top rails only nothing needs a vertical tab.
   RunResult r = dir.run({"-rails", "0:5", "-tab", "y:0.5", "board.gm1", "board.gtl", "board-NPTH.drl"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err,
+            "ERROR: Vertical tab at position 20.50 mm is (partially) outside the PCB (tab is deleted).\n"
+            "Processing aborted\n");
+  EXPECT_EQ(dir.files(), (std::vector<std::string>{"board-NPTH.drl", "board.gm1", "board.gtl", "board.gto"}));
+  r = dir.run({"-rails", "0:5", "board.gm1", "board.gtl", "board-NPTH.drl"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out, std::string(kBoardTable) +
                        "Detected PCB size (envelope): 50.00 x 30.00 mm.\n"
                        "Default horizontal tab position at 25.00 mm.\n"
                        "Panel size: 50.00 x 44.00 mm.\n");
-  EXPECT_NE(r.err.find("ERROR: Vertical tab at position 20.50 mm is (partially) outside the PCB (tab is deleted).\n"),
-            std::string::npos)
-      << r.err;
   auto drill = crlf_lines(dir.read("panel_board-NPTH.drl"));
   auto first = std::find(drill.begin(), drill.end(), "X33.500Y20.125");
   ASSERT_NE(first, drill.end());

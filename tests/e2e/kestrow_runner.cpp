@@ -67,13 +67,16 @@ RunResult ScratchDir::run(const std::vector<std::string>& args) const { return r
 
 RunResult ScratchDir::run_after(const std::string& shell_setup, const std::vector<std::string>& args) const {
   std::string command = "cd " + shell_quote(path_) + " && ";
-  if (!shell_setup.empty()) command += shell_setup + "; exec ";
+  if (!shell_setup.empty()) command += shell_setup + "; ";
+  command += "exec ";
   command += shell_quote(KESTROW_BINARY);
   for (const auto& a : args) command += " " + shell_quote(a);
   command += " >.stdout 2>.stderr </dev/null";
   int status = std::system(command.c_str());
   RunResult result;
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  // The shell execs the binary, so a signal that ends the binary ends the shell's process.
+  result.signal_number = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   result.out = read(".stdout");
   result.err = read(".stderr");
   fs::remove(fs::path(path_) / ".stdout");

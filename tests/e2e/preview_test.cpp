@@ -69,7 +69,7 @@ TEST(Preview, ANameWithAFolderIsAWrongCommandLine) {
   EXPECT_FALSE(dir.exists("out/panel.svg"));
 }
 
-TEST(Preview, RefusedNamesLeaveThePanelWithoutAPicture) {
+TEST(Preview, RefusedNamesEndTheRunWithoutWritingAnything) {
   struct Case {
     std::string name;
     std::string message;
@@ -85,11 +85,11 @@ TEST(Preview, RefusedNamesLeaveThePanelWithoutAPicture) {
     add_example(dir);
     fs::create_directory(fs::path(dir.path()) / "out");
     RunResult r = dir.run({"-grid", "2:1", "-preview", c.name, "board.gbrjob"});
-    EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.err, c.message);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, c.message + "Processing aborted\n");
     EXPECT_EQ(dir.read("board.gtl"), read_file(kExample / "board.gtl"));
     EXPECT_FALSE(dir.exists("out/panel.svg"));
-    EXPECT_NE(dir.read("panel_board.gbl").find("M02*"), std::string::npos);
+    EXPECT_FALSE(dir.exists("panel_board.gbl"));
   }
 }
 

@@ -190,7 +190,8 @@ TEST(Vcut, SmallPanelAndCopperNearTheCut) {
   std::string copper = dir.read("board.gtl");
   copper.insert(copper.rfind("M02*"), "D10*\r\nX39700000Y15000000D03*\r\n");
   dir.write("board.gtl", copper);
-  RunResult r = dir.run({"-grid", "2:1", "-vcut", "x", "-rails", "0", "board.gm1", "board.gtl", "board-NPTH.drl"});
+  RunResult r = dir.run(
+      {"-grid", "2:1", "-vcut", "x", "-rails", "0", "board.gm1", "board.gtl", "board-PTH.drl", "board-NPTH.drl"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.err.find("WARNING: The panel of 80.00 x 30.00 mm is under 70 x 70 mm: board houses do not V-cut "
                        "it.\n"),

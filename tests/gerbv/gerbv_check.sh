@@ -52,6 +52,8 @@ run_case() {
   fi
   for input in "${inputs[@]}"; do
     local output=$dir/panel_$input
+    # The added non-plated file is named apart from the board's own: panel_<board>-panel-NPTH.drl.
+    [ "$given" = no_npth ] && [ "$input" = board-NPTH.drl ] && output=$dir/panel_board-panel-NPTH.drl
     if [ ! -s "$output" ]; then
       echo "FAIL [$name]: no panel file for $input"
       failures=$((failures + 1))

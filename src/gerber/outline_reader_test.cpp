@@ -1,4 +1,4 @@
-#include "gerber/board_envelope.h"
+#include "gerber/outline_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -20,12 +20,12 @@ struct Profile {
   }
 };
 
-TEST(BoardEnvelope, TracesDrawsAndArcExtremes) {
+TEST(OutlineReader, TracesDrawsAndArcExtremes) {
   struct Case {
     const char* name;
     std::string body;
     bool ok;
-    BoardEnvelope expected;
+    Rect expected;
   };
   const Case cases[] = {
       {"rectangle with a far move",
@@ -73,15 +73,37 @@ TEST(BoardEnvelope, TracesDrawsAndArcExtremes) {
   };
   for (const Case& c : cases) {
     Profile p(c.body);
-    BoardEnvelope e{};
-    size_t outside = 0;
-    EXPECT_EQ(trace_envelope(p.layer, e, &outside), c.ok) << c.name;
-    EXPECT_EQ(outside, std::string(c.name) == "title beside the outline" ? 2u : 0u) << c.name;
+    const Outline outline = read_outline(p.layer);
+    const Rect& e = outline.envelope;
+    EXPECT_EQ(outline.traced, c.ok) << c.name;
     if (!c.ok) continue;
+    EXPECT_EQ(outline.outside_strokes, std::string(c.name) == "title beside the outline" ? 2u : 0u) << c.name;
     EXPECT_EQ((std::vector<int32_t>{e.xmin, e.ymin, e.xmax, e.ymax}),
               (std::vector<int32_t>{c.expected.xmin, c.expected.ymin, c.expected.xmax, c.expected.ymax}))
         << c.name;
   }
+}
+
+// The pieces a tab may be cut into, each with its statement: straight draws along the axes and the arcs of
+// multi-quadrant mode (single-quadrant offsets carry no sign: such arcs are not cut).
+TEST(OutlineReader, KeepsStraightEdgesAndMultiQuadrantArcsWithTheirStatements) {
+  Profile p(
+      "D10*\nX0Y0D02*\nX100Y0D01*\nX100Y100D01*\nG75*\nG03X0Y100I-50J0D01*\nG01*\nX0Y0D01*\n"
+      "X50Y50D01*\nG74*\nG02X0Y0I50J50D01*\n");
+  const Outline outline = read_outline(p.layer);
+  ASSERT_TRUE(outline.traced);
+  ASSERT_EQ(outline.segments.size(), 3u);  // the diagonal is no edge a tab is cut into
+  EXPECT_EQ(p.layer.lines[outline.segments[0].statement].text, "X100Y0D01*");
+  EXPECT_EQ((std::vector<int32_t>{outline.segments[2].x1, outline.segments[2].y1, outline.segments[2].x2,
+                                  outline.segments[2].y2}),
+            (std::vector<int32_t>{0, 0, 0, 100}));
+  EXPECT_EQ(outline.segments[1].aperture, 10);
+  ASSERT_EQ(outline.arcs.size(), 1u);
+  EXPECT_EQ(p.layer.lines[outline.arcs[0].statement].text, "G03X0Y100I-50J0D01*");
+  EXPECT_EQ(outline.arcs[0].arc.cx, 50);
+  EXPECT_EQ(outline.arcs[0].arc.cy, 100);
+  EXPECT_FALSE(outline.arcs[0].arc.clockwise);
+  EXPECT_FALSE(outline.arcs[0].arc.full);
 }
 
 }  // namespace
