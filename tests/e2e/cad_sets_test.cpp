@@ -418,7 +418,7 @@ TEST(CadSets, EveryUnreadableFileIsNamedAndTheRunEnds) {
   EXPECT_EQ(r.err,
             "ERROR: File 'board-bom.csv' is neither a Gerber file nor a drill file; leave it out, or set its layer "
             "with -layer board-bom.csv=<kind>.\n"
-            "ERROR: Failed to open file 'missing.gbr'.\n"
+            "ERROR: Failed to open file 'missing.gbr': No such file or directory.\n"
             "ERROR: File 'readme.txt' is neither a Gerber file nor a drill file; leave it out, or set its layer "
             "with -layer readme.txt=<kind>.\n"
             "Processing aborted\n");
