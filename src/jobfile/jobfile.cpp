@@ -1,6 +1,7 @@
 #include "jobfile/jobfile.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -29,7 +30,10 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // The whole file; nothing when it cannot be opened or read.
 std::optional<std::string> read_bytes(const std::string& path) {
   if (const FileBytes* member = member_file(path)) return std::string(member->data(), member->size());
-  if (names_held_archive(path)) return std::nullopt;
+  if (names_held_archive(path)) {
+    errno = ENOENT;
+    return std::nullopt;
+  }
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
   if (file == nullptr) return std::nullopt;
   note_input_file(file.get(), path);
@@ -88,7 +92,10 @@ bool shaped_as_json(const std::string& path) {
     }
     return false;
   }
-  if (names_held_archive(path)) return false;
+  if (names_held_archive(path)) {
+    errno = ENOENT;
+    return false;
+  }
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
   if (file == nullptr) return false;
   char mark[3];

@@ -84,7 +84,11 @@ bool read_whole_file(const std::string& path, Bytes& bytes) {
     bytes.assign(member->data(), member->size());
     return true;
   }
-  if (names_held_archive(path)) return false;
+  if (names_held_archive(path)) {
+    // A path inside an archive that lacks the member: never looked for on disk.
+    errno = ENOENT;
+    return false;
+  }
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (f == nullptr) return false;
   note_input_file(f, path);
