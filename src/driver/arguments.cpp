@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "layers/input_file.h"
 #include "layers/layer_store.h"
 #include "layers/report.h"
 #include "layers/text.h"
@@ -70,6 +71,7 @@ std::optional<std::vector<std::string>> expand_arguments(int argc, const char* c
     const char* arg = argv[i];
     if (!options_ended && arg[0] == '@' && file_exists(arg + 1)) {
       std::string text;
+      if (!check_regular_input(arg + 1, "Response file")) continue;
       if (!read_file_bytes(arg + 1, text)) {
         report(Error, "Response file '%s' could not be opened.", arg + 1);
         unreadable = true;

@@ -1,7 +1,6 @@
 #include "driver/placement_files.h"
 
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 #include "driver/output_names.h"
@@ -21,11 +20,7 @@ constexpr size_t kRecognitionBytes = 64 * 1024;
 
 // The file's first bytes, cut after the last whole line; false when it cannot be opened.
 bool read_head(const std::string& path, std::string& head) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  head.resize(kRecognitionBytes);
-  in.read(head.data(), static_cast<std::streamsize>(head.size()));
-  head.resize(static_cast<size_t>(in.gcount()));
+  if (!read_file_head(path, kRecognitionBytes, head)) return false;
   if (head.size() == kRecognitionBytes) {
     size_t end = head.find_last_of("\r\n");
     if (end != std::string::npos) head.resize(end + 1);

@@ -108,10 +108,8 @@ bool is_drill_header_line(std::string_view line) { return drill_sign(line) == Dr
 // Reads only the leading part of the file: the test runs on every Gerber file of the run too, and those can
 // be large; a Gerber file shows its "*" on its first statement.
 bool excellon_is_drill_file(const std::string& path) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-  if (!file) return false;
-  std::string data(kDrillTestBytes, '\0');
-  data.resize(std::fread(data.data(), 1, data.size(), file.get()));
+  std::string data;
+  if (!read_file_head(path, kDrillTestBytes, data)) return false;
   ExcellonLineReader reader{data};
   std::string_view line;
   bool holes = false;

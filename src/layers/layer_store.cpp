@@ -1,9 +1,9 @@
 #include "layers/layer_store.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 
+#include "layers/input_file.h"
 #include "layers/text.h"
 
 namespace kestrow {
@@ -74,37 +74,38 @@ bool write_header(OutputFile& out, const LayerFile& file) {
 namespace {
 // The file is read straight into its buffer, sized once from the file's length: growing by doubling would
 // touch about twice its size in fresh pages, and reading through a chunk would copy every byte twice. A file
-// that grows or shrinks meanwhile is read to its end all the same.
+// that grows or shrinks meanwhile is read to its end all the same. Only regular files are read (see
+// InputFile): a device or a FIFO has no length and may never end.
 template <class Bytes>
 bool read_whole_file(const std::string& path, Bytes& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return false;
+  InputFile file;
+  if (!file.open(path)) return false;
   bytes.clear();
-  size_t expected = 0;
-  if (std::fseek(f, 0, SEEK_END) == 0) {
-    long size = std::ftell(f);
-    if (size > 0) expected = static_cast<size_t>(size);
-    std::rewind(f);
-  }
-  // One byte more than expected, so that the end of the file is seen in the same read; a file of unknown
-  // length (a pipe) or one still growing is read in ever larger steps.
-  size_t room = expected > 0 ? expected + 1 : size_t{1} << 16;
+  // One byte more than expected, so that the end of the file is seen in the same read.
+  size_t room = file.size() + 1;
   size_t used = 0;
   for (;;) {
     bytes.resize(room);
-    used += std::fread(bytes.data() + used, 1, room - used, f);
+    used += file.read(bytes.data() + used, room - used);
     if (used < room) break;
     room = used + std::max(used, size_t{1} << 16);
   }
   bytes.resize(used);
-  bool ok = std::ferror(f) == 0;
-  std::fclose(f);
-  return ok;
+  return file.error() == 0;
 }
 }  // namespace
 
 bool read_file_bytes(const std::string& path, std::string& bytes) { return read_whole_file(path, bytes); }
 
 bool read_file_bytes(const std::string& path, FileBytes& bytes) { return read_whole_file(path, bytes); }
+
+bool read_file_head(const std::string& path, size_t limit, std::string& head) {
+  InputFile file;
+  head.clear();
+  if (!file.open(path)) return false;
+  head.resize(limit);
+  head.resize(file.read(head.data(), head.size()));
+  return file.error() == 0;
+}
 
 }  // namespace kestrow
