@@ -239,6 +239,15 @@ bool read_preview(PanelSettings& s, const OptionUse& use) {
   return true;
 }
 
+// "-maxcopies <n>" and "-maxoutput <MiB>": a whole number of one or more.
+bool read_limit(const OptionUse& use, long& limit) {
+  constexpr NumberRule kLimit{1.0, true, 1e12, true, false};
+  std::optional<double> value = read_option_number(use.value, kLimit, use.option_text);
+  if (!value) return false;
+  limit = static_cast<long>(*value);
+  return true;
+}
+
 // Options that take a value, and how each is read.
 enum class Kind {
   Grid,
@@ -256,7 +265,9 @@ enum class Kind {
   Layer,
   Vcut,
   Designator,
-  Preview
+  Preview,
+  MaxCopies,
+  MaxOutput
 };
 
 struct OptionName {
@@ -281,6 +292,8 @@ constexpr OptionName kOptions[] = {
     {"vcut", Kind::Vcut},
     {"designator", Kind::Designator},
     {"preview", Kind::Preview},
+    {"maxcopies", Kind::MaxCopies},
+    {"maxoutput", Kind::MaxOutput},
 };
 
 // Whether the value was taken; false when it was refused (already reported).
@@ -303,6 +316,8 @@ bool apply(PanelSettings& s, Kind kind, const OptionUse& use) {
     case Kind::Vcut: return read_vcut(s, use);
     case Kind::Designator: return read_designator(s, use);
     case Kind::Preview: return read_preview(s, use);
+    case Kind::MaxCopies: return read_limit(use, s.max_copies);
+    case Kind::MaxOutput: return read_limit(use, s.max_output_mib);
   }
   return false;
 }

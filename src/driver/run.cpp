@@ -11,6 +11,7 @@
 #include "driver/layer_table.h"
 #include "driver/options.h"
 #include "driver/output_names.h"
+#include "driver/panel_limits.h"
 #include "driver/panel_preview.h"
 #include "driver/panel_setup.h"
 #include "driver/placement_files.h"
@@ -30,6 +31,7 @@
 #include "gerber/vcut_writer.h"
 #include "jobfile/jobfile.h"
 #include "layers/layer_kind.h"
+#include "layers/input_file.h"
 #include "layers/layer_name.h"
 #include "layers/layer_store.h"
 #include "layers/non_layer.h"
@@ -119,6 +121,8 @@ bool load_input(const std::string& arg, const PanelSettings& settings, RunState&
     report(Error, "File '%s' is included multiple times, it is skipped.", arg.c_str());
     return true;
   }
+  // Before any reader looks at it: a FIFO would block the run, a device never end.
+  if (!check_regular_input(arg, "File")) return false;
   switch (jobfile_check(arg)) {
     case JobFileCheck::Broken: return false;
     case JobFileCheck::NotLayer: run.inputs.push_back({nullptr, arg, "left out", "content"}); return true;
@@ -430,6 +434,10 @@ int run(int argc, char** argv) {
     if (!run.font) report(Fatal, "ISO3098 font could not be loaded (memory allocation error).");
   }
   check_settings(s);
+  if (!check_panel_limits(run.layers, run.placements, s)) {
+    report_processing_aborted();
+    return 1;
+  }
   if (!run.font && s.vcut.note_height > 0.0) {
     run.font = load_stroke_font(builtin_font_document());
     if (!run.font) report(Fatal, "ISO3098 font could not be loaded (memory allocation error).");

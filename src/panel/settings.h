@@ -74,6 +74,10 @@ struct PanelSettings {
   std::string designator_pattern = "{ref}_{n}";
   std::string preview;         // the picture's file name in the working directory; empty: no picture
   bool preview_paste = false;  // the picture shows the solder paste too
+  // Bounds on what one run makes, checked before anything is written: a slip of the grid ("1000:1000")
+  // would otherwise fill the memory and the disk. Options raise them.
+  long max_copies = 10000;     // boards in the panel
+  long max_output_mib = 4096;  // the panel's files together, in MiB
 };
 
 /// An x, y pair in millimetres.

@@ -171,28 +171,46 @@ std::string copy_designator(std::string_view pattern, std::string_view ref, size
 PlacementOutput write_placement(const PlacementFile& file, const std::vector<PlacementOffset>& copies,
                                 const std::vector<PlacementFiducial>& fiducials, std::string_view pattern) {
   PlacementOutput result;
-  std::vector<PlacementLine> out;
   const std::vector<PlacementLine>& lines = file.lines;
+  // The bytes are put together line by line, straight into the result: a list of the output's lines beside
+  // it would take several times the size of a panel's file. A line's end is settled when the next line
+  // comes: rows copied from a last line without a line end get the file's line end, and the output ends as
+  // the input did.
+  std::string& bytes = result.bytes;
+  const std::string ending = dominant_ending(lines);
+  std::string pending;
+  std::string pending_ending;
+  bool has_pending = false;
+  auto emit = [&](std::string_view text, std::string_view line_ending) {
+    if (has_pending) bytes.append(pending).append(pending_ending.empty() ? ending : pending_ending);
+    pending.assign(text);
+    pending_ending.assign(line_ending);
+    has_pending = true;
+  };
+  size_t input_size = file.prefix.size();
+  for (const PlacementLine& l : lines) input_size += l.text.size() + l.ending.size();
+  bytes.reserve(input_size * std::max<size_t>(copies.size(), 1) + fiducials.size() * 256);
+  bytes.append(file.prefix);
   if (file.rows.empty()) {
-    out = lines;
+    for (const PlacementLine& l : lines) emit(l.text, l.ending);
   } else {
     size_t first = file.rows.front().line;
     size_t last = file.rows.back().line;
     std::vector<const PlacementRow*> row_at(lines.size(), nullptr);
     for (const PlacementRow& row : file.rows) row_at[row.line] = &row;
-    out.assign(lines.begin(), lines.begin() + static_cast<long>(first));
+    for (size_t i = 0; i < first; ++i) emit(lines[i].text, lines[i].ending);
+    std::string text;
     for (size_t k = 0; k < copies.size(); ++k) {
       for (size_t i = first; i <= last; ++i) {
         if (row_at[i] == nullptr) {
-          if (k == 0) out.push_back(lines[i]);
+          if (k == 0) emit(lines[i].text, lines[i].ending);
           continue;
         }
-        PlacementLine line{"", lines[i].ending};
-        if (std::optional<PlacementError> e = part_row(file, *row_at[i], k + 1, copies[k], pattern, line.text)) {
+        if (std::optional<PlacementError> e = part_row(file, *row_at[i], k + 1, copies[k], pattern, text)) {
           result.error = e;
           return result;
         }
-        out.push_back(std::move(line));
+        emit(text, lines[i].ending);
       }
     }
     for (size_t k = 0; k < fiducials.size(); ++k) {
@@ -201,23 +219,15 @@ PlacementOutput write_placement(const PlacementFile& file, const std::vector<Pla
                                 [&](const PlacementRow& row) { return row.side == fid.side; });
       if (model == file.rows.end()) continue;
       std::string designator = fid.designator.empty() ? "FID_PANEL" + std::to_string(k + 1) : fid.designator;
-      PlacementLine line{"", lines[model->line].ending};
-      if (std::optional<PlacementError> e = fiducial_row(file, *model, fid, designator, line.text)) {
+      if (std::optional<PlacementError> e = fiducial_row(file, *model, fid, designator, text)) {
         result.error = e;
         return result;
       }
-      out.push_back(std::move(line));
+      emit(text, lines[model->line].ending);
     }
-    out.insert(out.end(), lines.begin() + static_cast<long>(last) + 1, lines.end());
+    for (size_t i = last + 1; i < lines.size(); ++i) emit(lines[i].text, lines[i].ending);
   }
-  // Rows copied from a last line without a line end get the file's line end; the output ends as the input did.
-  std::string ending = dominant_ending(lines);
-  for (size_t i = 0; i + 1 < out.size(); ++i) {
-    if (out[i].ending.empty()) out[i].ending = ending;
-  }
-  if (!out.empty() && !lines.empty()) out.back().ending = lines.back().ending;
-  result.bytes = file.prefix;
-  for (const PlacementLine& l : out) result.bytes += l.text + l.ending;
+  if (has_pending) bytes.append(pending).append(lines.empty() ? pending_ending : lines.back().ending);
   return result;
 }
 
