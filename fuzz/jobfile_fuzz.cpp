@@ -56,8 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const fs::path root = make_tree();
   static const std::string job_folder = fs::canonical(root / "job").string();
   const std::string job = (root / "job/fuzz.gbrjob").string();
-  std::ofstream(job, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
-                                                               static_cast<std::streamsize>(size));
+  std::ofstream(job, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   std::string messages;
   ReportCapture capture(messages);
   if (jobfile_check(job) != JobFileCheck::JobFile) return 0;

@@ -6,6 +6,7 @@
 #include "driver/output_names.h"
 #include "layers/report.h"
 #include "layers/layer_store.h"
+#include "layers/output_file.h"
 #include "layers/text.h"
 #include "placement/placement_origin.h"
 #include "placement/placement_reader.h"
@@ -113,14 +114,19 @@ bool check_placement_output_names(const LayerStore& store, const std::vector<Pla
 bool write_placement_outputs(OutputSet& outputs, const std::vector<PlacementInput>& inputs,
                              const std::vector<PlacementOffset>& copies,
                              const std::vector<PlacementFiducial>& fiducials, const std::string& pattern) {
+  // Each file goes straight to its output, a line at a time: held whole, a panel's placement file would
+  // take the copies times its input in memory.
   for (const PlacementInput& input : inputs) {
-    PlacementOutput written = write_placement(input.file, copies, fiducials, pattern);
-    if (written.error) {
-      report_read_error(input.path, *written.error);
+    std::string name = output_name_of(input.path);
+    OutputFile out;
+    if (!outputs.open(out, name)) report(Fatal, "Failure writing file '%s'.", name.c_str());
+    std::optional<PlacementError> error =
+        write_placement_to(input.file, copies, fiducials, pattern, [&out](std::string_view bytes) { out.put(bytes); });
+    if (error) {
+      report_read_error(input.path, *error);
       return false;
     }
-    std::string name = output_name_of(input.path);
-    if (!outputs.write(name, written.bytes)) report(Fatal, "Failure writing file '%s'.", name.c_str());
+    if (!out.close()) report(Fatal, "Failure writing file '%s'.", name.c_str());
   }
   return true;
 }

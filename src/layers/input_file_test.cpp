@@ -75,7 +75,8 @@ TEST_F(InputFileTest, OnlyRegularFilesOpen) {
   EXPECT_TRUE(check_regular_input(at("board.gtl"), "File"));
   EXPECT_TRUE(check_regular_input(at("missing.gtl"), "File"));
   EXPECT_FALSE(check_regular_input(at("pipe"), "Response file"));
-  EXPECT_EQ(messages, "ERROR: Response file '" + at("pipe") + "' is a FIFO (named pipe), not a regular file; it is not read.\n");
+  EXPECT_EQ(messages,
+            "ERROR: Response file '" + at("pipe") + "' is a FIFO (named pipe), not a regular file; it is not read.\n");
 }
 
 }  // namespace

@@ -168,29 +168,28 @@ std::string copy_designator(std::string_view pattern, std::string_view ref, size
   return out;
 }
 
-PlacementOutput write_placement(const PlacementFile& file, const std::vector<PlacementOffset>& copies,
-                                const std::vector<PlacementFiducial>& fiducials, std::string_view pattern) {
-  PlacementOutput result;
+std::optional<PlacementError> write_placement_to(const PlacementFile& file, const std::vector<PlacementOffset>& copies,
+                                                 const std::vector<PlacementFiducial>& fiducials,
+                                                 std::string_view pattern, const PlacementSink& put) {
   const std::vector<PlacementLine>& lines = file.lines;
-  // The bytes are put together line by line, straight into the result: a list of the output's lines beside
-  // it would take several times the size of a panel's file. A line's end is settled when the next line
-  // comes: rows copied from a last line without a line end get the file's line end, and the output ends as
-  // the input did.
-  std::string& bytes = result.bytes;
+  // The bytes go out line by line: the panel's file is a copy of the board's per copy, and held whole it
+  // would take the copies times the input in memory. A line's end is settled when the next line comes:
+  // rows copied from a last line without a line end get the file's line end, and the output ends as the
+  // input did.
   const std::string ending = dominant_ending(lines);
   std::string pending;
   std::string pending_ending;
   bool has_pending = false;
   auto emit = [&](std::string_view text, std::string_view line_ending) {
-    if (has_pending) bytes.append(pending).append(pending_ending.empty() ? ending : pending_ending);
+    if (has_pending) {
+      put(pending);
+      put(pending_ending.empty() ? ending : pending_ending);
+    }
     pending.assign(text);
     pending_ending.assign(line_ending);
     has_pending = true;
   };
-  size_t input_size = file.prefix.size();
-  for (const PlacementLine& l : lines) input_size += l.text.size() + l.ending.size();
-  bytes.reserve(input_size * std::max<size_t>(copies.size(), 1) + fiducials.size() * 256);
-  bytes.append(file.prefix);
+  put(file.prefix);
   if (file.rows.empty()) {
     for (const PlacementLine& l : lines) emit(l.text, l.ending);
   } else {
@@ -206,10 +205,7 @@ PlacementOutput write_placement(const PlacementFile& file, const std::vector<Pla
           if (k == 0) emit(lines[i].text, lines[i].ending);
           continue;
         }
-        if (std::optional<PlacementError> e = part_row(file, *row_at[i], k + 1, copies[k], pattern, text)) {
-          result.error = e;
-          return result;
-        }
+        if (std::optional<PlacementError> e = part_row(file, *row_at[i], k + 1, copies[k], pattern, text)) return e;
         emit(text, lines[i].ending);
       }
     }
@@ -219,15 +215,24 @@ PlacementOutput write_placement(const PlacementFile& file, const std::vector<Pla
                                 [&](const PlacementRow& row) { return row.side == fid.side; });
       if (model == file.rows.end()) continue;
       std::string designator = fid.designator.empty() ? "FID_PANEL" + std::to_string(k + 1) : fid.designator;
-      if (std::optional<PlacementError> e = fiducial_row(file, *model, fid, designator, text)) {
-        result.error = e;
-        return result;
-      }
+      if (std::optional<PlacementError> e = fiducial_row(file, *model, fid, designator, text)) return e;
       emit(text, lines[model->line].ending);
     }
     for (size_t i = last + 1; i < lines.size(); ++i) emit(lines[i].text, lines[i].ending);
   }
-  if (has_pending) bytes.append(pending).append(lines.empty() ? pending_ending : lines.back().ending);
+  if (has_pending) {
+    put(pending);
+    put(lines.empty() ? std::string_view(pending_ending) : std::string_view(lines.back().ending));
+  }
+  return std::nullopt;
+}
+
+PlacementOutput write_placement(const PlacementFile& file, const std::vector<PlacementOffset>& copies,
+                                const std::vector<PlacementFiducial>& fiducials, std::string_view pattern) {
+  PlacementOutput result;
+  result.error = write_placement_to(file, copies, fiducials, pattern,
+                                    [&result](std::string_view bytes) { result.bytes.append(bytes); });
+  if (result.error) result.bytes.clear();
   return result;
 }
 

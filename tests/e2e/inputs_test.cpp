@@ -67,9 +67,12 @@ TEST(Inputs, OnlyRegularFilesAreRead) {
     std::string kind;
   };
   const Case cases[] = {
-      {"folder", "a directory"},           {"pipe", "a FIFO (named pipe)"},
-      {"zero.gtl", "a character device"},  {"random.gbl", "a character device"},
-      {"socket", "a socket"},              {".", "a directory"},
+      {"folder", "a directory"},
+      {"pipe", "a FIFO (named pipe)"},
+      {"zero.gtl", "a character device"},
+      {"random.gbl", "a character device"},
+      {"socket", "a socket"},
+      {".", "a directory"},
   };
   const std::vector<std::string> before = dir.files();
   for (const Case& c : cases) {
@@ -85,9 +88,10 @@ TEST(Inputs, OnlyRegularFilesAreRead) {
   EXPECT_EQ(r.err, "ERROR: Response file 'pipe' is a FIFO (named pipe), not a regular file; it is not read.\n");
 
   // A job file's entry that is a folder, or a FIFO in the folder.
-  for (const auto& [listed, shown, kind] : {std::tuple<std::string, std::string, std::string>{".", "./.", "a directory"},
-                                            {"", "./", "a directory"},
-                                            {"pipe", "./pipe", "a FIFO (named pipe)"}}) {
+  for (const auto& [listed, shown, kind] :
+       {std::tuple<std::string, std::string, std::string>{".", "./.", "a directory"},
+        {"", "./", "a directory"},
+        {"pipe", "./pipe", "a FIFO (named pipe)"}}) {
     fs::remove_all(root / "sub");
     fs::create_directory(root / "sub");
     add_board(dir, "sub/");
@@ -163,8 +167,9 @@ TEST(Inputs, AJobFileListingAFileTwiceIsRefusedAtTheSecondEntry) {
     dir.write("set/board.gbrjob", job_listing(R"({"Path": ")" + second + "\"}"));
     RunResult r = dir.run({"-grid", "2:1", "set/board.gbrjob"});
     EXPECT_EQ(r.exit_code, 1) << second;
-    EXPECT_EQ(r.err, "ERROR: Job file 'set/board.gbrjob' lists the same file twice: 'set/board.gtl' (entry 2) and 'set/" +
-                         second + "' (entry 4).\nProcessing aborted\n");
+    EXPECT_EQ(r.err,
+              "ERROR: Job file 'set/board.gbrjob' lists the same file twice: 'set/board.gtl' (entry 2) and 'set/" +
+                  second + "' (entry 4).\nProcessing aborted\n");
   }
 
   std::string many = kJobStart + R"({"Path": "board.gm1"})";
