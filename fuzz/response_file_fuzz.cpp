@@ -27,9 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::ofstream(path, std::ios::binary | std::ios::trunc).write(text.data(), static_cast<std::streamsize>(size));
   const std::string argument = "@" + path;
   const char* argv[] = {"kestrow", argument.c_str(), "last"};
-  auto expanded = kestrow::expand_arguments(3, argv);
+  bool unreadable = false;
+  auto expanded = kestrow::expand_arguments(3, argv, unreadable);
   ::unlink(path.c_str());
   tokens.push_back("last");
-  if (!expanded || *expanded != tokens) std::abort();
+  if (unreadable || !expanded || *expanded != tokens) std::abort();
   return 0;
 }

@@ -71,7 +71,10 @@ std::optional<std::vector<std::string>> expand_arguments(int argc, const char* c
     const char* arg = argv[i];
     if (!options_ended && arg[0] == '@' && file_exists(arg + 1)) {
       std::string text;
-      if (!check_regular_input(arg + 1, "Response file")) continue;
+      if (!check_regular_input(arg + 1, "Response file")) {
+        unreadable = true;
+        continue;
+      }
       if (!read_file_bytes(arg + 1, text)) {
         report(Error, "Response file '%s' could not be opened.", arg + 1);
         unreadable = true;

@@ -240,10 +240,11 @@ TEST(Inputs, CopiesAndOutputSizeAreLimited) {
   big = dir.run(with({"-grid", "2:2", "-maxoutput", "2", "board.gbl"}));
   EXPECT_EQ(big.exit_code, 0) << big.err;
 
-  for (const std::string value : {"0", "-3", "1.5", "many", "99999999999999999999"}) {
+  // The limits are whole numbers of one or more, read as every option number is.
+  for (const std::string value : {"0", "-3", "1.5", "many", "1e3", "99999999999999999999"}) {
     r = dir.run(with({"-maxcopies", value}));
-    EXPECT_NE(r.err.find("Option '-maxcopies' takes a whole number of 1 or more, not '" + value + "'."),
-              std::string::npos)
+    EXPECT_EQ(r.exit_code, 2) << value;
+    EXPECT_TRUE(r.err.starts_with("ERROR: Numeric parameter required for option '-maxcopies': '" + value + "'"))
         << r.err;
   }
 }
