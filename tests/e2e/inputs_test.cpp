@@ -34,10 +34,11 @@ std::string job_listing(const std::string& extra) {
          (extra.empty() ? "" : ", " + extra) + "]}";
 }
 
-// A run that a blocking read would never end: it is killed after a minute, far beyond any real run, so
-// that a fault shows as a failed test rather than a test that never ends. Memory is bounded too.
+// A run bounded in memory and processor time, so that a reader that spins on /dev/zero or fills the memory
+// from /dev/urandom fails the test rather than the machine. (A FIFO that blocks would hang the test until
+// CTest's own timeout.)
 RunResult run_guarded(const ScratchDir& dir, const std::vector<std::string>& args) {
-  return dir.run_after("ulimit -v 2000000; { (sleep 60; kill -KILL $$) >/dev/null 2>&1 & }", args);
+  return dir.run_after("ulimit -v 2000000; ulimit -t 60", args);
 }
 
 void make_socket(const std::string& path) {
