@@ -101,10 +101,8 @@ void apply_layer_overrides(LayerStore& store, const PanelSettings& settings) {
 
 // The first bytes of a file, for telling what it is; empty when it cannot be read (its loader says so).
 std::string file_head(const std::string& path) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-  if (!file) return {};
-  std::string head(4096, '\0');
-  head.resize(std::fread(head.data(), 1, head.size(), file.get()));
+  std::string head;
+  if (!read_file_head(path, 4096, head)) return {};
   return head;
 }
 
