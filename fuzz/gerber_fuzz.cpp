@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   LayerFile layer;
   layer.name = "fuzz.gm1";
   if (read_gerber_statements(layer, bytes)) {
-    if (layer.lines.size() != statements) __builtin_trap();
+    // A block of several parameters becomes one statement each; none is ever lost.
+    if (layer.lines.size() < statements) __builtin_trap();
     normalise_gerber_format(layer);
     gerber_decimals(layer);
     initial_interpolation(layer);
