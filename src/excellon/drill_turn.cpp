@@ -10,20 +10,11 @@ namespace kestrow {
 
 namespace {
 
-// The number with its sign turned; zero keeps no sign.
-std::string negated(std::string_view number) {
-  if (!number.empty() && number[0] == '-') return std::string(number.substr(1));
-  if (!number.empty() && number[0] == '+') number.remove_prefix(1);
-  bool zero = true;
-  for (char c : number) zero = zero && (c == '0' || c == '.');
-  return zero ? std::string(number) : "-" + std::string(number);
-}
-
 void put_turned(std::string& out, char x_letter, char y_letter, std::string_view x, std::string_view y, int degrees) {
   out += x_letter;
-  out += degrees == 90 ? negated(y) : degrees == 180 ? negated(x) : std::string(y);
+  out += degrees == 90 ? negated_number(y) : degrees == 180 ? negated_number(x) : std::string(y);
   out += y_letter;
-  out += degrees == 90 ? std::string(x) : degrees == 180 ? negated(y) : negated(x);
+  out += degrees == 90 ? std::string(x) : degrees == 180 ? negated_number(y) : negated_number(x);
 }
 
 /// The walk over the body: the current point as the file wrote it, and whether coordinates are increments.

@@ -18,15 +18,6 @@ namespace kestrow {
 
 namespace {
 
-// The number with its sign turned; zero keeps no sign.
-std::string negated(std::string_view number) {
-  if (!number.empty() && number[0] == '-') return std::string(number.substr(1));
-  if (!number.empty() && number[0] == '+') number.remove_prefix(1);
-  bool zero = true;
-  for (char c : number) zero = zero && (c == '0' || c == '.');
-  return zero ? std::string(number) : "-" + std::string(number);
-}
-
 struct TextPair {
   std::string x;
   std::string y;
@@ -35,9 +26,9 @@ struct TextPair {
 // (x, y) turned counterclockwise about the origin.
 TextPair turned_pair(std::string_view x, std::string_view y, int degrees) {
   switch (degrees) {
-    case 90: return {negated(y), std::string(x)};
-    case 180: return {negated(x), negated(y)};
-    default: return {std::string(y), negated(x)};
+    case 90: return {negated_number(y), std::string(x)};
+    case 180: return {negated_number(x), negated_number(y)};
+    default: return {std::string(y), negated_number(x)};
   }
 }
 
@@ -79,7 +70,7 @@ std::string rotated_parameter(std::string_view parameter, int degrees) {
 
 // An expression with its sign turned: a number by its text, anything else in parentheses.
 std::string negated_parameter(std::string_view parameter) {
-  if (literal_number(parameter)) return negated(trimmed(parameter));
+  if (literal_number(parameter)) return negated_number(trimmed(parameter));
   return "-(" + std::string(trimmed(parameter)) + ")";
 }
 

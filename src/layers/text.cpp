@@ -82,4 +82,12 @@ size_t append_bounded(char* destination, const char* source, size_t size) {
   return length + copy_bounded(destination + length, source, size - length);
 }
 
+std::string negated_number(std::string_view number) {
+  if (!number.empty() && number[0] == '-') return std::string(number.substr(1));
+  if (!number.empty() && number[0] == '+') number.remove_prefix(1);
+  bool zero = true;
+  for (char c : number) zero = zero && (c == '0' || c == '.');
+  return zero ? std::string(number) : "-" + std::string(number);
+}
+
 }  // namespace kestrow

@@ -40,4 +40,8 @@ size_t copy_bounded(char* destination, const char* source, size_t size);
 /// length (the old one when the buffer was already full). A size of 0 returns 0.
 size_t append_bounded(char* destination, const char* source, size_t size);
 
+/// A number as written in a file, with its sign turned ("-12" for "12" or "+12", "12" for "-12"); a zero
+/// keeps no sign.
+std::string negated_number(std::string_view number);
+
 }  // namespace kestrow
