@@ -10,6 +10,7 @@
 #include "archive/zip_writer.h"
 #include "driver/archive_inputs.h"
 #include "driver/arguments.h"
+#include "driver/board_keeping.h"
 #include "driver/command_line.h"
 #include "driver/drill_inputs.h"
 #include "driver/layer_table.h"
@@ -18,6 +19,7 @@
 #include "driver/panel_fit.h"
 #include "driver/panel_preview.h"
 #include "driver/panel_setup.h"
+#include "driver/profile_choice.h"
 #include "driver/placement_files.h"
 #include "driver/usage.h"
 #include "driver/vcut_checks.h"
@@ -501,6 +503,10 @@ int run(int argc, char** argv) {
     if (!run.font) report(Fatal, "ISO3098 font could not be loaded (memory allocation error).");
   }
   check_settings(s);
+  if (!choose_profile(run.layers)) {
+    report_processing_aborted();
+    return 1;
+  }
   if (s.fit_width > 0) {
     // Measured before the turn it decides; a board that cannot be measured is reported by the analysis.
     if (std::optional<PointMM> board = measure_board(run.layers, s.tolerance); board && !choose_fit(s, *board)) {
@@ -555,6 +561,7 @@ int run(int argc, char** argv) {
     report_processing_aborted();
     return 1;
   }
+  keep_layers_to_board(run.layers, run.layout);
   if (auto code = output_pass(run)) return *code;
   report(Info, "Panel size: %.2f x %.2f mm.", run.geometry.panel_size.x, run.geometry.panel_size.y);
   return 0;

@@ -108,7 +108,7 @@ bool write_statements(OutputFile& out, const LayerFile& layer, const CopyPrelude
   for (size_t i = layer.header_count; i < layer.lines.size(); ++i) {
     std::string_view s = layer.lines[i].text;
     if (s == "M02*") break;
-    if (is_dropped_attribute(s)) continue;
+    if (is_left_out_of_copies(s)) continue;
     if (i == prelude.first_coordinate && !prelude.first_rewritten.empty()) s = prelude.first_rewritten;
     if (!put_statement(out, layer, s, dx, dy)) return false;
   }

@@ -20,7 +20,7 @@ struct CopyContext {
 };
 
 /// Writes the body once shifted by the offset: coordinate values move, everything else is copied as it
-/// is; object attributes and attribute deletions are dropped; writing stops before "M02*". A copy that does
+/// is; object attributes, attribute deletions and program stops are dropped; writing stops before "M02*". A copy that does
 /// not follow the header directly first says again what the body relies on and the copy before it changed
 /// (current point, aperture, interpolation and quadrant mode, polarity), and its first coordinate statement
 /// carries both coordinates. Returns false, after an error message naming the file and the statement, when

@@ -54,7 +54,9 @@ int32_t operation_of(std::string_view s) {
   return code;
 }
 
-bool is_dropped_attribute(std::string_view s) { return s.starts_with("%TO.") || s.starts_with("%TD.") || s == "%TD*%"; }
+bool is_left_out_of_copies(std::string_view s) {
+  return s.starts_with("%TO.") || s.starts_with("%TD.") || s == "%TD*%" || s == "M00*" || s == "M01*";
+}
 
 namespace {
 int32_t clamp_to_int32(int64_t v) {
@@ -160,7 +162,7 @@ CopyPlan make_copy_plan(const LayerFile& layer) {
   for (size_t i = layer.header_count; i < layer.lines.size(); ++i) {
     std::string_view s = layer.lines[i].text;
     if (s == "M02*") break;
-    if (is_dropped_attribute(s)) continue;
+    if (is_left_out_of_copies(s)) continue;
     if (i == plan.first_coordinate) {
       plan.first_text_begin = builder.text_size();
       plan.first_value_begin = plan.values.size();

@@ -24,8 +24,8 @@ struct PlannedValue {
   int32_t value;
 };
 
-/// The body of one layer as a copy writes it: `text` holds every unchanged byte (line ends included, dropped
-/// attributes and everything from "M02*" on left out), then kPlanPadding spaces that are never written, so
+/// The body of one layer as a copy writes it: `text` holds every unchanged byte (line ends included; what
+/// is_left_out_of_copies says and everything from "M02*" on left out), then kPlanPadding spaces that are never written, so
 /// a short piece can be copied as a block of fixed size; value k is written after the text between the end of
 /// value k - 1's text and its own. The body's first coordinate statement is kept apart (`first_*`) because a
 /// copy that follows another may have to write it differently. About the size of the body itself: the
@@ -68,7 +68,8 @@ size_t read_axis_value(std::string_view s, size_t pos, int64_t& value);
 /// The D code after the coordinates of a plain coordinate statement ("X1Y2D01*"), or 0 when it has none.
 int32_t operation_of(std::string_view s);
 
-/// Object attributes and attribute deletions: a copy leaves them out.
-bool is_dropped_attribute(std::string_view s);
+/// What a copy leaves out of the body: object attributes and attribute deletions, and the program stops
+/// ("M00*", "M01*"), at which a reader would stop reading the panel in the middle of its copies.
+bool is_left_out_of_copies(std::string_view s);
 
 }  // namespace kestrow

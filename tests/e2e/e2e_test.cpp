@@ -49,7 +49,7 @@ const char* const kCopperHead = "%TF.FileFunction,Copper,L2,Bot*%\n%FSLAX46Y46*%
 std::string slow_copper_body() {
   std::string slow = kCopperHead;
   for (int i = 0; i < 200000; ++i) {
-    slow += "X" + std::to_string(1000000 + (i % 480) * 100000) + "Y" + std::to_string(1000000 + (i / 480) * 80000) +
+    slow += "X" + std::to_string(1000000 + (i % 480) * 100000) + "Y" + std::to_string(1000000 + (i / 480) * 65000) +
             "D03*\n";
   }
   return slow;
@@ -481,7 +481,7 @@ void add_large_board(const ScratchDir& dir) {
   add_board(dir);
   std::string big = "%TF.FileFunction,Copper,L2,Bot*%\n%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,0.250000*%\nD10*\n";
   for (int i = 0; i < 150000; ++i) {
-    big += "X" + std::to_string(1000000 + (i % 480) * 100000) + "Y" + std::to_string(1000000 + (i / 480) * 80000) +
+    big += "X" + std::to_string(1000000 + (i % 480) * 100000) + "Y" + std::to_string(1000000 + (i / 480) * 65000) +
            "D03*\n";
   }
   big += "M02*\n";

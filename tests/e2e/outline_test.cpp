@@ -94,7 +94,10 @@ TEST(Outline, ARoundBoardIsHeldByTabsCutIntoItsCircle) {
   RunResult r = dir.run({"-grid", "2:2", "round.gm1", "board.gtl", "board-NPTH.drl"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_TRUE(contains(r.out, "Detected PCB size (envelope): 30.00 x 30.00 mm.\n")) << r.out;
-  EXPECT_EQ(r.err, "");
+  // The copper line drawn for a 50 mm board runs on into the next column: said, and copied all the same.
+  EXPECT_EQ(r.err,
+            "WARNING: 1 object(s) of file 'board.gtl' reach past the board's right edge into a neighbouring copy "
+            "or the rails (from 4.88, 4.88 to 45.12, 5.12 mm): copied as they are.\n");
 
   const int64_t pitch = 32000000;  // 30 mm board, 2 mm spacing
   const std::vector<std::pair<int64_t, int64_t>> offsets = {{0, 0}, {pitch, 0}, {0, pitch}, {pitch, pitch}};

@@ -1,0 +1,48 @@
+#include "driver/board_keeping.h"
+
+#include <bit>
+
+#include "gerber/stray_objects.h"
+#include "layers/layer_kind.h"
+#include "layers/report.h"
+
+namespace kestrow {
+
+namespace {
+const char* edges(unsigned sides) { return std::popcount(sides) > 1 ? "edges" : "edge"; }
+}  // namespace
+
+void keep_layers_to_board(LayerStore& store, const PanelLayout& layout) {
+  BoardRoom room;
+  room.board = {layout.board_origin.x, layout.board_origin.y, layout.board_origin.x + layout.board_size.x,
+                layout.board_origin.y + layout.board_size.y};
+  room.keep_x = layout.spacing_x / 2;
+  room.keep_y = layout.spacing_y / 2;
+  // Beside the board lie the copies of the next column or the side rails, below and above it those of the
+  // next row or the bottom and top rails; a side that faces nothing has nothing to reach.
+  room.reach_x = layout.columns > 1 || layout.has_side_rails() ? layout.spacing_x : -1.0;
+  room.reach_y = layout.rows > 1 || layout.has_end_rails() ? layout.spacing_y : -1.0;
+  for (size_t i = 0; LayerFile* layer = store.at(i); ++i) {
+    if (layer->type != FileType::Gerber || layer_kind_of(layer->file_function) == LayerKind::Profile) continue;
+    const StrayObjects stray = find_stray_objects(*layer, room);
+    if (!stray.left_out.empty()) {
+      const BoxMM& b = stray.left_out_box;
+      report(Warning,
+             "%zu object(s) of file '%s' lie off the board, beyond its %s %s (from %.2f, %.2f to %.2f, %.2f mm): left out "
+             "of every copy.",
+             stray.left_out.size(), layer->name.c_str(), side_words(stray.left_out_sides).c_str(), edges(stray.left_out_sides), b.xmin, b.ymin,
+             b.xmax, b.ymax);
+      leave_out_objects(*layer, stray.left_out);
+    }
+    if (stray.reaching > 0) {
+      const BoxMM& b = stray.reaching_box;
+      report(Warning,
+             "%zu object(s) of file '%s' reach past the board's %s %s into a neighbouring copy or the rails (from "
+             "%.2f, %.2f to %.2f, %.2f mm): copied as they are.",
+             stray.reaching, layer->name.c_str(), side_words(stray.reaching_sides).c_str(), edges(stray.reaching_sides), b.xmin, b.ymin,
+             b.xmax, b.ymax);
+    }
+  }
+}
+
+}  // namespace kestrow
