@@ -38,6 +38,9 @@ TEST(LayerCopyPlan, PartsAroundTheFirstCoordinateStatement) {
       {"D10*\nG01X3Y4D01*\nX5D01*\n", "D10*\r\n", "G01X1003Y2004D01*\r\n", "X1005D01*\r\n"},
       // Without any coordinate statement, everything comes before it.
       {"D10*\nG04 only a comment*\n", "D10*\r\nG04 only a comment*\r\n", "", ""},
+      // A program stop inside the body would end a reader's panel at this copy.
+      {"D10*\nX1Y2D02*\nM00*\nX3Y4D01*\nM01*\nX5D01*\n", "D10*\r\n", "X1001Y2002D02*\r\n",
+       "X1003Y2004D01*\r\nX1005D01*\r\n"},
   };
   for (const Case& c : cases) {
     LayerFile layer = layer_of("%FSLAX33Y33*%\n%MOMM*%\n" + c.body);
