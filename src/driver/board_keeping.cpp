@@ -27,11 +27,12 @@ void keep_layers_to_board(LayerStore& store, const PanelLayout& layout) {
     const StrayObjects stray = find_stray_objects(*layer, room);
     if (!stray.left_out.empty()) {
       const BoxMM& b = stray.left_out_box;
-      report(Warning,
-             "%zu object(s) of file '%s' lie off the board, beyond its %s %s (from %.2f, %.2f to %.2f, %.2f mm): left out "
-             "of every copy.",
-             stray.left_out.size(), layer->name.c_str(), side_words(stray.left_out_sides).c_str(), edges(stray.left_out_sides), b.xmin, b.ymin,
-             b.xmax, b.ymax);
+      report(
+          Warning,
+          "%zu object(s) of file '%s' lie off the board, beyond its %s %s (from %.2f, %.2f to %.2f, %.2f mm): left out "
+          "of every copy.",
+          stray.left_out.size(), layer->name.c_str(), side_words(stray.left_out_sides).c_str(),
+          edges(stray.left_out_sides), b.xmin, b.ymin, b.xmax, b.ymax);
       leave_out_objects(*layer, stray.left_out);
     }
     if (stray.reaching > 0) {
@@ -39,8 +40,8 @@ void keep_layers_to_board(LayerStore& store, const PanelLayout& layout) {
       report(Warning,
              "%zu object(s) of file '%s' reach past the board's %s %s into a neighbouring copy or the rails (from "
              "%.2f, %.2f to %.2f, %.2f mm): copied as they are.",
-             stray.reaching, layer->name.c_str(), side_words(stray.reaching_sides).c_str(), edges(stray.reaching_sides), b.xmin, b.ymin,
-             b.xmax, b.ymax);
+             stray.reaching, layer->name.c_str(), side_words(stray.reaching_sides).c_str(), edges(stray.reaching_sides),
+             b.xmin, b.ymin, b.xmax, b.ymax);
     }
   }
 }

@@ -25,6 +25,7 @@ struct Candidate {
   bool traced = false;      // it holds a closed outline with an area
   bool encloses = false;    // that outline's envelope holds the board's copper
   bool draws_only = false;  // every draw meets others at both ends: no text, no dimension lines, no flashes
+  BoxMM envelope;           // of its closed outline, when traced
 };
 
 // Whether every draw of the layer meets another draw at each of its ends, and it flashes nothing: what a
@@ -102,6 +103,7 @@ Candidate judge(LayerFile& file, const BoxMM* copper) {
   c.traced = outline.traced && grid.decimals > 0 && grid.unit != Unit::None;
   if (!c.traced) return c;
   const Rect& e = outline.envelope;
+  c.envelope = {grid.to_mm(e.xmin), grid.to_mm(e.ymin), grid.to_mm(e.xmax), grid.to_mm(e.ymax)};
   c.encloses = copper == nullptr ||
                (grid.to_mm(e.xmin) <= copper->xmin + kMeetingMM && grid.to_mm(e.ymin) <= copper->ymin + kMeetingMM &&
                 grid.to_mm(e.xmax) >= copper->xmax - kMeetingMM && grid.to_mm(e.ymax) >= copper->ymax - kMeetingMM);
@@ -120,39 +122,61 @@ bool choose_profile(LayerStore& store) {
   }
   if (files.size() < 2) return true;
   // In the order the files were named, so that messages follow the command line.
-  std::sort(files.begin(), files.end(), [](const LayerFile* a, const LayerFile* b) { return a->sequence < b->sequence; });
+  std::sort(files.begin(), files.end(),
+            [](const LayerFile* a, const LayerFile* b) { return a->sequence < b->sequence; });
 
-  std::vector<LayerFile*> chosen;
+  std::vector<Candidate> candidates;
   for (LayerFile* file : files) {
-    if (file->function_source == FunctionSource::Option) chosen.push_back(file);
+    Candidate c;
+    c.file = file;
+    candidates.push_back(c);
   }
-  if (chosen.empty()) {
+  std::vector<const Candidate*> chosen;
+  for (const Candidate& c : candidates) {
+    if (c.file->function_source == FunctionSource::Option) chosen.push_back(&c);
+  }
+  const bool by_hand = !chosen.empty();
+  if (!by_hand) {
     BoxMM copper;
     const bool has_copper = copper_box(store, copper);
-    std::vector<Candidate> candidates;
-    for (LayerFile* file : files) candidates.push_back(judge(*file, has_copper ? &copper : nullptr));
+    for (Candidate& c : candidates) c = judge(*c.file, has_copper ? &copper : nullptr);
     // A closed outline around the copper that draws nothing else comes first; a drawing around the copper
     // only when there is no such outline.
     for (bool strict : {true, false}) {
       for (const Candidate& c : candidates) {
-        if (c.traced && c.encloses && (c.draws_only || !strict)) chosen.push_back(c.file);
+        if (c.traced && c.encloses && (c.draws_only || !strict)) chosen.push_back(&c);
       }
       if (!chosen.empty()) break;
     }
-    if (chosen.empty()) chosen = files;
   }
-  if (chosen.size() > 1) {
+  auto refuse = [](const Candidate& a, const Candidate& b) {
     report(Error,
            "Two files read as the board's outline: '%s' and '%s'; name the one that is with -layer "
            "<file>=profile.",
-           chosen[0]->name.c_str(), chosen[1]->name.c_str());
+           a.file->name.c_str(), b.file->name.c_str());
     return false;
-  }
-  for (LayerFile* file : files) {
-    if (file == chosen[0]) continue;
-    report(Warning, "File '%s' reads as the board's outline too, but '%s' is the outline: '%s' is left out of the panel.",
-           file->name.c_str(), chosen[0]->name.c_str(), file->name.c_str());
-    store.remove(file);
+  };
+  if (chosen.empty()) return refuse(candidates[0], candidates[1]);
+  if (chosen.size() > 1) return refuse(*chosen[0], *chosen[1]);
+  const Candidate& profile = *chosen[0];
+  for (const Candidate& c : candidates) {
+    if (&c == &profile) continue;
+    const char* why = "-layer names the other as the profile";
+    if (!by_hand) {
+      const BoxMM& e = profile.envelope;
+      // Cut-outs or slots inside the board belong to its profile: leaving them out would spoil the board.
+      if (c.traced && !c.encloses && c.envelope.xmin >= e.xmin && c.envelope.ymin >= e.ymin &&
+          c.envelope.xmax <= e.xmax && c.envelope.ymax <= e.ymax) {
+        return refuse(profile, c);
+      }
+      why = !c.traced     ? "it holds no closed outline"
+            : !c.encloses ? "its outline does not enclose the board's copper"
+                          : "it is a drawing, not only a closed outline";
+    }
+    report(Warning,
+           "File '%s' reads as the board's outline too, but %s: it is left out of the panel, whose profile is '%s'.",
+           c.file->name.c_str(), why, profile.file->name.c_str());
+    store.remove(c.file);
   }
   return true;
 }

@@ -20,11 +20,11 @@ struct CopyContext {
 };
 
 /// Writes the body once shifted by the offset: coordinate values move, everything else is copied as it
-/// is; object attributes, attribute deletions and program stops are dropped; writing stops before "M02*". A copy that does
-/// not follow the header directly first says again what the body relies on and the copy before it changed
-/// (current point, aperture, interpolation and quadrant mode, polarity), and its first coordinate statement
-/// carries both coordinates. Returns false, after an error message naming the file and the statement, when
-/// a shifted coordinate would leave the 32-bit range (the copy stops there; the output is then incomplete).
+/// is; object attributes, attribute deletions and program stops are dropped; writing stops before "M02*". A copy that
+/// does not follow the header directly first says again what the body relies on and the copy before it changed (current
+/// point, aperture, interpolation and quadrant mode, polarity), and its first coordinate statement carries both
+/// coordinates. Returns false, after an error message naming the file and the statement, when a shifted coordinate
+/// would leave the 32-bit range (the copy stops there; the output is then incomplete).
 bool write_layer_copy(OutputFile& out, const LayerFile& layer, double dx_mm, double dy_mm, CopyContext& context);
 
 /// One copy written right after the header.

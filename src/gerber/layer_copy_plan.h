@@ -25,11 +25,11 @@ struct PlannedValue {
 };
 
 /// The body of one layer as a copy writes it: `text` holds every unchanged byte (line ends included; what
-/// is_left_out_of_copies says and everything from "M02*" on left out), then kPlanPadding spaces that are never written, so
-/// a short piece can be copied as a block of fixed size; value k is written after the text between the end of
-/// value k - 1's text and its own. The body's first coordinate statement is kept apart (`first_*`) because a
-/// copy that follows another may have to write it differently. About the size of the body itself: the
-/// digits leave the text, and each value takes 8 bytes.
+/// is_left_out_of_copies says and everything from "M02*" on left out), then kPlanPadding spaces that are never written,
+/// so a short piece can be copied as a block of fixed size; value k is written after the text between the end of value
+/// k - 1's text and its own. The body's first coordinate statement is kept apart (`first_*`) because a copy that
+/// follows another may have to write it differently. About the size of the body itself: the digits leave the text, and
+/// each value takes 8 bytes.
 struct CopyPlan {
   bool usable = true;  // false for a body too large or odd to plan; it is then copied statement by statement
   std::vector<char, BigAllocator<char>> text;  // as large as the body, so held as a file's bytes are

@@ -25,8 +25,8 @@ struct GerberObject {
   size_t last = 0;   // its last statement (a region's G37)
   bool region = false;
   bool flash = false;
-  Point from, to;          // a draw's ends in file units, a flash's point in both; a region's are left at 0
-  BoxMM box;               // what it covers, its aperture's image included
+  Point from, to;            // a draw's ends in file units, a flash's point in both; a region's are left at 0
+  BoxMM box;                 // what it covers, its aperture's image included
   bool extent_known = true;  // false when its aperture's size cannot be told (a macro, a block): `box` then
                              // holds the points it was drawn through only
 };

@@ -14,11 +14,11 @@ namespace kestrow {
 
 /// The board in its own coordinates and the room around it, in millimetres.
 struct BoardRoom {
-  BoxMM board;              // the envelope of the board's outline
-  double keep_x = 0.0;      // half the spacing beside the board: an object wholly beyond it is left out
-  double keep_y = 0.0;      // the same below and above the board
-  double reach_x = -1.0;    // where the neighbouring copies or rails begin beside the board; negative: none
-  double reach_y = -1.0;    // the same below and above the board
+  BoxMM board;            // the envelope of the board's outline
+  double keep_x = 0.0;    // half the spacing beside the board: an object wholly beyond it is left out
+  double keep_y = 0.0;    // the same below and above the board
+  double reach_x = -1.0;  // where the neighbouring copies or rails begin beside the board; negative: none
+  double reach_y = -1.0;  // the same below and above the board
 };
 
 /// The sides of the board an object lies off, as bits.

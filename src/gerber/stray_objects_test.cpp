@@ -10,8 +10,7 @@ namespace kestrow {
 namespace {
 
 // Millimetres with three decimals: 1 mm is 1000 units. A 2 mm circle, a 1 x 4 mm rectangle and a macro.
-const std::string kHeader =
-    "%FSLAX33Y33*%\n%MOMM*%\n%AMBLOB*1,1,9,0,0*%\n%ADD10C,2*%\n%ADD11R,1X4*%\n%ADD12BLOB*%\n";
+const std::string kHeader = "%FSLAX33Y33*%\n%MOMM*%\n%AMBLOB*1,1,9,0,0*%\n%ADD10C,2*%\n%ADD11R,1X4*%\n%ADD12BLOB*%\n";
 
 LayerFile layer_of(const std::string& body) {
   LayerFile layer;
@@ -44,7 +43,8 @@ TEST(StrayObjects, WhatGoesAndWhatIsSaid) {
   };
   const Case cases[] = {
       {"on the board", "D10*\nX1000Y1000D02*\nX49000Y1000D01*\nX25000Y15000D03*\n", 0, 0},
-      {"a flash below, its circle short of the kept room but past the next copy's edge", "D10*\nX25000Y-1900D03*\n", 0, 1},
+      {"a flash below, its circle short of the kept room but past the next copy's edge", "D10*\nX25000Y-1900D03*\n", 0,
+       1},
       {"a flash below, its circle past it", "D10*\nX25000Y-2100D03*\n", 1, 0},
       {"a rectangle standing 2 mm up from its point, left of the board", "D11*\nX-1200Y15000D03*\n", 0, 0},
       {"a rectangle lying off to the right", "D11*\nX51600Y15000D03*\n", 1, 0},
@@ -63,8 +63,8 @@ TEST(StrayObjects, WhatGoesAndWhatIsSaid) {
 }
 
 TEST(StrayObjects, WhereTheyLie) {
-  const StrayObjects stray = find_stray_objects(
-      layer_of("D10*\nX10000Y-8000D03*\nX-9000Y15000D03*\nX25000Y15000D03*\n"), room());
+  const StrayObjects stray =
+      find_stray_objects(layer_of("D10*\nX10000Y-8000D03*\nX-9000Y15000D03*\nX25000Y15000D03*\n"), room());
   ASSERT_EQ(stray.left_out.size(), 2u);
   EXPECT_EQ(stray.left_out_sides, kOffBelow | kOffLeft);
   EXPECT_EQ(side_words(stray.left_out_sides), "bottom and left");
@@ -83,8 +83,7 @@ TEST(StrayObjects, WhatFollowsDrawsAsBefore) {
     std::string kept;
   };
   const Case cases[] = {
-      {"a draw that starts where a left-out draw ended",
-       "D10*\nX10000Y-9000D02*\nX12000Y-5000D01*\nX12000Y15000D01*\n",
+      {"a draw that starts where a left-out draw ended", "D10*\nX10000Y-9000D02*\nX12000Y-5000D01*\nX12000Y15000D01*\n",
        "D10*\nX10000Y-9000D02*\nX12000Y-5000D02*\nX12000Y15000D01*\n"},
       {"a modal flash after a left-out flash", "D10*\nX20000Y-6000D03*\nY15000*\n",
        "D10*\nX20000Y-6000D02*\nY15000D03*\n"},
