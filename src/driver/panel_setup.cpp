@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "driver/legend_texts.h"
 #include "driver/output_names.h"
 #include "excellon/drill_format_guess.h"
 #include "excellon/drill_start.h"
@@ -16,7 +17,6 @@
 #include "gerber/gerber_turn.h"
 #include "gerber/outline_reader.h"
 #include "gerber/profile.h"
-#include "gerber/rail_label.h"
 #include "layers/layer_kind.h"
 #include "layers/layer_store.h"
 #include "layers/report.h"
@@ -556,18 +556,6 @@ bool close_analysis(PanelSettings& s, const PanelGeometry& g, const LayerCounts&
   return false;
 }
 
-namespace {
-const char* edge_name(Edge edge) {
-  switch (edge) {
-    case Edge::Bottom: return "bottom";
-    case Edge::Top: return "top";
-    case Edge::Left: return "left";
-    case Edge::Right: return "right";
-    default: return "";
-  }
-}
-}  // namespace
-
 void report_tab_changes(const std::vector<TabChange>& changes) {
   for (const TabChange& change : changes) {
     const bool horizontal = change.axis == 'x';
@@ -597,16 +585,7 @@ bool settle_panel_layout(const LayerStore& store, const PanelSettings& s, const 
     }
   }
   place_mouse_bites(layout, s);
-  if (font != nullptr && s.label.edge != Edge::None) {
-    layout.label = place_rail_label(s.label, layout.frame_origin, layout.panel_size, s.rail_x, s.rail_y, *font);
-    // A text longer than its rail would run off the panel; it is not cut short behind the user's back.
-    const double rail = rail_length(layout.label.edge, layout.panel_size);
-    if (layout.label.edge != Edge::None && layout.label.length + layout.label.stroke > rail) {
-      report(Error, "The label is %.2f mm long, longer than its %s rail of %.2f mm; shorten the text.",
-             layout.label.length + layout.label.stroke, edge_name(layout.label.edge), rail);
-      return false;
-    }
-  }
+  if (font != nullptr && !settle_legend_texts(layout, s, *font)) return false;
   auto on_axis = [&](char axis) {
     return static_cast<int>(std::count_if(layout.tabs.begin(), layout.tabs.end(),
                                           [axis](const LayoutTab& tab) { return tab.axis == axis; }));

@@ -271,16 +271,7 @@ bool write_gerber_layer(OutputFile& out, const LayerFile& layer, LayerKind kind,
     if (name_missing_characters) report_missing_label_characters(s.label.text, *run.font);
     write_rail_label(out, layer, g.label, *run.font);
   }
-  if (kind == LayerKind::LegendTop && s.vcut.note_height > 0.0 && run.font) {
-    VcutNotes notes;
-    notes.height = s.vcut.note_height;
-    notes.stroke = s.vcut.note_stroke;
-    notes.side_rail = s.rail_x > kPresent ? s.rail_x : 0.0;
-    notes.bottom_top_rail = s.rail_y > kPresent ? s.rail_y : 0.0;
-    notes.middle.x = g.frame_origin.x + g.panel_size.x / 2;
-    notes.middle.y = g.frame_origin.y + g.panel_size.y / 2;
-    write_vcut_notes(out, layer, run.layout.cut_lines, notes, *run.font);
-  }
+  if (kind == LayerKind::LegendTop && run.font) write_vcut_notes(out, layer, g.vcut_notes, *run.font);
   write_end_of_file(out);
   out.copy_to(nullptr);
   return true;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "font/stroke_font.h"
+#include "panel/layout_notes.h"
 #include "panel/vcut_lines.h"
 #include "layers/layer_store.h"
 #include "layers/output_file.h"
@@ -22,23 +23,8 @@ void write_profile_cut_lines(OutputFile& out, const LayerFile& profile, const st
 /// decimals, one 0.1 mm circle aperture.
 void write_vcut_file(OutputFile& out, const std::vector<CutLine>& lines);
 
-/// Where the notes go and how large they are (mm).
-struct VcutNotes {
-  double height = 0.0;           // one em; 0 writes no notes
-  double stroke = 0.0;           // the diameter of the legend aperture the notes are traced with
-  double side_rail = 0.0;        // the width of the left and right rails (0: none)
-  double bottom_top_rail = 0.0;  // the width of the bottom and top rails (0: none)
-  struct {
-    double x = 0.0;
-    double y = 0.0;
-  } middle;  // the panel's middle: a note stands on the side of its line towards it
-};
-
-/// "V-CUT" in the stroke font beside both ends of every line that ends on a rail: centred across the rail,
-/// on the side of the line towards the middle of the panel, a little apart from it; upright on the bottom
-/// and top rails, reading upwards on the side rails. Writes nothing without the height, without rails at
-/// the lines' ends, or when the layer has no aperture of the stroke diameter.
-void write_vcut_notes(OutputFile& out, const LayerFile& legend, const std::vector<CutLine>& lines,
-                      const VcutNotes& notes, const StrokeFont& font);
+/// The notes as the layout placed them, "V-CUT" in the stroke font. Writes nothing without notes, or when
+/// the layer has no aperture of their stroke diameter.
+void write_vcut_notes(OutputFile& out, const LayerFile& legend, const VcutNotes& notes, const StrokeFont& font);
 
 }  // namespace kestrow

@@ -105,19 +105,26 @@ struct Box {
 // middle; a vertical line's notes are on the bottom and top rails, a horizontal line's on the side rails.
 TEST_F(VcutNotesTest, BesideBothEndsOfEveryLineOnTheRails) {
   auto legend = layer_from("%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,0.150000*%\n%ADD11C,0.250000*%\nM02*\n");
-  VcutNotes notes;
-  notes.height = 2.0;
-  notes.stroke = 0.25;
-  notes.side_rail = 5.0;
-  notes.bottom_top_rail = 5.0;
-  notes.middle.x = 60.0;
-  notes.middle.y = 30.0;
+  // A panel from (-5, -5) to (125, 65) with 5 mm rails all round: its middle is (60, 30).
+  VcutAxes axes;
+  axes.note_height = 2.0;
+  axes.note_stroke = 0.25;
+  VcutNoteRoom room;
+  room.side_rail = room.end_rail = 5.0;
+  room.low = {-5.0, -5.0};
+  room.high = {125.0, 65.0};
+  room.length = measure_text(*font_, kVcutNote) * axes.note_height;
+  room.em_middle = (font_->descent - font_->ascent) / 2;
   // x = 40 lies left of the middle: its notes go right of it; y = 50 lies above: its notes go below it.
   const std::vector<CutLine> lines = {{true, 40.0, -5.0, 65.0}, {false, 50.0, -5.0, 125.0}};
+  LegendObstacles obstacles;
+  VcutNotes notes = place_vcut_notes(lines, axes, room, obstacles);
+  EXPECT_EQ(notes.notes.size(), 4u);
+  EXPECT_EQ(obstacles.texts.size(), 4u);
   std::string bytes;
   {
     OutputFile out(&bytes);
-    write_vcut_notes(out, *legend, lines, notes, *font_);
+    write_vcut_notes(out, *legend, notes, *font_);
     out.close();
   }
   auto statements = statements_of(bytes);
@@ -156,10 +163,10 @@ TEST_F(VcutNotesTest, BesideBothEndsOfEveryLineOnTheRails) {
   {
     OutputFile out(&none);
     notes.stroke = 0.5;
-    write_vcut_notes(out, *legend, lines, notes, *font_);
-    notes.stroke = 0.25;
-    notes.side_rail = notes.bottom_top_rail = 0.0;
-    write_vcut_notes(out, *legend, lines, notes, *font_);
+    write_vcut_notes(out, *legend, notes, *font_);
+    room.side_rail = room.end_rail = 0.0;
+    LegendObstacles nothing;
+    write_vcut_notes(out, *legend, place_vcut_notes(lines, axes, room, nothing), *font_);
   }
   EXPECT_EQ(none, "");
 }

@@ -13,6 +13,7 @@
 #include "panel/layout_fiducials.h"
 #include "panel/layout_holes.h"
 #include "panel/layout_label.h"
+#include "panel/layout_notes.h"
 #include "panel/layout_rails.h"
 #include "panel/layout_stencil.h"
 #include "panel/settings.h"
@@ -88,6 +89,7 @@ struct PanelLayout {
   RailCopper rail_copper;
   StencilLayout stencil;
   LabelPlace label;
+  VcutNotes vcut_notes;            // placed with the label, clear of it and of the rail features
   bool cut_x = false;              // V-cut at X positions (between columns): the boards abut across x
   bool cut_y = false;              // V-cut at Y positions (between rows)
   std::vector<CutLine> cut_lines;  // every V-cut line, edge to edge of the panel

@@ -21,8 +21,7 @@ const std::string kCopperHeader =
 const std::string kOutline = "X0Y0D02*\nX50000000Y0D01*\nX50000000Y30000000D01*\nX0Y30000000D01*\nX0Y0D01*\n";
 
 // The 2 x 2 copies of a 50 x 30 mm board 2 mm apart, without rails.
-const std::vector<std::pair<int64_t, int64_t>> kTwoByTwo = {
-    {0, 0}, {52000000, 0}, {0, 32000000}, {52000000, 32000000}};
+const std::vector<std::pair<int64_t, int64_t>> kTwoByTwo = {{0, 0}, {52000000, 0}, {0, 32000000}, {52000000, 32000000}};
 
 void add_board(const ScratchDir& dir) {
   dir.copy_fixture("board50x30/board.gm1", "board.gm1");
@@ -72,8 +71,9 @@ TEST(KeepToBoard, CopperTextBelowTheBoardIsLeftOutOfEveryCopy) {
 TEST(KeepToBoard, AProgramStopInsideABodyIsNotCopied) {
   ScratchDir dir;
   add_board(dir);
-  const std::string body = "D10*\nX5000000Y5000000D02*\nX45000000Y5000000D01*\nX0Y0D02*\nM00*\n"
-                           "X5000000Y25000000D02*\nM01*\nX45000000Y25000000D01*\nM02*\n";
+  const std::string body =
+      "D10*\nX5000000Y5000000D02*\nX45000000Y5000000D01*\nX0Y0D02*\nM00*\n"
+      "X5000000Y25000000D02*\nM01*\nX45000000Y25000000D01*\nM02*\n";
   dir.write("stop.gtl", kCopperHeader + body);
   RunResult r = dir.run({"-grid", "2:2", "-rails", "0", "board.gm1", "stop.gtl", "board-NPTH.drl"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -88,11 +88,13 @@ TEST(KeepToBoard, AProgramStopInsideABodyIsNotCopied) {
 // The files that read as the board's outline (by their name or attribute): the one that is, or the reason
 // the run ends.
 TEST(KeepToBoard, OneOutlineAmongSeveralCandidates) {
-  const std::string frame = "X-10000000Y-10000000D02*\nX60000000Y-10000000D01*\nX60000000Y40000000D01*\n"
-                            "X-10000000Y40000000D01*\nX-10000000Y-10000000D01*\n";
+  const std::string frame =
+      "X-10000000Y-10000000D02*\nX60000000Y-10000000D01*\nX60000000Y40000000D01*\n"
+      "X-10000000Y40000000D01*\nX-10000000Y-10000000D01*\n";
   // Title text and a dimension line: strokes that close nothing.
-  const std::string title = "X0Y-5000000D02*\nX50000000Y-5000000D01*\nX2000000Y-8000000D02*\nX3000000Y-6000000D01*\n"
-                            "X4000000Y-8000000D01*\n";
+  const std::string title =
+      "X0Y-5000000D02*\nX50000000Y-5000000D01*\nX2000000Y-8000000D02*\nX3000000Y-6000000D01*\n"
+      "X4000000Y-8000000D01*\n";
   struct Case {
     const char* what;
     std::string second;  // board.gm2, beside the outline board.gm1
@@ -101,22 +103,36 @@ TEST(KeepToBoard, OneOutlineAmongSeveralCandidates) {
     std::string err;
   };
   const Case cases[] = {
-      {"a fabrication drawing: the outline again in a frame with a title", kOutline + frame + title, {}, 0,
+      {"a fabrication drawing: the outline again in a frame with a title",
+       kOutline + frame + title,
+       {},
+       0,
        "WARNING: File 'board.gm2' reads as the board's outline too, but it is a drawing, not only a closed "
        "outline: it is left out of the panel, whose profile is 'board.gm1'.\n"},
-      {"an outline that is not around the copper", "X100000000Y0D02*\nX110000000Y0D01*\nX110000000Y10000000D01*\n"
-       "X100000000Y10000000D01*\nX100000000Y0D01*\n", {}, 0,
+      {"an outline that is not around the copper",
+       "X100000000Y0D02*\nX110000000Y0D01*\nX110000000Y10000000D01*\n"
+       "X100000000Y10000000D01*\nX100000000Y0D01*\n",
+       {},
+       0,
        "WARNING: File 'board.gm2' reads as the board's outline too, but its outline does not enclose the board's "
        "copper: it is left out of the panel, whose profile is 'board.gm1'.\n"},
-      {"a bare frame around the board: two outlines", frame, {}, 1,
+      {"a bare frame around the board: two outlines",
+       frame,
+       {},
+       1,
        "ERROR: Two files read as the board's outline: 'board.gm1' and 'board.gm2'; name the one that is with "
        "-layer <file>=profile.\nProcessing aborted\n"},
       {"a cut-out inside the board belongs to its profile",
        "X20000000Y10000000D02*\nX30000000Y10000000D01*\nX30000000Y12000000D01*\nX20000000Y12000000D01*\n"
-       "X20000000Y10000000D01*\n", {}, 1,
+       "X20000000Y10000000D01*\n",
+       {},
+       1,
        "ERROR: Two files read as the board's outline: 'board.gm1' and 'board.gm2'; name the one that is with "
        "-layer <file>=profile.\nProcessing aborted\n"},
-      {"the frame named by hand", frame, {"-layer", "board.gm1=profile"}, 0,
+      {"the frame named by hand",
+       frame,
+       {"-layer", "board.gm1=profile"},
+       0,
        "WARNING: File 'board.gm2' reads as the board's outline too, but -layer names the other as the profile: "
        "it is left out of the panel, whose profile is 'board.gm1'.\n"},
   };
