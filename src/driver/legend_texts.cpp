@@ -58,9 +58,8 @@ bool settle_legend_texts(PanelLayout& layout, const PanelSettings& s, const Stro
     }
     if (label.edge != Edge::None) {
       const TextBox box = label_box(label, layout);
-      const std::optional<double> shift =
-          clear_shift(box, obstacles, (box.along_x ? low.x : low.y) + kLegendClearance,
-                      (box.along_x ? high.x : high.y) - kLegendClearance);
+      const std::optional<double> shift = clear_shift(box, obstacles, (box.along_x ? low.x : low.y) + kLegendClearance,
+                                                      (box.along_x ? high.x : high.y) - kLegendClearance);
       if (!shift) {
         report(Error,
                "The label (%.2f mm long) finds no place on its %s rail clear of the fiducials and tooling holes; "

@@ -33,8 +33,7 @@ VcutNotes place_vcut_notes(const std::vector<CutLine>& lines, const VcutAxes& ax
       } else {
         box = {centre - half, pen, centre + half, pen + room.length, false};
       }
-      const std::optional<double> shift =
-          clear_shift(box, obstacles, low + kLegendClearance, high - kLegendClearance);
+      const std::optional<double> shift = clear_shift(box, obstacles, low + kLegendClearance, high - kLegendClearance);
       if (!shift) {
         ++placed.left_out;
         continue;

@@ -29,11 +29,11 @@ struct VcutNotes {
 
 /// What the notes are placed from (mm).
 struct VcutNoteRoom {
-  double side_rail = 0.0;      // width of the left and right rails (0: none)
-  double end_rail = 0.0;       // width of the bottom and top rails (0: none)
-  PointMM low, high;           // the panel's lower-left and upper-right corners
-  double length = 0.0;         // the note's advance along its rail
-  double em_middle = 0.0;      // where the baseline lies from the em box's middle, in em (descent - ascent) / 2
+  double side_rail = 0.0;  // width of the left and right rails (0: none)
+  double end_rail = 0.0;   // width of the bottom and top rails (0: none)
+  PointMM low, high;       // the panel's lower-left and upper-right corners
+  double length = 0.0;     // the note's advance along its rail
+  double em_middle = 0.0;  // where the baseline lies from the em box's middle, in em (descent - ascent) / 2
 };
 
 /// A note beside both ends of every line that ends on a rail, a little apart from the line on the side
