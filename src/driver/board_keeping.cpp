@@ -12,16 +12,16 @@ namespace {
 const char* edges(unsigned sides) { return std::popcount(sides) > 1 ? "edges" : "edge"; }
 }  // namespace
 
-void keep_layers_to_board(LayerStore& store, const PanelLayout& layout) {
+void keep_layers_to_board(LayerStore& store, const PanelSettings& s, const PanelGeometry& g) {
   BoardRoom room;
-  room.board = {layout.board_origin.x, layout.board_origin.y, layout.board_origin.x + layout.board_size.x,
-                layout.board_origin.y + layout.board_size.y};
-  room.keep_x = layout.spacing_x / 2;
-  room.keep_y = layout.spacing_y / 2;
+  room.board = {g.board_origin.x, g.board_origin.y, g.board_origin.x + g.board_size.x,
+                g.board_origin.y + g.board_size.y};
+  room.keep_x = s.spacing_x / 2;
+  room.keep_y = s.spacing_y / 2;
   // Beside the board lie the copies of the next column or the side rails, below and above it those of the
   // next row or the bottom and top rails; a side that faces nothing has nothing to reach.
-  room.reach_x = layout.columns > 1 || layout.has_side_rails() ? layout.spacing_x : -1.0;
-  room.reach_y = layout.rows > 1 || layout.has_end_rails() ? layout.spacing_y : -1.0;
+  room.reach_x = s.columns > 1 || s.rail_x > kPresent ? s.spacing_x : -1.0;
+  room.reach_y = s.rows > 1 || s.rail_y > kPresent ? s.spacing_y : -1.0;
   for (size_t i = 0; LayerFile* layer = store.at(i); ++i) {
     if (layer->type != FileType::Gerber || layer_kind_of(layer->file_function) == LayerKind::Profile) continue;
     const StrayObjects stray = find_stray_objects(*layer, room);

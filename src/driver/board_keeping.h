@@ -3,13 +3,14 @@
 // copies or the rails of the panel, and a layer that draws the board's outline too is one profile too many.
 
 #include "layers/layer_store.h"
-#include "panel/panel_layout.h"
+#include "panel/settings.h"
 
 namespace kestrow {
 
 /// Leaves the objects of every Gerber layer but the profile that lie wholly beyond half the spacing around
 /// the board out of that layer, with one warning per layer (how many, and where); objects kept that reach a
-/// neighbouring copy or a rail get a warning of the same kind.
-void keep_layers_to_board(LayerStore& store, const PanelLayout& layout);
+/// neighbouring copy or a rail get a warning of the same kind. `settings` are the checked ones (a V-cut axis
+/// has no spacing) and `geometry` holds the measured board.
+void keep_layers_to_board(LayerStore& store, const PanelSettings& settings, const PanelGeometry& geometry);
 
 }  // namespace kestrow

@@ -74,28 +74,35 @@ bool only_closed_draws(const LayerFile& layer) {
   return true;
 }
 
-// The box of the copper of every copper layer; false when there is none.
-bool copper_box(const LayerStore& store, BoxMM& box) {
-  bool any = false;
+// The boxes of the objects of every copper layer.
+std::vector<BoxMM> copper_objects(const LayerStore& store) {
+  std::vector<BoxMM> boxes;
   for (size_t i = 0; const LayerFile* file = store.at(i); ++i) {
     const LayerKind kind = layer_kind_of(file->file_function);
     if (file->type != FileType::Gerber ||
         (kind != LayerKind::CopperTop && kind != LayerKind::CopperBottom && kind != LayerKind::CopperInner)) {
       continue;
     }
-    BoxMM layer;
-    if (!body_box(*file, layer)) continue;
-    if (!any) {
-      box = layer;
-    } else {
-      widen(box, layer);
-    }
-    any = true;
+    for_each_object(*file, [&boxes](const GerberObject& object) { boxes.push_back(object.box); });
   }
-  return any;
+  return boxes;
 }
 
-Candidate judge(LayerFile& file, const BoxMM* copper) {
+// Whether the box holds most of the copper: a board's outline holds all of it but what a layer may draw off
+// the board (a notice below it, say), which a drawing's frame would hold as well.
+bool holds_copper(const BoxMM& e, const std::vector<BoxMM>& copper) {
+  if (copper.empty()) return true;
+  size_t inside = 0;
+  for (const BoxMM& b : copper) {
+    if (b.xmin >= e.xmin - kMeetingMM && b.ymin >= e.ymin - kMeetingMM && b.xmax <= e.xmax + kMeetingMM &&
+        b.ymax <= e.ymax + kMeetingMM) {
+      ++inside;
+    }
+  }
+  return inside * 2 > copper.size();
+}
+
+Candidate judge(LayerFile& file, const std::vector<BoxMM>& copper) {
   Candidate c;
   c.file = &file;
   const Outline outline = read_outline(file);
@@ -104,9 +111,7 @@ Candidate judge(LayerFile& file, const BoxMM* copper) {
   if (!c.traced) return c;
   const Rect& e = outline.envelope;
   c.envelope = {grid.to_mm(e.xmin), grid.to_mm(e.ymin), grid.to_mm(e.xmax), grid.to_mm(e.ymax)};
-  c.encloses = copper == nullptr ||
-               (grid.to_mm(e.xmin) <= copper->xmin + kMeetingMM && grid.to_mm(e.ymin) <= copper->ymin + kMeetingMM &&
-                grid.to_mm(e.xmax) >= copper->xmax - kMeetingMM && grid.to_mm(e.ymax) >= copper->ymax - kMeetingMM);
+  c.encloses = holds_copper(c.envelope, copper);
   c.draws_only = only_closed_draws(file);
   return c;
 }
@@ -137,9 +142,8 @@ bool choose_profile(LayerStore& store) {
   }
   const bool by_hand = !chosen.empty();
   if (!by_hand) {
-    BoxMM copper;
-    const bool has_copper = copper_box(store, copper);
-    for (Candidate& c : candidates) c = judge(*c.file, has_copper ? &copper : nullptr);
+    const std::vector<BoxMM> copper = copper_objects(store);
+    for (Candidate& c : candidates) c = judge(*c.file, copper);
     // A closed outline around the copper that draws nothing else comes first; a drawing around the copper
     // only when there is no such outline.
     for (bool strict : {true, false}) {

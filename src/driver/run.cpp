@@ -521,6 +521,8 @@ int run(int argc, char** argv) {
     report_processing_aborted();
     return 1;
   }
+  // Before anything measures a layer's copper: what lies off the board is no part of it.
+  keep_layers_to_board(run.layers, s, run.geometry);
   check_vcut_panel(run.layers, s, run.geometry);
   if (s.vcut.any()) run.vcut_name = vcut_output_name(run.layers);
   check_placement_origins(run.placements, run.geometry.board_origin, run.geometry.board_size);
@@ -552,7 +554,6 @@ int run(int argc, char** argv) {
     report_processing_aborted();
     return 1;
   }
-  keep_layers_to_board(run.layers, run.layout);
   if (auto code = output_pass(run)) return *code;
   report(Info, "Panel size: %.2f x %.2f mm.", run.geometry.panel_size.x, run.geometry.panel_size.y);
   return 0;

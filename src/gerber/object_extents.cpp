@@ -166,17 +166,4 @@ bool for_each_object(const LayerFile& layer, const std::function<void(const Gerb
   return true;
 }
 
-bool body_box(const LayerFile& layer, BoxMM& box) {
-  bool any = false;
-  const bool read = for_each_object(layer, [&](const GerberObject& object) {
-    if (!any) {
-      box = object.box;
-    } else {
-      widen(box, object.box);
-    }
-    any = true;
-  });
-  return read && any;
-}
-
 }  // namespace kestrow

@@ -36,7 +36,4 @@ struct GerberObject {
 /// apertures, whose images lie elsewhere than their statements say.
 bool for_each_object(const LayerFile& layer, const std::function<void(const GerberObject&)>& take);
 
-/// The box of everything the layer's body puts on film; nothing when it puts nothing there or cannot be read.
-bool body_box(const LayerFile& layer, BoxMM& box);
-
 }  // namespace kestrow

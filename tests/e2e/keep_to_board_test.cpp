@@ -99,6 +99,7 @@ TEST(KeepToBoard, OneOutlineAmongSeveralCandidates) {
     const char* what;
     std::string second;  // board.gm2, beside the outline board.gm1
     std::vector<std::string> options;
+    std::string notice;  // copper drawn off the board, in a layer of its own
     int exit_code;
     std::string err;
   };
@@ -106,19 +107,31 @@ TEST(KeepToBoard, OneOutlineAmongSeveralCandidates) {
       {"a fabrication drawing: the outline again in a frame with a title",
        kOutline + frame + title,
        {},
+       "",
        0,
        "WARNING: File 'board.gm2' reads as the board's outline too, but it is a drawing, not only a closed "
        "outline: it is left out of the panel, whose profile is 'board.gm1'.\n"},
+      {"the same drawing, its frame holding copper drawn off the board as well",
+       kOutline + frame + title,
+       {},
+       "X5000000Y-6000000D02*\nX45000000Y-6000000D01*\n",
+       0,
+       "WARNING: File 'board.gm2' reads as the board's outline too, but it is a drawing, not only a closed "
+       "outline: it is left out of the panel, whose profile is 'board.gm1'.\n"
+       "WARNING: 1 object(s) of file 'notice.gtl' lie off the board, beyond its bottom edge (from 4.88, -6.12 to "
+       "45.12, -5.88 mm): left out of every copy.\n"},
       {"an outline that is not around the copper",
        "X100000000Y0D02*\nX110000000Y0D01*\nX110000000Y10000000D01*\n"
        "X100000000Y10000000D01*\nX100000000Y0D01*\n",
        {},
+       "",
        0,
        "WARNING: File 'board.gm2' reads as the board's outline too, but its outline does not enclose the board's "
        "copper: it is left out of the panel, whose profile is 'board.gm1'.\n"},
       {"a bare frame around the board: two outlines",
        frame,
        {},
+       "",
        1,
        "ERROR: Two files read as the board's outline: 'board.gm1' and 'board.gm2'; name the one that is with "
        "-layer <file>=profile.\nProcessing aborted\n"},
@@ -126,12 +139,14 @@ TEST(KeepToBoard, OneOutlineAmongSeveralCandidates) {
        "X20000000Y10000000D02*\nX30000000Y10000000D01*\nX30000000Y12000000D01*\nX20000000Y12000000D01*\n"
        "X20000000Y10000000D01*\n",
        {},
+       "",
        1,
        "ERROR: Two files read as the board's outline: 'board.gm1' and 'board.gm2'; name the one that is with "
        "-layer <file>=profile.\nProcessing aborted\n"},
       {"the frame named by hand",
        frame,
        {"-layer", "board.gm1=profile"},
+       "",
        0,
        "WARNING: File 'board.gm2' reads as the board's outline too, but -layer names the other as the profile: "
        "it is left out of the panel, whose profile is 'board.gm1'.\n"},
@@ -144,6 +159,11 @@ TEST(KeepToBoard, OneOutlineAmongSeveralCandidates) {
     std::vector<std::string> args = {"-grid", "2:2", "-rails", "0"};
     args.insert(args.end(), c.options.begin(), c.options.end());
     for (const char* file : {"board.gm1", "board.gm2", "board.gtl", "board-NPTH.drl"}) args.push_back(file);
+    if (!c.notice.empty()) {
+      const std::string copper = "%TF.FileFunction,Copper,L2,Bot*%\n%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,0.250000*%\nD10*\n";
+      dir.write("notice.gtl", copper + c.notice + "M02*\n");
+      args.push_back("notice.gtl");
+    }
     const std::vector<std::string> before = dir.files();
     RunResult r = dir.run(args);
     EXPECT_EQ(r.exit_code, c.exit_code) << c.what << "\n" << r.err;
