@@ -25,6 +25,15 @@ void keep_layers_to_board(LayerStore& store, const PanelSettings& s, const Panel
   for (size_t i = 0; LayerFile* layer = store.at(i); ++i) {
     if (layer->type != FileType::Gerber || layer_kind_of(layer->file_function) == LayerKind::Profile) continue;
     const StrayObjects stray = find_stray_objects(*layer, room);
+    if (!stray.left_out.empty() && stray.left_out.size() == stray.objects) {
+      // Nothing on the board at all: the layer is drawn for another origin, not a board with a stray text.
+      const BoxMM& b = stray.left_out_box;
+      report(Error,
+             "Every object of file '%s' lies off the board (from %.2f, %.2f to %.2f, %.2f mm): the layer does not "
+             "line up with the board's outline.",
+             layer->name.c_str(), b.xmin, b.ymin, b.xmax, b.ymax);
+      continue;
+    }
     if (!stray.left_out.empty()) {
       const BoxMM& b = stray.left_out_box;
       report(

@@ -9,7 +9,8 @@ namespace kestrow {
 
 /// Leaves the objects of every Gerber layer but the profile that lie wholly beyond half the spacing around
 /// the board out of that layer, with one warning per layer (how many, and where); objects kept that reach a
-/// neighbouring copy or a rail get a warning of the same kind. `settings` are the checked ones (a V-cut axis
+/// neighbouring copy or a rail get a warning of the same kind. A layer whose every object lies off the board
+/// is an error: it does not line up with the outline. `settings` are the checked ones (a V-cut axis
 /// has no spacing) and `geometry` holds the measured board.
 void keep_layers_to_board(LayerStore& store, const PanelSettings& settings, const PanelGeometry& geometry);
 

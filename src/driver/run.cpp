@@ -521,8 +521,9 @@ int run(int argc, char** argv) {
     report_processing_aborted();
     return 1;
   }
-  // Before anything measures a layer's copper: what lies off the board is no part of it.
-  keep_layers_to_board(run.layers, s, run.geometry);
+  // Before anything measures a layer's copper: what lies off the board is no part of it. A run that has
+  // already failed is not told what its panel would leave out.
+  if (errors_reported() == 0) keep_layers_to_board(run.layers, s, run.geometry);
   check_vcut_panel(run.layers, s, run.geometry);
   if (s.vcut.any()) run.vcut_name = vcut_output_name(run.layers);
   check_placement_origins(run.placements, run.geometry.board_origin, run.geometry.board_size);

@@ -70,6 +70,7 @@ StrayObjects find_stray_objects(const LayerFile& layer, const BoardRoom& room) {
   bool any_left_out = false;
   bool any_reaching = false;
   for_each_object(layer, [&](const GerberObject& object) {
+    ++stray.objects;
     const unsigned beyond = sides_beyond(object.box, room.board, room.keep_x, room.keep_y);
     if (beyond != 0 && object.extent_known) {
       stray.left_out.push_back({object.first, object.last});

@@ -35,6 +35,7 @@ struct StatementRange {
 
 /// What lies off the board in one layer.
 struct StrayObjects {
+  size_t objects = 0;                    // every object of the layer's body
   std::vector<StatementRange> left_out;  // objects wholly beyond the kept room, in file order
   BoxMM left_out_box;                    // what they cover
   unsigned left_out_sides = 0;           // kOff… bits

@@ -331,6 +331,10 @@ TEST(Panel, TabsOfABoardAwayFromTheOrigin) {
             "%TF.FileFunction,Profile,NP*%\n%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,0.100000*%\nD10*\n"
             "X10000000Y20000000D02*\nX60000000Y20000000D01*\nX60000000Y50000000D01*\nX10000000Y50000000D01*\n"
             "X10000000Y20000000D01*\nM02*\n");
+  // The copper on that board, where it lies.
+  dir.write("board.gtl",
+            "%TF.FileFunction,Copper,L1,Top*%\n%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,0.250000*%\n%ADD11C,1.500000*%\n"
+            "D10*\nX15000000Y25000000D02*\nX55000000Y25000000D01*\nD11*\nX35000000Y35000000D03*\nM02*\n");
   // The tab asked for lies outside the board: an error, and so a failed run that writes nothing, even though
   // with bottom and top rails only nothing needs a vertical tab.
   RunResult r = dir.run({"-rails", "0:5", "-tab", "y:0.5", "board.gm1", "board.gtl", "board-NPTH.drl"});

@@ -67,6 +67,21 @@ TEST(KeepToBoard, CopperTextBelowTheBoardIsLeftOutOfEveryCopy) {
   expect_copies(kept, dir.read("panel_notice.gtl"), kTwoByTwo);
 }
 
+// A layer with nothing on the board is drawn for another origin: leaving all of it out would make a panel
+// without that layer, so the run ends.
+TEST(KeepToBoard, ALayerWhollyOffTheBoardEndsTheRun) {
+  ScratchDir dir;
+  add_board(dir);
+  dir.write("shifted.gtl", kCopperHeader + "D10*\nX105000000Y5000000D02*\nX145000000Y5000000D01*\nM02*\n");
+  const std::vector<std::string> before = dir.files();
+  RunResult r = dir.run({"-grid", "2:2", "board.gm1", "shifted.gtl", "board-NPTH.drl"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err,
+            "ERROR: Every object of file 'shifted.gtl' lies off the board (from 104.88, 4.88 to 145.12, 5.12 mm): "
+            "the layer does not line up with the board's outline.\nProcessing aborted\n");
+  EXPECT_EQ(dir.files(), before);
+}
+
 // "X0Y0D02*M00*" inside a body: a reader that honours the stop would read one copy of the panel.
 TEST(KeepToBoard, AProgramStopInsideABodyIsNotCopied) {
   ScratchDir dir;
@@ -114,7 +129,7 @@ TEST(KeepToBoard, OneOutlineAmongSeveralCandidates) {
       {"the same drawing, its frame holding copper drawn off the board as well",
        kOutline + frame + title,
        {},
-       "X5000000Y-6000000D02*\nX45000000Y-6000000D01*\n",
+       "X5000000Y10000000D02*\nX45000000Y10000000D01*\nX5000000Y-6000000D02*\nX45000000Y-6000000D01*\n",
        0,
        "WARNING: File 'board.gm2' reads as the board's outline too, but it is a drawing, not only a closed "
        "outline: it is left out of the panel, whose profile is 'board.gm1'.\n"
