@@ -189,15 +189,10 @@ void analyse_profile(LayerFile& profile, PanelSettings& s, PanelGeometry& g) {
   if (merge_profile_segments(profile)) {
     report(Warning, "Overlapping or collinear line segments in the profile, file '%s'.", profile.name.c_str());
   }
-  // A second profile is an error of its own (told at the end of the analysis); the tabs are settled against
-  // the first.
-  const bool first = g.profile_name.empty();
-  Outline read = read_outline(profile);
-  if (first) {
-    g.outline = std::move(read);
-    g.profile_name = profile.name;
-  }
-  const Outline& outline = first ? g.outline : read;
+  // The one profile of the run (several candidates were settled before the analysis).
+  g.outline = read_outline(profile);
+  g.profile_name = profile.name;
+  const Outline& outline = g.outline;
   if (!outline.traced) {
     report(Fatal, "Failed to parse the outline of the profile, file '%s'.", profile.name.c_str());
   }
@@ -211,7 +206,7 @@ void analyse_profile(LayerFile& profile, PanelSettings& s, PanelGeometry& g) {
   }
   Unit unit = gerber_unit(profile);
   int decimals = gerber_decimals(profile);
-  if (first) g.profile_grid = Grid{unit, decimals};
+  g.profile_grid = Grid{unit, decimals};
   if (decimals == 0) {
     report(Fatal, "Missing %%FS...*%% command on profile, indeterminate PCB size, file '%s'.", profile.name.c_str());
   }

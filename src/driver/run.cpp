@@ -29,7 +29,6 @@
 #include "gerber/gerber_file.h"
 #include "gerber/hole_flashes.h"
 #include "gerber/layer_copy.h"
-#include "gerber/outline_reader.h"
 #include "gerber/profile_frame.h"
 #include "gerber/rail_copper.h"
 #include "gerber/rail_label.h"
@@ -206,18 +205,11 @@ std::vector<std::string> planned_outputs(const RunState& run) {
 // The profile's boards with their tab gaps, then the frame. False when a coordinate could not be written
 // (already reported): the outline and frame would be incomplete.
 bool write_profile_layer(OutputFile& out, const LayerFile& profile, const PanelLayout& layout) {
-  // The outline was read once, from the first profile; a second one (already reported as an error) keeps
-  // its own, and the tabs are cut into it where they were settled.
-  const bool own = profile.name != layout.profile_name;
-  const Outline other = own ? read_outline(profile) : Outline{};
-  const Outline& whole = own ? other : layout.outline;
-  const Grid grid = own ? Grid{gerber_unit(profile), gerber_decimals_quiet(profile)} : layout.profile_grid;
-  std::vector<LayoutTab> recut;
-  if (own) {
-    recut = layout.tabs;
-    for (LayoutTab& tab : recut) tab.cut = tab_cut(tab, whole, grid).value_or(TabCut{});
-  }
-  const std::vector<LayoutTab>& tabs = own ? recut : layout.tabs;
+  // The run has one profile (several candidates were settled before the analysis): the outline read once
+  // from it, with the tabs cut where they were settled.
+  const Outline& whole = layout.outline;
+  const Grid grid = layout.profile_grid;
+  const std::vector<LayoutTab>& tabs = layout.tabs;
   CopyContext context;
   for (const BoardCopy& copy : layout.copies) {
     const LayerFile outline = build_tabbed_outline(profile, whole, grid, tabs, copy.flags, copy.scored);
