@@ -42,8 +42,7 @@ TextBox label_box(const LabelPlace& label, const PanelLayout& layout) {
 }  // namespace
 
 bool settle_legend_texts(PanelLayout& layout, const PanelSettings& s, const StrokeFont& font) {
-  LegendObstacles obstacles =
-      rail_obstacles(layout.fiducials, layout.tooling_holes, layout.registration_holes, layout.cut_lines);
+  LegendObstacles obstacles = rail_obstacles(layout.fiducials, layout.tooling_holes, layout.registration_holes);
   const PointMM low = layout.frame_origin;
   const PointMM high = {low.x + layout.panel_size.x, low.y + layout.panel_size.y};
   if (s.label.edge != Edge::None) {

@@ -13,6 +13,8 @@ VcutNotes place_vcut_notes(const std::vector<CutLine>& lines, const VcutAxes& ax
   VcutNotes placed;
   if (axes.note_height <= 0.0) return placed;
   placed.height = axes.note_height;
+  // A note reads beside its line, never across it or another.
+  obstacles.lines.insert(obstacles.lines.end(), lines.begin(), lines.end());
   placed.stroke = axes.note_stroke;
   const double half = placed.height / 2;
   const double middle_x = (room.low.x + room.high.x) / 2;

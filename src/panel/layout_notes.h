@@ -38,8 +38,8 @@ struct VcutNoteRoom {
 
 /// A note beside both ends of every line that ends on a rail, a little apart from the line on the side
 /// towards the panel's middle, centred across the rail; where that place is taken (`obstacles`), the
-/// nearest free place along the rail. A note without one is left out and counted. Each note placed joins
-/// `obstacles.texts`.
+/// nearest free place along the rail that crosses no cut line. A note without one is left out and counted.
+/// The cut lines and each note placed join `obstacles`.
 VcutNotes place_vcut_notes(const std::vector<CutLine>& lines, const VcutAxes& axes, const VcutNoteRoom& room,
                            LegendObstacles& obstacles);
 

@@ -31,7 +31,7 @@ TextBox shifted(TextBox box, double by) {
 }  // namespace
 
 LegendObstacles rail_obstacles(const std::vector<Fiducial>& fiducials, const std::vector<PanelHole>& tooling,
-                               const std::vector<PanelHole>& registration, const std::vector<CutLine>& lines) {
+                               const std::vector<PanelHole>& registration) {
   LegendObstacles obstacles;
   for (const Fiducial& f : fiducials) {
     obstacles.round.push_back({f.at.mm(), std::max(f.diameter, f.mask_opening) / 2});
@@ -39,7 +39,6 @@ LegendObstacles rail_obstacles(const std::vector<Fiducial>& fiducials, const std
   for (const std::vector<PanelHole>* holes : {&tooling, &registration}) {
     for (const PanelHole& h : *holes) obstacles.round.push_back({h.at.mm(), h.diameter / 2});
   }
-  obstacles.lines = lines;
   return obstacles;
 }
 

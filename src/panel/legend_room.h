@@ -31,13 +31,13 @@ struct RoundFeature {
 /// What the texts on the rails keep clear of.
 struct LegendObstacles {
   std::vector<RoundFeature> round;  // fiducials (their mask openings), tooling and registration holes
-  std::vector<CutLine> lines;       // the V-cut lines
+  std::vector<CutLine> lines;       // the V-cut lines, which the notes keep clear of (the label may cross them)
   std::vector<TextBox> texts;       // the texts placed so far
 };
 
 /// The fiducials (their mask openings, the larger of dot and opening), tooling and registration holes.
 LegendObstacles rail_obstacles(const std::vector<Fiducial>& fiducials, const std::vector<PanelHole>& tooling,
-                               const std::vector<PanelHole>& registration, const std::vector<CutLine>& lines);
+                               const std::vector<PanelHole>& registration);
 
 /// Whether `box` keeps clear of every obstacle.
 bool keeps_clear(const TextBox& box, const LegendObstacles& obstacles);
