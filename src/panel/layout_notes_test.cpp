@@ -27,7 +27,9 @@ TEST(LayoutNotes, BesideTheLineOrMovedAlongTheRailOrLeftOut) {
   const Case cases[] = {
       {"nothing in the way: right of the line, towards the middle", {}, 2, 20.5},
       {"a fiducial's opening on the bottom rail: that note moves on to keep 0.5 mm from it",
-       {{{26.0, 2.5}, 1.5}}, 2, 28.0},
+       {{{26.0, 2.5}, 1.5}},
+       2,
+       28.0},
       {"fiducials all along both rails: no note", {}, 0, 0.0},
   };
   for (const Case& c : cases) {
