@@ -3,12 +3,15 @@
 //   panel_bench [statements] [scratch directory] [runs]
 //       A generated copper layer of `statements` statements (default 500000) is loaded and written as an
 //       8 x 8 panel.
-//   panel_bench --board <folder> [--grid C:R] [--runs N] [--kestrow <program>] [--scratch <directory>]
+//   panel_bench --board <folder> [--grid C:R] [--runs N] [--rotate A] [--kestrow <program>]
+//               [--scratch <directory>]
 //       The board in the folder (its job file when it has one, which must then name every file; otherwise
 //       every file) is panelized by the kestrow program (default: the one built beside this one) on a 4 x 4
 //       grid, exactly as a user runs it. Each run is paired with one on the same files packed into a zip
 //       archive (deflated, as archives come), and the archive's reading alone (listing and inflating every
 //       member in memory, in this process) is timed too: reading from a zip should cost no more than that.
+//       A third run turns every copy (`-rotate A`, default 90; 0 leaves it out), which rewrites every
+//       coordinate, aperture and macro instead of copying the body's bytes; it has its own cat and ratio.
 //
 // Every run of the panel step is followed by one `cat` of all its output files into one file, reading them
 // from the page cache as the panel step reads its input; the figures are the medians of `--runs` (default 5)
@@ -179,7 +182,8 @@ struct Figures {
   uintmax_t output_bytes = 0;
 };
 
-void report_figures(const Figures& f) {
+// `target`: the largest ratio to cat the step may take.
+void report_figures(const Figures& f, int target = 2) {
   const double mib = 1024.0 * 1024.0;
   const double panel = median(f.panel);
   const double cat = median(f.cat);
@@ -194,7 +198,7 @@ void report_figures(const Figures& f) {
   std::printf(" s\n");
   std::printf("panel:  %.3f s median, %.0f MiB/s written\n", panel, f.output_bytes / mib / panel);
   std::printf("cat:    %.3f s median, %.0f MiB/s written\n", cat, f.output_bytes / mib / cat);
-  std::printf("time:   %.2f x cat (target at most 2)\n", panel / cat);
+  std::printf("time:   %.2f x cat (target at most %d)\n", panel / cat, target);
   std::printf("cpu:    panel %.3f s, cat %.3f s median: %.2f x cat\n", median(f.panel_cpu), median(f.cat_cpu),
               median(f.panel_cpu) / median(f.cat_cpu));
   std::printf("memory: peak RSS %.1f MiB, limit 2 x input + 16 MiB = %.1f MiB (%s)\n", rss / mib, rss_limit / mib,
@@ -247,6 +251,7 @@ struct BoardOptions {
   fs::path board;
   std::string grid = "4:4";
   int runs = 5;
+  std::string rotate = "90";  // "0": no turned runs
   std::string kestrow;
   fs::path scratch = "/tmp/kestrow_bench_board";
 };
@@ -300,6 +305,11 @@ int real_board(const BoardOptions& o) {
   std::vector<double> zip_panel;
   std::vector<double> zip_cpu;
   std::vector<double> inflate;
+  const bool turned = o.rotate != "0";
+  std::vector<std::string> turned_args = {o.kestrow, "-grid", o.grid, "-rotate", o.rotate};
+  turned_args.insert(turned_args.end(), args.begin() + 3, args.end());
+  Figures t;
+  t.input_bytes = f.input_bytes;
 
   for (int run = 0; run < o.runs; ++run) {
     for (const fs::path& p : panel_outputs(work)) fs::remove(p);
@@ -325,6 +335,19 @@ int real_board(const BoardOptions& o) {
     const double start = thread_cpu_seconds();
     if (!kestrow::read_zip_archive("board.zip", zip_bytes.data(), zip_bytes.size())) return 1;
     inflate.push_back(thread_cpu_seconds() - start);
+    if (!turned) continue;
+    for (const fs::path& p : panel_outputs(work)) fs::remove(p);
+    Measured r = run_process(turned_args, work, o.scratch / "kestrow.out", o.scratch / "kestrow.log");
+    if (!r.ok) {
+      std::fprintf(stderr, "kestrow failed on the turned board (see %s)\n", (o.scratch / "kestrow.log").c_str());
+      return 1;
+    }
+    t.panel.push_back(r.seconds);
+    t.panel_cpu.push_back(r.cpu);
+    t.max_rss_kib = std::max(t.max_rss_kib, r.max_rss_kib);
+    std::vector<fs::path> turned_outputs = panel_outputs(work);
+    t.output_bytes = total_size(turned_outputs);
+    if (!time_cat(turned_outputs, work, o.scratch / "cat_copy", t)) return 1;
   }
   std::printf("board %s: %zu files, grid %s, %zu output files\n", o.board.c_str(), files.size(), o.grid.c_str(),
               panel_outputs(work).size());
@@ -335,6 +358,10 @@ int real_board(const BoardOptions& o) {
       "        the loose files (cpu %+.3f s); reading the archive alone (cpu) %.3f s median\n",
       zip_bytes.size() / mib, median(zip_panel), median(zip_cpu), median(zip_panel) - median(f.panel),
       median(zip_cpu) - median(f.panel_cpu), median(inflate));
+  if (turned) {
+    std::printf("\nturned by %s degrees (-rotate %s), grid %s:\n", o.rotate.c_str(), o.rotate.c_str(), o.grid.c_str());
+    report_figures(t, 3);
+  }
   return 0;
 }
 
@@ -350,6 +377,8 @@ std::optional<BoardOptions> board_options(int argc, char** argv) {
       o.grid = value;
     } else if (name == "--runs") {
       o.runs = std::max(1, std::atoi(value.c_str()));
+    } else if (name == "--rotate") {
+      o.rotate = value;
     } else if (name == "--kestrow") {
       o.kestrow = fs::absolute(value).string();
     } else if (name == "--scratch") {
@@ -371,8 +400,8 @@ int main(int argc, char** argv) {
     if (!options) {
       std::fprintf(stderr,
                    "usage: panel_bench [statements] [scratch directory] [runs]\n"
-                   "       panel_bench --board <folder> [--grid C:R] [--runs N] [--kestrow <program>] "
-                   "[--scratch <directory>]\n");
+                   "       panel_bench --board <folder> [--grid C:R] [--runs N] [--rotate A] "
+                   "[--kestrow <program>] [--scratch <directory>]\n");
       return 2;
     }
     return real_board(*options);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "driver/legend_texts.h"
 #include "driver/output_names.h"
@@ -19,6 +20,7 @@
 #include "gerber/profile.h"
 #include "layers/layer_kind.h"
 #include "layers/layer_store.h"
+#include "layers/ordered_work.h"
 #include "layers/report.h"
 #include "layers/units.h"
 #include "panel/panel_sizes.h"
@@ -385,12 +387,21 @@ void settle_board(DrillBoard& board, const PanelGeometry& g, const LayerCounts& 
 }
 
 // Every Gerber layer turned before the analysis measures the board: the panel is laid out from the turned
-// board. Drill files turn once normalised.
+// board. Drill files turn once normalised. The layers are independent, and on a large board turning them
+// one after the other would be most of a turned run's time, so they turn on every processor; the first
+// refusal, in store order, ends the run.
 bool turn_gerber_layers(LayerStore& store, int rotation) {
+  std::vector<LayerFile*> files;
   for (size_t i = 0; LayerFile* file = store.at(i); ++i) {
-    if (file->type == FileType::Gerber && !turn_gerber_layer(*file, rotation)) return false;
+    if (file->type == FileType::Gerber) files.push_back(file);
   }
-  return true;
+  std::vector<char> turned(files.size(), 0);
+  OrderedSteps steps;
+  steps.count = files.size();
+  steps.start = [](size_t) { return true; };
+  steps.work = [&](size_t i) { turned[i] = turn_gerber_layer(*files[i], rotation) ? 1 : 0; };
+  steps.finish = [&](size_t i) { return turned[i] != 0; };
+  return run_ordered(steps, worker_count()) == files.size();
 }
 
 // The copper layers a non-plated drill file spans: those the plated drill file names ("Plated,1,4,PTH"),

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,15 +23,6 @@ struct TextPair {
   std::string x;
   std::string y;
 };
-
-// (x, y) turned counterclockwise about the origin.
-TextPair turned_pair(std::string_view x, std::string_view y, int degrees) {
-  switch (degrees) {
-    case 90: return {negated_number(y), std::string(x)};
-    case 180: return {negated_number(x), negated_number(y)};
-    default: return {std::string(y), negated_number(x)};
-  }
-}
 
 std::string_view trimmed(std::string_view text) {
   while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
@@ -172,31 +164,84 @@ struct Word {
 struct TurnWalk {
   std::vector<Word> words;
   int degrees = 90;
-  std::string x = "0";
-  std::string y = "0";
+  // Views into the statements that set them: every statement of the layer stays in memory until the
+  // turned text replaces the whole layer.
+  std::string_view x = "0";
+  std::string_view y = "0";
   bool single_quadrant = false;
   int64_t shift_x = 0;
   int64_t shift_y = 0;
   Unit unit = Unit::MM;
   int decimals = 6;
+  std::string scratch;  // reused for the statements that are not written straight into the output
 };
 
-// A turned coordinate moved by the block's shift; nothing beyond the 32-bit range.
-std::optional<std::string> shifted(const std::string& value, int64_t shift) {
-  if (shift == 0) return value;
-  int64_t v = 0;
-  std::string_view text = value;
-  if (!text.empty() && text[0] == '+') text.remove_prefix(1);
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  v += shift;
-  if (v > INT32_MAX || v < -static_cast<int64_t>(INT32_MAX)) return std::nullopt;
-  return std::to_string(v);
+/// Bytes written through a pointer into room the caller made sure of: the plain statements, which are most of
+/// a layer, are turned into a buffer on the stack this way and then appended to the layer's bytes at once.
+struct RawText {
+  char* at;
+
+  void operator+=(char c) { *at++ = c; }
+  void operator+=(std::string_view text) {
+    std::memcpy(at, text.data(), text.size());
+    at += text.size();
+  }
+};
+
+// Appends `number`, or its negation: a sign moved, never a digit changed, and zero never negative.
+template <class Out>
+void append_number(Out& out, std::string_view number, bool negate) {
+  if (!number.empty() && number[0] == '+') number.remove_prefix(1);
+  if (!negate) {
+    out += number;
+    return;
+  }
+  if (!number.empty() && number[0] == '-') {
+    out += number.substr(1);
+    return;
+  }
+  bool zero = true;
+  for (char c : number) zero = zero && (c == '0' || c == '.');
+  if (!zero) out += '-';
+  out += number;
 }
 
-// A plain statement with its X, Y, I and J turned (X and Y both written when either is); false when it holds
-// a word this walk does not know or a coordinate leaves the 32-bit range.
-bool turn_plain_statement(std::string_view s, TurnWalk& walk, std::string& out) {
+// Appends a turned coordinate moved by the block's shift; false when it leaves the 32-bit range.
+template <class Out>
+bool append_shifted(Out& out, std::string_view value, bool negate, int64_t shift) {
+  if (shift == 0) {
+    append_number(out, value, negate);
+    return true;
+  }
+  if (!value.empty() && value[0] == '+') value.remove_prefix(1);
+  int64_t v = 0;
+  auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), v);
+  if (error != std::errc() || end != value.data() + value.size()) return false;
+  v = (negate ? -v : v) + shift;
+  if (v > INT32_MAX || v < -static_cast<int64_t>(INT32_MAX)) return false;
+  char digits[24];
+  auto [last, ignored] = std::to_chars(digits, digits + sizeof digits, v);
+  out += std::string_view(digits, static_cast<size_t>(last - digits));
+  return true;
+}
+
+// Appends the pair (x, y) turned counterclockwise about the origin, after `first` and `second` (the
+// letters of the pair), each moved by its shift; false when a value leaves the 32-bit range.
+template <class Out>
+bool append_turned_pair(Out& out, char first, char second, std::string_view x, std::string_view y, int degrees,
+                        int64_t shift_x = 0, int64_t shift_y = 0) {
+  std::string_view tx = degrees == 180 ? x : y;
+  std::string_view ty = degrees == 180 ? y : x;
+  out += first;
+  if (!append_shifted(out, tx, degrees != 270, shift_x)) return false;
+  out += second;
+  return append_shifted(out, ty, degrees != 90, shift_y);
+}
+
+// A plain statement with its X, Y, I and J turned (X and Y both written when either is), appended to `out`;
+// false when it holds a word this walk does not know or a coordinate leaves the 32-bit range.
+template <class Out>
+bool turn_plain_statement(std::string_view s, TurnWalk& walk, Out& out) {
   std::vector<Word>& words = walk.words;
   words.clear();
   size_t i = 0;
@@ -237,28 +282,25 @@ bool turn_plain_statement(std::string_view s, TurnWalk& walk, std::string& out) 
     if (coordinates_written) continue;
     coordinates_written = true;
     if (x || y) {
-      if (x) walk.x = std::string(*x);
-      if (y) walk.y = std::string(*y);
-      TextPair p = turned_pair(walk.x, walk.y, walk.degrees);
-      auto px = shifted(p.x, walk.shift_x);
-      auto py = shifted(p.y, walk.shift_y);
-      if (!px || !py) return false;
-      out += 'X';
-      out += *px;
-      out += 'Y';
-      out += *py;
+      if (x) walk.x = *x;
+      if (y) walk.y = *y;
+      if (!append_turned_pair(out, 'X', 'Y', walk.x, walk.y, walk.degrees, walk.shift_x, walk.shift_y)) {
+        return false;
+      }
     }
     if (ci || cj) {
       std::string_view i_text = ci ? *ci : "0";
       std::string_view j_text = cj ? *cj : "0";
       // Offsets without sign (single quadrant) only swap; the arc's quadrant follows from the end points.
-      TextPair p = walk.single_quadrant ? (walk.degrees == 180 ? TextPair{std::string(i_text), std::string(j_text)}
-                                                               : TextPair{std::string(j_text), std::string(i_text)})
-                                        : turned_pair(i_text, j_text, walk.degrees);
-      out += 'I';
-      out += p.x;
-      out += 'J';
-      out += p.y;
+      if (walk.single_quadrant) {
+        bool half = walk.degrees == 180;
+        out += 'I';
+        append_number(out, half ? i_text : j_text, false);
+        out += 'J';
+        append_number(out, half ? j_text : i_text, false);
+      } else {
+        append_turned_pair(out, 'I', 'J', i_text, j_text, walk.degrees);
+      }
     }
   }
   out += s.substr(i);
@@ -310,25 +352,36 @@ bool turn_step_repeat(std::string_view s, TurnWalk& walk, std::string& out) {
   return true;
 }
 
-bool turn_statement(std::string_view s, TurnWalk& walk, std::string& out) {
+// An extended statement turned into `out`.
+bool turn_extended_statement(std::string_view s, TurnWalk& walk, std::string& out) {
   out.clear();
   if (s.starts_with("%AM")) return turn_macro_statement(s, walk.degrees, out);
   if (s.starts_with("%AD")) return turn_aperture_statement(s, walk.degrees, out);
   if (s.starts_with("%SR")) return turn_step_repeat(s, walk, out);
+  out = s;
   if (s.starts_with("%LM") && walk.degrees != 180) {
     // A mirror across one axis is, on the turned board, the mirror across the other.
-    out = s;
     if (s.starts_with("%LMX*"))
       out[3] = 'Y';
     else if (s.starts_with("%LMY*"))
       out[3] = 'X';
-    return true;
   }
-  if (s.starts_with("%")) {
-    out = s;
-    return true;
+  return true;
+}
+
+// Room for `room` more bytes in the layer's new bytes, keeping the views of the first `turned` statements
+// (which point into them) valid: when the room runs out, the bytes move into a larger block and those views
+// move with them.
+void make_room(FileBytes& bytes, LayerLines& lines, size_t turned, size_t room) {
+  if (bytes.size() + room <= bytes.capacity()) return;
+  FileBytes larger;
+  larger.reserve(2 * bytes.capacity() + room);
+  larger.append(bytes);
+  for (size_t k = 0; k < turned; ++k) {
+    const size_t at = static_cast<size_t>(lines[k].text.data() - bytes.data());
+    lines[k].text = std::string_view(larger.data() + at, lines[k].text.size());
   }
-  return turn_plain_statement(s, walk, out);
+  bytes.swap(larger);
 }
 
 }  // namespace
@@ -386,20 +439,48 @@ bool turn_gerber_layer(LayerFile& layer, int degrees) {
   walk.degrees = degrees;
   walk.unit = gerber_unit(layer);
   walk.decimals = gerber_decimals_quiet(layer);
-  std::string turned;
-  for (LayerLine& line : layer.lines) {
-    std::string_view s = line.text;
-    if (s.starts_with("G04") || (s.starts_with("G4") && (s.size() < 3 || !is_digit(s[2])))) continue;
-    if (is_image_statement(s) && !neutral_image_statement(s)) {
+  // The turned layer is written whole into new bytes that replace the loaded ones, so that a turned board
+  // holds its text once, not once as loaded and again as turned. A turn rarely adds more than a sign, or a
+  // coordinate a statement left out.
+  FileBytes turned;
+  size_t total = 0;
+  for (const LayerLine& line : layer.lines) total += line.text.size();
+  turned.reserve(total + total / 4 + 4096);
+  char line_buffer[512];
+  for (size_t index = 0; index < layer.lines.size(); ++index) {
+    LayerLine& line = layer.lines[index];
+    const std::string_view s = line.text;
+    const size_t start = turned.size();
+    bool ok = true;
+    // The most a plain statement can grow to: the coordinate it leaves out (the current point's), a sign on
+    // each of the four, an offset it leaves out ("0"), and shifted coordinates of up to 11 characters.
+    const size_t most = s.size() + walk.x.size() + walk.y.size() + 48;
+    if (s.starts_with("G04") || (s.starts_with("G4") && (s.size() < 3 || !is_digit(s[2])))) {
+      make_room(turned, layer.lines, index, s.size());
+      turned += s;
+    } else if (s.starts_with('%')) {
+      ok = !is_image_statement(s) || neutral_image_statement(s);
+      ok = ok && turn_extended_statement(s, walk, walk.scratch);
+      make_room(turned, layer.lines, index, walk.scratch.size());
+      turned += walk.scratch;
+    } else if (most <= sizeof line_buffer) {
+      RawText out{line_buffer};
+      ok = turn_plain_statement(s, walk, out);
+      make_room(turned, layer.lines, index, static_cast<size_t>(out.at - line_buffer));
+      turned.append(line_buffer, static_cast<size_t>(out.at - line_buffer));
+    } else {
+      walk.scratch.clear();
+      ok = turn_plain_statement(s, walk, walk.scratch);
+      make_room(turned, layer.lines, index, walk.scratch.size());
+      turned += walk.scratch;
+    }
+    if (!ok) {
       report(Error, "Statement '%.40s' cannot be turned, file '%s'.", std::string(s).c_str(), layer.name.c_str());
       return false;
     }
-    if (!turn_statement(s, walk, turned)) {
-      report(Error, "Statement '%.40s' cannot be turned, file '%s'.", std::string(s).c_str(), layer.name.c_str());
-      return false;
-    }
-    if (turned != s) line.text = layer.keep(turned);
+    line.text = std::string_view(turned.data() + start, turned.size() - start);
   }
+  layer.source.swap(turned);
   return true;
 }
 

@@ -141,5 +141,21 @@ TEST(GerberTurn, CommentsStayAndStepBeyondRangeIsRefused) {
   EXPECT_TRUE(turned_layer(kMetric + "%SRX3Y1I2000.0J0*%\nX0Y-2000000000D03*", 180).starts_with("FAILED"));
 }
 
+// The turned layer replaces the loaded bytes. A layer that grows by far more than a turn usually adds (every
+// statement gains the coordinate it left out, a long one kept from earlier) must still read back whole,
+// statement by statement, once the new bytes have moved to larger room; the loaded bytes are gone by then.
+TEST(GerberTurn, LayerThatGrowsReadsBackWhole) {
+  std::string body = "X1234567890Y0D02*\n";
+  std::string expected = "X0Y1234567890D02*\n";
+  for (int i = 0; i < 20000; ++i) {
+    const std::string y = std::to_string(i % 7);
+    body += "Y" + y + "D01*\n";
+    expected += "X" + (y == "0" ? y : "-" + y) + "Y1234567890D01*\n";
+  }
+  body += "G04 the end*";
+  expected += "G04 the end*\n";
+  EXPECT_EQ(turned_layer(kMetric + body, 90), kMetric + expected);
+}
+
 }  // namespace
 }  // namespace kestrow
