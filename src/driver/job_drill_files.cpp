@@ -10,6 +10,8 @@
 #include "gerber/gerber_file.h"
 #include "jobfile/jobfile.h"
 #include "layers/layer_kind.h"
+#include "layers/layer_name.h"
+#include "layers/member_files.h"
 #include "layers/report.h"
 #include "layers/text.h"
 
@@ -96,7 +98,7 @@ bool is_drill_kind(LayerKind kind) { return kind == LayerKind::PlatedDrill || ki
 
 // The folder a job file lies in, as given ("." for the working directory).
 std::string folder_of(const std::string& job_path) {
-  size_t length = jobfile_directory_length(job_path);
+  size_t length = file_name_start(job_path);
   if (length == 0) return ".";
   return length == 1 ? job_path.substr(0, 1) : job_path.substr(0, length - 1);
 }
@@ -140,11 +142,11 @@ std::vector<std::string> job_board_names(const LayerStore& store, const std::str
     const std::string common = board_set_name(store);
     bool shared = true;
     for (size_t i = 0; const LayerFile* file = store.at(i); ++i) {
-      if (!starts_with_ignore_case(jobfile_base_name(file->name), common)) shared = false;
+      if (!starts_with_ignore_case(base_name_of(file->name), common)) shared = false;
     }
     if (shared) add(common);
   }
-  add(strip_suffix_ignore_case(strip_suffix_ignore_case(jobfile_base_name(job_path), ".gbrjob"), "-job"));
+  add(strip_suffix_ignore_case(strip_suffix_ignore_case(std::string(base_name_of(job_path)), ".gbrjob"), "-job"));
   return boards;
 }
 
@@ -178,7 +180,7 @@ DrillSearch take_drill_files_beside(LayerStore& store, const std::string& job_pa
                                     std::vector<std::string>& boards) {
   folder = folder_of(job_path);
   boards = job_board_names(store, job_path);
-  const std::string prefix = job_path.substr(0, jobfile_directory_length(job_path));
+  const std::string prefix = job_path.substr(0, file_name_start(job_path));
   // A file named as an Excellon file that does not read as one is some other file of that name.
   std::vector<std::string> names;
   for (const std::string& name : regular_files(folder)) {

@@ -64,124 +64,60 @@ std::string non_plated_drill_name(const LayerStore& store) {
     std::string name = board + "-panel" + (n > 1 ? std::to_string(n) : std::string()) + "-NPTH.drl";
     bool taken = false;
     for (size_t i = 0; const LayerFile* file = store.at(i); ++i) {
-      std::string_view input = file->name;
-      size_t slash = input.find_last_of("\\/");
-      if (slash != std::string_view::npos) input.remove_prefix(slash + 1);
+      const std::string_view input = base_name_of(file->name);
       if (equals_ignore_case(input, name) || equals_ignore_case(input, output_name_of(name))) taken = true;
     }
     if (!taken) return name;
   }
 }
 
-bool check_output_names(const LayerStore& store, const std::string& job_path, const std::string& extra_output) {
-  std::vector<std::string> outputs;
-  std::vector<std::filesystem::path> inputs;
-  for (size_t i = 0; LayerFile* file = store.at(i); ++i) {
-    outputs.push_back(output_name_of(file->name));
-    inputs.push_back(resolved(file->name));
+std::vector<PlannedOutput> planned_outputs(const LayerStore& store, const std::vector<std::string>& placements,
+                                           const std::string& job_path, const std::string& vcut_name) {
+  std::vector<PlannedOutput> outputs;
+  if (!job_path.empty()) outputs.push_back({job_path, "The panel job file", "the panel job file", ""});
+  for (size_t i = 0; const LayerFile* file = store.at(i); ++i) {
+    outputs.push_back({output_name_of(file->name), "Output file", "the output file", file->name});
   }
-  for (size_t i = 0; i < outputs.size(); ++i) {
+  for (const std::string& placement : placements) {
+    outputs.push_back({output_name_of(placement), "Output file", "the output file", placement});
+  }
+  if (!vcut_name.empty()) outputs.push_back({vcut_name, "Output file", "the output file", ""});
+  return outputs;
+}
+
+PlannedOutput picture_output(const std::string& preview) { return {preview, "The picture", "the picture", ""}; }
+
+PlannedOutput archive_output(const std::string& archive) { return {archive, "The archive", "the archive", ""}; }
+
+bool check_output_clashes(const std::vector<PlannedOutput>& outputs, const std::vector<std::string>& inputs,
+                          size_t first, const char* ending) {
+  std::vector<std::string> written;
+  for (const PlannedOutput& output : outputs) written.push_back(resolved(output.name).string());
+  std::vector<std::filesystem::path> read;
+  for (const std::string& input : inputs) read.push_back(resolved(input));
+  for (size_t i = first; i < outputs.size(); ++i) {
+    const PlannedOutput& output = outputs[i];
     for (size_t j = 0; j < i; ++j) {
-      if (equals_ignore_case(outputs[i], outputs[j])) {
-        report(Error, "Files '%s' and '%s' would both be written as '%s'.", store.at(j)->name.c_str(),
-               store.at(i)->name.c_str(), outputs[i].c_str());
-        return false;
+      const PlannedOutput& earlier = outputs[j];
+      if (!equals_ignore_case(output.name, earlier.name) && !equals_ignore_case(written[i], written[j])) continue;
+      if (!output.from.empty() && !earlier.from.empty()) {
+        report(Error, "Files '%s' and '%s' would both be written as '%s'%s.", earlier.from.c_str(), output.from.c_str(),
+               output.name.c_str(), ending);
+      } else {
+        report(Error, "%s '%s' would overwrite %s '%s'%s.", output.subject.c_str(), output.name.c_str(),
+               earlier.object.c_str(), earlier.name.c_str(), ending);
       }
-    }
-    std::filesystem::path output = resolved(outputs[i]);
-    if (!job_path.empty() && output == resolved(job_path)) {
-      report(Error, "Output file '%s' would overwrite the panel job file '%s'.", outputs[i].c_str(), job_path.c_str());
       return false;
     }
-    for (size_t j = 0; j < inputs.size(); ++j) {
-      if (output == inputs[j]) {
-        report(Error, "Output file '%s' would overwrite the input file '%s'.", outputs[i].c_str(),
-               store.at(j)->name.c_str());
-        return false;
-      }
+    std::optional<std::string> input;
+    for (size_t k = 0; k < inputs.size() && !input; ++k) {
+      if (written[i] == read[k]) input = inputs[k];
     }
-  }
-  if (!extra_output.empty()) {
-    const std::filesystem::path extra = resolved(extra_output);
-    for (size_t j = 0; j < inputs.size(); ++j) {
-      if (equals_ignore_case(outputs[j], extra_output) || extra == inputs[j]) {
-        report(Error, "Output file '%s' would overwrite the file '%s' or its panel file.", extra_output.c_str(),
-               store.at(j)->name.c_str());
-        return false;
-      }
-    }
-    if (!job_path.empty() && extra == resolved(job_path)) {
-      report(Error, "Output file '%s' would overwrite the panel job file '%s'.", extra_output.c_str(),
-             job_path.c_str());
-      return false;
-    }
-  }
-  for (size_t j = 0; j < inputs.size() && !job_path.empty(); ++j) {
-    if (resolved(job_path) == inputs[j]) {
-      report(Error, "The panel job file '%s' would overwrite the input file '%s'.", job_path.c_str(),
-             store.at(j)->name.c_str());
-      return false;
-    }
-  }
-  return true;
-}
-
-bool check_outputs_are_not_inputs(const std::vector<std::string>& outputs) {
-  for (const std::string& output : outputs) {
-    if (std::optional<std::string> input = input_file_at(output)) {
-      report(Error, "Output file '%s' would overwrite the input file '%s'.", output.c_str(), input->c_str());
-      return false;
-    }
-  }
-  return true;
-}
-
-bool check_preview_name(const LayerStore& store, const std::string& preview, const std::string& job_path,
-                        const std::vector<std::string>& other_inputs, const std::vector<std::string>& other_outputs) {
-  std::filesystem::path picture = resolved(preview);
-  const char* clash = nullptr;
-  std::string other;
-  std::vector<std::string> inputs = other_inputs;
-  std::vector<std::string> outputs = other_outputs;
-  for (size_t i = 0; LayerFile* file = store.at(i); ++i) {
-    inputs.push_back(file->name);
-    outputs.push_back(output_name_of(file->name));
-  }
-  for (const std::string& input : inputs) {
-    if (picture == resolved(input)) {
-      clash = "the input file";
-      other = input;
-      break;
-    }
-  }
-  for (size_t i = 0; i < outputs.size() && clash == nullptr; ++i) {
-    if (equals_ignore_case(preview, outputs[i])) {
-      clash = "the output file";
-      other = outputs[i];
-    }
-  }
-  if (clash == nullptr && !job_path.empty() &&
-      (picture == resolved(job_path) || equals_ignore_case(preview, job_path))) {
-    clash = "the panel job file";
-    other = job_path;
-  }
-  std::optional<std::string> input = clash == nullptr ? input_file_at(preview) : std::nullopt;
-  if (input) {
-    clash = "the input file";
-    other = *input;
-  }
-  if (clash == nullptr) return true;
-  report(Error, "The picture '%s' would overwrite %s '%s'; it is not written.", preview.c_str(), clash, other.c_str());
-  return false;
-}
-
-bool check_archive_name(const std::optional<std::string>& archive, const std::vector<std::string>& inputs) {
-  if (!archive) return true;
-  const std::string& name = *archive;
-  const std::filesystem::path written = resolved(name);
-  for (const std::string& input : inputs) {
-    if (written == resolved(input)) {
-      report(Error, "The archive '%s' would overwrite the input file '%s'.", name.c_str(), input.c_str());
+    // A second link or a symbolic link to a file the run read is that file too.
+    if (!input) input = input_file_at(output.name);
+    if (input) {
+      report(Error, "%s '%s' would overwrite the input file '%s'%s.", output.subject.c_str(), output.name.c_str(),
+             input->c_str(), ending);
       return false;
     }
   }

@@ -26,25 +26,31 @@ std::string board_set_name(const LayerStore& store);
 /// `store` is named so or would be written under that name.
 std::string non_plated_drill_name(const LayerStore& store);
 
-/// Refuses a run whose outputs (the panel job file `job_path` among them, when not empty) would overwrite
-/// each other or one of the inputs in `store`; reports the first clash and returns false. `extra_output`,
-/// when not empty, is one more output of the run (the V-cut file).
-bool check_output_names(const LayerStore& store, const std::string& job_path, const std::string& extra_output = "");
+/// A file the run writes, as the clash check names it.
+struct PlannedOutput {
+  std::string name;     // as written: a panel file in the working directory, the job file where it goes
+  std::string subject;  // how a message names it first: "Output file", "The panel job file", "The picture"
+  std::string object;   // how a message names it as the one overwritten: "the output file", ...
+  std::string from;     // the input it is the panel file of; empty for the files the run adds
+};
 
-/// Refuses a run whose output named in `outputs` would replace a file the run read, whatever name it was
-/// read by (a response file, a job file, a second link): reports the first and returns false.
-bool check_outputs_are_not_inputs(const std::vector<std::string>& outputs);
+/// The outputs of a run but the picture and the archive, in the order they are checked: the panel job file
+/// `job_path` (when not empty), the panel file of every file of `store`, of every path of `placements`, and
+/// the V-cut file `vcut_name` (when not empty).
+std::vector<PlannedOutput> planned_outputs(const LayerStore& store, const std::vector<std::string>& placements,
+                                           const std::string& job_path, const std::string& vcut_name);
 
-/// Whether the picture `preview` (a file name in the working directory) can be written beside the outputs:
-/// false, reported as an error, when it would overwrite an input (of `store`, or one of `other_inputs`), a
-/// panel output (of a file of `store`, or one of `other_outputs`) or the panel job file `job_path` (when not
-/// empty), or when it names a file the run read. The panel is written all the same, without the picture.
-bool check_preview_name(const LayerStore& store, const std::string& preview, const std::string& job_path,
-                        const std::vector<std::string>& other_inputs = {},
-                        const std::vector<std::string>& other_outputs = {});
+/// Refuses outputs that clash. From `first` on, each output of `outputs` is checked against the outputs
+/// before it (the same name ignoring letter case, or the same file: two panel files of one name would
+/// overwrite each other) and against every input (`inputs` by its path; every file the run read, whatever
+/// name reaches it). Reports the first clash, its message followed by `ending`, and returns false.
+bool check_output_clashes(const std::vector<PlannedOutput>& outputs, const std::vector<std::string>& inputs,
+                          size_t first = 0, const char* ending = "");
 
-/// Whether the archive `archive` ("-zip"; nothing: none) may be written: false, reported as an error, when
-/// it would overwrite one of `inputs`.
-bool check_archive_name(const std::optional<std::string>& archive, const std::vector<std::string>& inputs);
+/// The picture `preview`, a file in the working directory, as an output.
+PlannedOutput picture_output(const std::string& preview);
+
+/// The archive `archive` ("-zip"), as an output.
+PlannedOutput archive_output(const std::string& archive);
 
 }  // namespace kestrow

@@ -70,57 +70,80 @@ TEST(OutputNames, TheAddedNonPlatedDrillFileTakesNoNameOfAnInput) {
   }
 }
 
-TEST(OutputNames, ClashesAreRefused) {
+/// A run's files for the clash check: its layers, placement files, job file, V-cut file and picture.
+struct Planned {
+  std::vector<std::string> layers;
+  std::vector<std::string> placements = {};
+  std::string job = "";
+  std::string vcut = "";
+  std::string picture = "";
+};
+
+// The message of the first clash among the outputs of `p` (the picture's as the run checks it, after the
+// others passed); empty when there is none.
+std::string first_clash(const Planned& p) {
   LayerStore store;
+  std::vector<std::string> inputs = p.placements;
+  for (const std::string& layer : p.layers) {
+    store.create(layer, FileType::Gerber);
+    inputs.push_back(layer);
+  }
+  std::vector<PlannedOutput> outputs = planned_outputs(store, p.placements, p.job, p.vcut);
   std::string messages;
   ReportCapture capture(messages);
-  store.create("a/board.gtl", FileType::Gerber);
-  store.create("b/board.gbl", FileType::Gerber);
-  EXPECT_TRUE(check_output_names(store, ""));
-  store.create("c/BOARD.GTL", FileType::Gerber);
-  EXPECT_FALSE(check_output_names(store, ""));
-  store.clear();
-
-  store.create("board.gtl", FileType::Gerber);
-  store.create("./panel_board.gtl", FileType::Gerber);
-  EXPECT_FALSE(check_output_names(store, ""));
-  store.clear();
-
-  store.create("board.gbrjob", FileType::Gerber);
-  EXPECT_TRUE(check_output_names(store, "jobs/panel_board.gbrjob"));
-  EXPECT_FALSE(check_output_names(store, "./panel_board.gbrjob"));
-  store.clear();
-  EXPECT_EQ(messages,
-            "ERROR: Files 'c/BOARD.GTL' and 'a/board.gtl' would both be written as 'panel_board.gtl'.\n"
-            "ERROR: Output file 'panel_board.gtl' would overwrite the input file './panel_board.gtl'.\n"
-            "ERROR: Output file 'panel_board.gbrjob' would overwrite the panel job file './panel_board.gbrjob'.\n");
+  bool ok = check_output_clashes(outputs, inputs);
+  if (ok && !p.picture.empty()) {
+    outputs.push_back(picture_output(p.picture));
+    ok = check_output_clashes(outputs, inputs, outputs.size() - 1, "; it is not written");
+  }
+  EXPECT_EQ(ok, messages.empty()) << messages;
+  return messages;
 }
 
-TEST(OutputNames, APictureThatWouldOverwriteAnInputOrAnOutputIsRefused) {
-  LayerStore store;
-  std::string messages;
-  ReportCapture capture(messages);
-  store.create("board.gtl", FileType::Gerber);
-  store.create("gerbers/board.gbl", FileType::Gerber);
-  const std::vector<std::string> placements = {"board-pos.csv"};
-  const std::vector<std::string> outputs = {"panel_board-Vcut.gbr", "panel_board-pos.csv"};
-  EXPECT_TRUE(check_preview_name(store, "panel.svg", "", placements, outputs));
-  EXPECT_TRUE(check_preview_name(store, "board.gbl", ""));  // the input is in another folder
-  EXPECT_FALSE(check_preview_name(store, "board.gtl", ""));
-  EXPECT_FALSE(check_preview_name(store, "PANEL_board.gbl", ""));
-  EXPECT_FALSE(check_preview_name(store, "panel_board.gbrjob", "panel_board.gbrjob"));
-  EXPECT_FALSE(check_preview_name(store, "board-pos.csv", "", placements, outputs));
-  EXPECT_FALSE(check_preview_name(store, "panel_board-vcut.gbr", "", placements, outputs));
-  EXPECT_EQ(messages,
-            "ERROR: The picture 'board.gtl' would overwrite the input file 'board.gtl'; it is not written.\n"
-            "ERROR: The picture 'PANEL_board.gbl' would overwrite the output file 'panel_board.gbl'; it is not "
-            "written.\n"
-            "ERROR: The picture 'panel_board.gbrjob' would overwrite the panel job file 'panel_board.gbrjob'; it is "
-            "not written.\n"
-            "ERROR: The picture 'board-pos.csv' would overwrite the input file 'board-pos.csv'; it is not "
-            "written.\n"
-            "ERROR: The picture 'panel_board-vcut.gbr' would overwrite the output file 'panel_board-Vcut.gbr'; it "
-            "is not written.\n");
+TEST(OutputNames, ClashesAreRefusedWithWhatClashes) {
+  struct Case {
+    Planned planned;
+    std::string message;
+  };
+  // Gerber files are stored newest first: the later of two files given is named first.
+  const Case cases[] = {
+      {{{"a/board.gtl", "b/board.gbl"}}, ""},
+      {{{"a/board.gtl", "c/BOARD.GTL"}},
+       "ERROR: Files 'c/BOARD.GTL' and 'a/board.gtl' would both be written as 'panel_board.gtl'.\n"},
+      {{{"./panel_board.gtl", "board.gtl"}},
+       "ERROR: Output file 'panel_board.gtl' would overwrite the input file './panel_board.gtl'.\n"},
+      {{{"board.gbrjob"}, {}, "jobs/panel_board.gbrjob"}, ""},
+      {{{"board.gbrjob"}, {}, "./panel_board.gbrjob"},
+       "ERROR: Output file 'panel_board.gbrjob' would overwrite the panel job file './panel_board.gbrjob'.\n"},
+      {{{"board.gtl"}, {}, "board.gtl"},
+       "ERROR: The panel job file 'board.gtl' would overwrite the input file 'board.gtl'.\n"},
+      // Placement files and the V-cut file are outputs like any other.
+      {{{"board.gtl"}, {"pos/board.gtl"}},
+       "ERROR: Files 'board.gtl' and 'pos/board.gtl' would both be written as 'panel_board.gtl'.\n"},
+      {{{"board.gtl"}, {"board-pos.csv"}, "", "panel_board-POS.csv"},
+       "ERROR: Output file 'panel_board-POS.csv' would overwrite the output file 'panel_board-pos.csv'.\n"},
+      {{{"board.gtl"}, {}, "", "board.gtl"},
+       "ERROR: Output file 'board.gtl' would overwrite the input file 'board.gtl'.\n"},
+      // The picture: against inputs, outputs and the job file, and the panel is written without it.
+      {{{"board.gtl", "gerbers/board.gbl"}, {"board-pos.csv"}, "", "panel_board-Vcut.gbr", "panel.svg"}, ""},
+      {{{"gerbers/board.gbl"}, {}, "", "", "board.gbl"}, ""},  // the input is in another folder
+      {{{"board.gtl"}, {}, "", "", "board.gtl"},
+       "ERROR: The picture 'board.gtl' would overwrite the input file 'board.gtl'; it is not written.\n"},
+      {{{"gerbers/board.gbl"}, {}, "", "", "PANEL_board.gbl"},
+       "ERROR: The picture 'PANEL_board.gbl' would overwrite the output file 'panel_board.gbl'; it is not "
+       "written.\n"},
+      {{{"board.gtl"}, {}, "panel_board.gbrjob", "", "panel_board.gbrjob"},
+       "ERROR: The picture 'panel_board.gbrjob' would overwrite the panel job file 'panel_board.gbrjob'; it is "
+       "not written.\n"},
+      {{{"board.gtl"}, {"board-pos.csv"}, "", "", "board-pos.csv"},
+       "ERROR: The picture 'board-pos.csv' would overwrite the input file 'board-pos.csv'; it is not written.\n"},
+      {{{"board.gtl"}, {}, "", "panel_board-Vcut.gbr", "panel_board-vcut.gbr"},
+       "ERROR: The picture 'panel_board-vcut.gbr' would overwrite the output file 'panel_board-Vcut.gbr'; it "
+       "is not written.\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(first_clash(c.planned), c.message) << c.planned.layers.back() << " " << c.planned.picture;
+  }
 }
 
 }  // namespace

@@ -1,8 +1,5 @@
 #include "driver/placement_files.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "driver/output_names.h"
 #include "layers/report.h"
 #include "layers/layer_store.h"
@@ -35,12 +32,6 @@ void report_read_error(const std::string& path, const PlacementError& error) {
   } else {
     report(Error, "Placement file '%s', line %zu: %s.", path.c_str(), error.line, error.reason.c_str());
   }
-}
-
-std::filesystem::path resolved(const std::string& path) {
-  std::error_code error;
-  auto full = std::filesystem::weakly_canonical(std::filesystem::absolute(path, error), error);
-  return error ? std::filesystem::path(path) : full;
 }
 
 }  // namespace
@@ -95,37 +86,6 @@ void check_placement_origins(const std::vector<PlacementInput>& inputs, PointMM 
            "another origin than the Gerber files.",
            input.path.c_str(), check.outside, check.parts, check.worst, check.worst_designator.c_str());
   }
-}
-
-bool check_placement_output_names(const LayerStore& store, const std::vector<PlacementInput>& inputs,
-                                  const std::string& job_path, const std::string& extra_output) {
-  std::vector<std::string> others;           // every other output's name
-  std::vector<std::filesystem::path> files;  // every input, and the job file
-  if (!extra_output.empty()) others.push_back(extra_output);
-  for (size_t i = 0; LayerFile* file = store.at(i); ++i) {
-    others.push_back(output_name_of(file->name));
-    files.push_back(resolved(file->name));
-  }
-  for (const PlacementInput& input : inputs) files.push_back(resolved(input.path));
-  if (!job_path.empty()) files.push_back(resolved(job_path));
-  for (const PlacementInput& input : inputs) {
-    std::string name = output_name_of(input.path);
-    for (const std::string& other : others) {
-      if (equals_ignore_case(name, other)) {
-        report(Error, "File '%s' and another input would both be written as '%s'.", input.path.c_str(), name.c_str());
-        return false;
-      }
-    }
-    std::filesystem::path output = resolved(name);
-    for (const std::filesystem::path& file : files) {
-      if (output == file) {
-        report(Error, "Output file '%s' would overwrite the file '%s'.", name.c_str(), file.string().c_str());
-        return false;
-      }
-    }
-    others.push_back(name);
-  }
-  return true;
 }
 
 bool write_placement_outputs(OutputSet& outputs, const std::vector<PlacementInput>& inputs,

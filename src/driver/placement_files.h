@@ -38,12 +38,6 @@ bool turn_placements(std::vector<PlacementInput>& inputs, int degrees);
 /// `origin`, `size`, millimetres): it was most likely written from another origin than the Gerber files.
 void check_placement_origins(const std::vector<PlacementInput>& inputs, PointMM origin, PointMM size);
 
-/// Reports (and returns false) when an output of a placement file would overwrite another output (those of
-/// the layers in `store`, and `extra_output` when not empty) or an input, the way the layers' output names
-/// are checked.
-bool check_placement_output_names(const LayerStore& store, const std::vector<PlacementInput>& inputs,
-                                  const std::string& job_path, const std::string& extra_output = "");
-
 /// Writes "panel_<name>" for every placement file into `outputs`: every part once per copy in `copies`,
 /// then `fiducials`. False when a file cannot be written (reported; the run ends).
 bool write_placement_outputs(OutputSet& outputs, const std::vector<PlacementInput>& inputs,

@@ -192,14 +192,19 @@ std::optional<int> load_pass(const std::vector<std::string>& files, RunState& ru
   return std::nullopt;
 }
 
-// The name of every output the run will write but the picture (which is checked on its own).
-std::vector<std::string> planned_outputs(const RunState& run) {
-  std::vector<std::string> names;
-  for (size_t i = 0; const LayerFile* file = run.layers.at(i); ++i) names.push_back(output_name_of(file->name));
-  for (const PlacementInput& placement : run.placements) names.push_back(output_name_of(placement.path));
-  if (!run.vcut_name.empty()) names.push_back(run.vcut_name);
-  if (!run.job.name.empty()) names.push_back(run.job.name);
-  return names;
+// Every output the run will write but the picture and the archive, as the clash check names them.
+std::vector<PlannedOutput> planned_outputs(const RunState& run) {
+  std::vector<std::string> placements;
+  for (const PlacementInput& placement : run.placements) placements.push_back(placement.path);
+  return planned_outputs(run.layers, placements, run.job.name, run.vcut_name);
+}
+
+// Every input a panel file might replace: the layers, the placement files and what the command line named.
+std::vector<std::string> read_paths(const RunState& run) {
+  std::vector<std::string> paths = run.input_paths;
+  for (size_t i = 0; const LayerFile* file = run.layers.at(i); ++i) paths.push_back(file->name);
+  for (const PlacementInput& placement : run.placements) paths.push_back(placement.path);
+  return paths;
 }
 
 // The profile's boards with their tab gaps, then the frame. False when a coordinate could not be written
@@ -519,22 +524,17 @@ int run(int argc, char** argv) {
   check_vcut_panel(run.layers, s, run.geometry);
   if (s.vcut.any()) run.vcut_name = vcut_output_name(run.layers);
   check_placement_origins(run.placements, run.geometry.board_origin, run.geometry.board_size);
-  if (!check_output_names(run.layers, run.job.name, run.vcut_name) ||
-      !check_placement_output_names(run.layers, run.placements, run.job.name, run.vcut_name) ||
-      !check_outputs_are_not_inputs(planned_outputs(run)) || !panel_fits_every_layer(run.layers, run.geometry) ||
-      !check_archive_name(s.zip, run.input_paths)) {
+  std::vector<PlannedOutput> outputs = planned_outputs(run);
+  const std::vector<std::string> inputs = read_paths(run);
+  if (!check_output_clashes(outputs, inputs) || !panel_fits_every_layer(run.layers, run.geometry) ||
+      (s.zip && !check_output_clashes({archive_output(*s.zip)}, run.input_paths))) {
     report_processing_aborted();
     return 1;
   }
   if (!s.preview.empty()) {
-    std::vector<std::string> other_inputs;
-    std::vector<std::string> other_outputs;
-    if (!run.vcut_name.empty()) other_outputs.push_back(run.vcut_name);
-    for (const PlacementInput& placement : run.placements) {
-      other_inputs.push_back(placement.path);
-      other_outputs.push_back(output_name_of(placement.path));
-    }
-    if (!check_preview_name(run.layers, s.preview, run.job.name, other_inputs, other_outputs)) s.preview.clear();
+    // A picture that cannot be written leaves the panel as it is.
+    outputs.push_back(picture_output(s.preview));
+    if (!check_output_clashes(outputs, inputs, outputs.size() - 1, "; it is not written")) s.preview.clear();
   }
   if (run.job.document) jobfile_set_panel_size(run.job, s.columns, s.rows, run.geometry.panel_size);
   if (!settle_panel_layout(run.layers, s, run.geometry, run.layout, run.font.get())) {

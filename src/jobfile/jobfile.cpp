@@ -14,6 +14,7 @@
 #include "gerber/gerber_file.h"
 #include "json/json_reader.h"
 #include "json/json_writer.h"
+#include "layers/layer_name.h"
 #include "layers/member_files.h"
 #include "layers/input_files.h"
 #include "layers/ordered_work.h"
@@ -136,7 +137,7 @@ void put_entry(JsonObject* entry, const std::string& path, const LayerFile& laye
 // to the working directory, as job files in the working directory have always been read). A job file
 // inside an archive lists the archive's members only.
 std::string listed_file_path(const std::string& job_file_path, const std::string& listed) {
-  size_t directory = jobfile_directory_length(job_file_path);
+  size_t directory = file_name_start(job_file_path);
   if (member_file(job_file_path) != nullptr) {
     std::string beside = job_file_path.substr(0, directory) + listed;
     return member_file_name(beside).value_or(beside);
@@ -150,10 +151,6 @@ std::string listed_file_path(const std::string& job_file_path, const std::string
 }  // namespace
 
 // "/" separates directories as "\" does: job files are also made and named on systems that use it.
-size_t jobfile_directory_length(const std::string& path) { return file_name_start(path); }
-
-std::string jobfile_base_name(const std::string& path) { return path.substr(jobfile_directory_length(path)); }
-
 JobFileCheck jobfile_check(const std::string& path) {
   if (!named_as_job_file(path) && !shaped_as_json(path)) return JobFileCheck::NotJobFile;
   std::optional<std::string> bytes = read_bytes(path);
@@ -244,7 +241,7 @@ bool jobfile_load(LayerStore& store, const std::string& job_file_path) {
 std::optional<std::string> jobfile_panel_path(const std::string& job_file_path) {
   // The panel job file lands in the working directory with the panel files it lists. A name too long to
   // keep whole is refused rather than cut: a cut name could be another panel file.
-  std::string output = "panel_" + jobfile_base_name(job_file_path);
+  std::string output = "panel_" + std::string(base_name_of(job_file_path));
   if (output.size() > kMaxJobPath) return std::nullopt;
   return output;
 }
@@ -278,8 +275,8 @@ void jobfile_set_panel_size(PanelJob& job, int columns, int rows, PointMM panel_
 }
 
 void jobfile_add_file(PanelJob& job, const std::string& panel_file, const LayerFile& layer) {
-  std::string wanted = jobfile_base_name(layer.name);
-  std::string new_name = jobfile_base_name(panel_file);
+  const std::string wanted(base_name_of(layer.name));
+  const std::string new_name(base_name_of(panel_file));
   JsonArray* files = files_attributes(job.document.get());
   if (files == nullptr) return;
   JsonObject* match = nullptr;
@@ -305,7 +302,7 @@ void jobfile_add_vcut(PanelJob& job, const std::string& panel_file) {
   if (files == nullptr) return;
   JsonPtr entry(json_new_object());
   JsonObject* object = json_as_object(entry.get());
-  json_object_put_string(object, "Path", jobfile_base_name(panel_file).c_str());
+  json_object_put_string(object, "Path", std::string(base_name_of(panel_file)).c_str());
   json_object_put_string(object, "FileFormat", "Gerber");
   json_object_put_string(object, "FileFunction", "Vcut");
   json_object_put_string(object, "FilePolarity", "Positive");

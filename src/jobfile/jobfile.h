@@ -64,13 +64,6 @@ void jobfile_add_vcut(PanelJob& job, const std::string& panel_file);
 /// The panel job file's bytes (pretty JSON); nothing when it cannot be made.
 std::optional<std::string> jobfile_text(const PanelJob& job);
 
-/// The length of the directory part of `path`: up to and including its last "\" or "/", or the
-/// "<archive>.zip:" of an archive member's name.
-size_t jobfile_directory_length(const std::string& path);
-
-/// The part of `path` after its directory part.
-std::string jobfile_base_name(const std::string& path);
-
 /// The panel job file's name: "panel_" and the input's file name; nothing when that is longer than
 /// kMaxJobPath.
 std::optional<std::string> jobfile_panel_path(const std::string& job_file_path);

@@ -54,9 +54,6 @@ TEST(JobFilePaths, PanelJobFileLandsInTheWorkingDirectory) {
       {"dir/" + std::string(253, 'j'), "panel_" + std::string(253, 'j')},  // exactly 259
   };
   for (const Case& c : cases) EXPECT_EQ(jobfile_panel_path(c.input), c.output) << c.input;
-  EXPECT_EQ(jobfile_base_name("gerber\\board.drl"), "board.drl");
-  EXPECT_EQ(jobfile_base_name("gerber/board.drl"), "board.drl");
-  EXPECT_EQ(jobfile_base_name("board.drl"), "board.drl");
 }
 
 TEST(JobFilePaths, ListedPathsThatLeaveTheJobFolder) {
