@@ -7,7 +7,9 @@
 #include <numbers>
 #include <optional>
 
+#include "geometry/point.h"
 #include "preview/aperture_shape.h"
+#include "preview/draw_path.h"
 #include "preview/flash_path.h"
 #include "preview/gerber_blocks.h"
 #include "preview/gerber_words.h"
@@ -53,10 +55,10 @@ struct Aperture {
   std::vector<MovablePath> parts;
 };
 
-struct Point {
-  double x = 0;
-  double y = 0;
-};
+using Point = PointMM;
+
+/// How draws go from the current point: G01, G02, G03.
+enum class Interpolation { Linear, Clockwise, Counterclockwise };
 
 /// The state of the Gerber interpreter while it walks the blocks.
 class Renderer {
@@ -96,7 +98,7 @@ class Renderer {
   double scale_ = 1.0;  // millimetres per file unit
   CoordinateFormat format_;
   Point current_;
-  int interpolation_ = 1;  // 1 linear, 2 clockwise, 3 counterclockwise
+  Interpolation interpolation_ = Interpolation::Linear;
   bool multi_quadrant_ = false;
   bool dark_ = true;
   int operation_ = 0;  // the last D01/D02/D03, for blocks that give only coordinates
@@ -418,9 +420,9 @@ class Renderer {
 
   void g_code(long g) {
     switch (g) {
-      case 1:
-      case 2:
-      case 3: interpolation_ = static_cast<int>(g); break;
+      case 1: interpolation_ = Interpolation::Linear; break;
+      case 2: interpolation_ = Interpolation::Clockwise; break;
+      case 3: interpolation_ = Interpolation::Counterclockwise; break;
       case 36:
         in_region_ = true;
         contour_.clear();
@@ -488,74 +490,13 @@ class Renderer {
     }
   }
 
-  /// The arc from the current point to `target` for the offset (I, J), as SVG path commands
-  /// (without the start); none for a line.
-  struct Arc {
-    Point centre;
-    bool full = false;
-    std::string path;
-  };
-
-  Arc arc_to(Point target, Point offset) {
-    Point s = current_;
-    bool ccw = interpolation_ == 3;
-    Point centre{s.x + offset.x, s.y + offset.y};
-    bool full = false;
-    if (multi_quadrant_) {
-      full = std::fabs(s.x - target.x) < 1e-9 && std::fabs(s.y - target.y) < 1e-9;
-    } else {
-      // Single quadrant: the offsets are unsigned; the centre is the one giving an arc of at most 90°.
-      double best = -1;
-      for (int sx = -1; sx <= 1; sx += 2) {
-        for (int sy = -1; sy <= 1; sy += 2) {
-          Point c{s.x + sx * std::fabs(offset.x), s.y + sy * std::fabs(offset.y)};
-          double sweep = sweep_angle(c, s, target, ccw, false);
-          double mismatch = std::fabs(std::hypot(s.x - c.x, s.y - c.y) - std::hypot(target.x - c.x, target.y - c.y));
-          double score = mismatch + (std::fabs(sweep) > std::numbers::pi / 2 + 1e-6 ? 1e6 : 0);
-          if (best < 0 || score < best) {
-            best = score;
-            centre = c;
-          }
-        }
-      }
-    }
-    double sweep = sweep_angle(centre, s, target, ccw, full);
-    double r0 = std::hypot(s.x - centre.x, s.y - centre.y);
-    double r1 = std::hypot(target.x - centre.x, target.y - centre.y);
-    std::string radius = number_text((r0 + r1) / 2);
-    std::string flags = std::string(" 0 0 ") + (ccw ? '1' : '0') + ' ';
-    Arc arc{centre, full, {}};
-    if (std::fabs(sweep) > std::numbers::pi) {
-      // Two halves, so the large-arc flag never has to choose between two nearly equal arcs.
-      double a = std::atan2(s.y - centre.y, s.x - centre.x) + sweep / 2;
-      double r = (r0 + r1) / 2;
-      Point mid{centre.x + r * std::cos(a), centre.y + r * std::sin(a)};
-      arc.path += 'A' + radius + ' ' + radius + flags + number_text(mid.x) + ' ' + number_text(mid.y);
-    }
-    arc.path += 'A' + radius + ' ' + radius + flags + number_text(target.x) + ' ' + number_text(target.y);
-    return arc;
-  }
-
-  /// The signed angle from s to e around c going the given way, in (0, 2π] (or its negative).
-  static double sweep_angle(Point c, Point s, Point e, bool ccw, bool full) {
-    if (full) return ccw ? 2 * std::numbers::pi : -2 * std::numbers::pi;
-    double a0 = std::atan2(s.y - c.y, s.x - c.x);
-    double a1 = std::atan2(e.y - c.y, e.x - c.x);
-    double sweep = a1 - a0;
-    if (ccw) {
-      while (sweep <= 0) sweep += 2 * std::numbers::pi;
-    } else {
-      while (sweep >= 0) sweep -= 2 * std::numbers::pi;
-    }
-    return sweep;
-  }
-
   void interpolate(Point target, Point offset) {
-    bool arc = interpolation_ == 2 || interpolation_ == 3;
+    const bool arc = interpolation_ != Interpolation::Linear;
+    const bool counterclockwise = interpolation_ == Interpolation::Counterclockwise;
     if (in_region_) {
       if (contour_.empty()) start_contour(current_);
       if (arc)
-        contour_ += arc_to(target, offset).path;
+        contour_ += arc_path(current_, target, offset, counterclockwise, multi_quadrant_).path;
       else
         contour_ += 'L' + number_text(target.x) + ' ' + number_text(target.y);
       ++contour_segments_;
@@ -565,9 +506,9 @@ class Renderer {
     Draw draw{current_.x, current_.y, target.x, target.y};
     std::string path;
     if (arc) {
-      Arc a = arc_to(target, offset);
+      ArcPath a = arc_path(current_, target, offset, counterclockwise, multi_quadrant_);
       draw.arc = true;
-      draw.counterclockwise = interpolation_ == 3;
+      draw.counterclockwise = counterclockwise;
       draw.cx = a.centre.x;
       draw.cy = a.centre.y;
       path = std::move(a.path);
@@ -586,7 +527,9 @@ class Renderer {
     layer_.bounds.add(current_.x, current_.y, half);
     layer_.bounds.add(target.x, target.y, half);
     if (shape.rectangle && !arc) {
-      sweep_rectangle(target, shape);
+      Batch& sweeps = batches_[aperture_->element_id + "-sweep"];
+      sweeps.fill = true;
+      sweeps.d += swept_rectangle_path(current_, target, shape.width, shape.height);
       return;
     }
     double width = shape.circle_diameter >= 0 ? shape.circle_diameter : shape.draw_width;
@@ -599,33 +542,6 @@ class Renderer {
     batch.d += path;
     batch.end = target;
     batch.has_end = true;
-  }
-
-  /// A rectangle drawn along a line covers the convex hull of the rectangle at both ends.
-  void sweep_rectangle(Point target, const ApertureShape& shape) {
-    double w = shape.width / 2;
-    double h = shape.height / 2;
-    std::vector<Point> points;
-    for (Point p : {current_, target})
-      for (Point c : {Point{-w, -h}, Point{w, -h}, Point{w, h}, Point{-w, h}}) points.push_back({p.x + c.x, p.y + c.y});
-    std::sort(points.begin(), points.end(), [](Point a, Point b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
-    auto cross = [](Point o, Point a, Point b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); };
-    std::vector<Point> hull(points.size() * 2);
-    size_t k = 0;
-    for (size_t i = 0; i < points.size(); ++i) {
-      while (k >= 2 && cross(hull[k - 2], hull[k - 1], points[i]) <= 0) --k;
-      hull[k++] = points[i];
-    }
-    for (size_t i = points.size() - 1, t = k + 1; i > 0; --i) {
-      while (k >= t && cross(hull[k - 2], hull[k - 1], points[i - 1]) <= 0) --k;
-      hull[k++] = points[i - 1];
-    }
-    hull.resize(k > 1 ? k - 1 : k);
-    Batch& batch = batches_[aperture_->element_id + "-sweep"];
-    batch.fill = true;
-    for (size_t i = 0; i < hull.size(); ++i)
-      batch.d += (i == 0 ? 'M' : 'L') + number_text(hull[i].x) + ' ' + number_text(hull[i].y);
-    batch.d += 'Z';
   }
 };
 
