@@ -26,16 +26,16 @@ using preview::Side;
 /// copper, the profile as a board layer, files of unknown function).
 std::optional<PreviewLayer> role_of(LayerKind kind) {
   switch (kind) {
-    case LayerKind::CopperTop: return PreviewLayer{LayerRole::copper, Side::top, {}};
-    case LayerKind::CopperBottom: return PreviewLayer{LayerRole::copper, Side::bottom, {}};
-    case LayerKind::SoldermaskTop: return PreviewLayer{LayerRole::mask, Side::top, {}};
-    case LayerKind::SoldermaskBottom: return PreviewLayer{LayerRole::mask, Side::bottom, {}};
-    case LayerKind::LegendTop: return PreviewLayer{LayerRole::legend, Side::top, {}};
-    case LayerKind::LegendBottom: return PreviewLayer{LayerRole::legend, Side::bottom, {}};
-    case LayerKind::PasteTop: return PreviewLayer{LayerRole::paste, Side::top, {}};
-    case LayerKind::PasteBottom: return PreviewLayer{LayerRole::paste, Side::bottom, {}};
+    case LayerKind::CopperTop: return PreviewLayer{LayerRole::Copper, Side::Top, {}};
+    case LayerKind::CopperBottom: return PreviewLayer{LayerRole::Copper, Side::Bottom, {}};
+    case LayerKind::SoldermaskTop: return PreviewLayer{LayerRole::Mask, Side::Top, {}};
+    case LayerKind::SoldermaskBottom: return PreviewLayer{LayerRole::Mask, Side::Bottom, {}};
+    case LayerKind::LegendTop: return PreviewLayer{LayerRole::Legend, Side::Top, {}};
+    case LayerKind::LegendBottom: return PreviewLayer{LayerRole::Legend, Side::Bottom, {}};
+    case LayerKind::PasteTop: return PreviewLayer{LayerRole::Paste, Side::Top, {}};
+    case LayerKind::PasteBottom: return PreviewLayer{LayerRole::Paste, Side::Bottom, {}};
     case LayerKind::PlatedDrill:
-    case LayerKind::NonPlatedDrill: return PreviewLayer{LayerRole::drills, Side::both, {}};
+    case LayerKind::NonPlatedDrill: return PreviewLayer{LayerRole::Drills, Side::Both, {}};
     default: return std::nullopt;
   }
 }
@@ -104,7 +104,7 @@ std::string panel_preview(const LayerStore& store, const PanelLayout& geometry,
       RenderedLayer substrate = preview::substrate_from_outline(outline.draws, "p" + std::to_string(i), 0.01, cuts);
       // A V-cut panel's outline is open by design where no cut line closes it: no warning there.
       if (geometry.cut_lines.empty()) report_warnings(*file, substrate);
-      if (!substrate.bounds.empty) scene.panel_layers.push_back({LayerRole::outline, Side::both, substrate});
+      if (!substrate.bounds.empty) scene.panel_layers.push_back({LayerRole::Outline, Side::Both, substrate});
       continue;
     }
     std::optional<PreviewLayer> role = role_of(kind);

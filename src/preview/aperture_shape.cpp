@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "layers/text.h"
 #include "preview/macro_expression.h"
 #include "preview/svg_text.h"
 
@@ -233,8 +234,7 @@ ApertureShape macro_aperture(const ApertureMacro& macro, std::span<const double>
       if (equals == std::string::npos) continue;
       int index = 0;
       size_t i = 1;
-      for (; i < equals && i < 6 && statement[i] >= '0' && statement[i] <= '9'; ++i)
-        index = index * 10 + (statement[i] - '0');
+      for (; i < equals && i < 6 && is_digit(statement[i]); ++i) index = index * 10 + (statement[i] - '0');
       if (i != equals || index < 1 || index > max_macro_variable) continue;
       double value = evaluate_macro_expression(std::string_view(statement).substr(equals + 1), variables);
       if (variables.size() <= static_cast<size_t>(index)) variables.resize(index + 1, 0.0);

@@ -72,8 +72,7 @@ std::string swept_rectangle_path(PointMM start, PointMM end, double width, doubl
       points.push_back({p.x + c.x, p.y + c.y});
     }
   }
-  std::sort(points.begin(), points.end(),
-            [](PointMM a, PointMM b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+  std::sort(points.begin(), points.end(), [](PointMM a, PointMM b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
   auto cross = [](PointMM o, PointMM a, PointMM b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); };
   std::vector<PointMM> hull(points.size() * 2);
   size_t k = 0;

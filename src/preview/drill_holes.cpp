@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 
+#include "layers/text.h"
 #include "preview/svg_text.h"
 
 namespace kestrow::preview {
@@ -17,7 +18,7 @@ constexpr double max_diameter = 1000;
 std::optional<double> number_at(std::string_view line, size_t& at) {
   size_t start = at;
   if (at < line.size() && (line[at] == '+' || line[at] == '-')) ++at;
-  while (at < line.size() && ((line[at] >= '0' && line[at] <= '9') || line[at] == '.')) ++at;
+  while (at < line.size() && (is_digit(line[at]) || line[at] == '.')) ++at;
   std::string_view text = line.substr(start, at - start);
   if (!text.empty() && text[0] == '+') text.remove_prefix(1);
   if (text.empty()) return std::nullopt;

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "geometry/point.h"
+#include "layers/text.h"
 #include "preview/aperture_shape.h"
 #include "preview/draw_path.h"
 #include "preview/flash_path.h"
@@ -223,8 +224,7 @@ class Renderer {
       if (c == 'L' || c == 'D') format.trailing_zeros_omitted = false;
       if (c == 'I') format.incremental = true;
       if (c == 'A') format.incremental = false;
-      if ((c == 'X' || c == 'Y') && i + 2 < rest.size() + 0 && rest[i + 1] >= '0' && rest[i + 1] <= '9' &&
-          rest[i + 2] >= '0' && rest[i + 2] <= '9') {
+      if ((c == 'X' || c == 'Y') && i + 2 < rest.size() + 0 && is_digit(rest[i + 1]) && is_digit(rest[i + 2])) {
         int integer = rest[i + 1] - '0';
         int decimals = rest[i + 2] - '0';
         (c == 'X' ? format.x_integer : format.y_integer) = integer;
@@ -238,7 +238,7 @@ class Renderer {
   void define_aperture(std::string_view rest) {
     if (rest.empty() || rest[0] != 'D') return;
     size_t i = 1;
-    while (i < rest.size() && rest[i] >= '0' && rest[i] <= '9' && i < 10) ++i;
+    while (i < rest.size() && is_digit(rest[i]) && i < 10) ++i;
     auto code = integer_value(rest.substr(1, i - 1));
     if (!code) return;
     size_t comma = rest.find(',', i);

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "layers/text.h"
+
 namespace kestrow::preview {
 
 std::vector<Word> split_words(std::string_view block, std::string& cleaned) {
@@ -15,8 +17,7 @@ std::vector<Word> split_words(std::string_view block, std::string& cleaned) {
   while (i < cleaned.size()) {
     char letter = cleaned[i++];
     size_t start = i;
-    while (i < cleaned.size() &&
-           (cleaned[i] == '+' || cleaned[i] == '-' || cleaned[i] == '.' || (cleaned[i] >= '0' && cleaned[i] <= '9')))
+    while (i < cleaned.size() && (cleaned[i] == '+' || cleaned[i] == '-' || cleaned[i] == '.' || is_digit(cleaned[i])))
       ++i;
     words.push_back({letter, std::string_view(cleaned).substr(start, i - start)});
   }
@@ -49,7 +50,7 @@ std::optional<double> coordinate_value(std::string_view text, const CoordinateFo
   if (text.empty() || text.size() > 20) return std::nullopt;
   double value = 0;
   for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
+    if (!is_digit(c)) return std::nullopt;
     value = value * 10 + (c - '0');
   }
   int decimals = y ? format.y_decimals : format.x_decimals;

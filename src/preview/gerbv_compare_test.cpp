@@ -16,7 +16,7 @@
 
 #include "preview/drill_holes.h"
 #include "preview/gerber_render.h"
-#include "preview/png_image.h"
+#include "support/png_image.h"
 #include "preview/svg_text.h"
 
 namespace kestrow::preview {

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <string>
 
+#include "layers/text.h"
+
 namespace kestrow::preview {
 namespace {
 
@@ -76,7 +78,7 @@ struct ExpressionReader {
       ++at;
       size_t start = at;
       long index = 0;
-      while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - start < 6) {
+      while (at < text.size() && is_digit(text[at]) && at - start < 6) {
         index = index * 10 + (text[at] - '0');
         ++at;
       }
@@ -91,7 +93,7 @@ struct ExpressionReader {
 
   double number() {
     size_t start = at;
-    while (at < text.size() && ((text[at] >= '0' && text[at] <= '9') || text[at] == '.')) ++at;
+    while (at < text.size() && (is_digit(text[at]) || text[at] == '.')) ++at;
     if (at == start) {
       failed = true;
       return 0;

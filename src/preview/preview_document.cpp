@@ -27,7 +27,7 @@ constexpr const char* paste_colour = "#a0a4a8";
 constexpr const char* vcut_colour = "#d42020";
 constexpr const char* text_colour = "#202020";
 
-bool on_side(Side layer, Side side) { return layer == Side::both || layer == side; }
+bool on_side(Side layer, Side side) { return layer == Side::Both || layer == side; }
 
 /// The panel's extent from the layers when the scene does not give it.
 Box scene_extent(const PreviewScene& scene) {
@@ -132,12 +132,12 @@ Tiles tiles_for(double min, double max, double step, int count) {
 /// where the group is used, so each role's tile is coloured where it is defined.
 const char* role_colour(LayerRole role) {
   switch (role) {
-    case LayerRole::copper: return copper_colour;
-    case LayerRole::mask: return "#000";  // drawn only into the mask that opens the solder mask
-    case LayerRole::legend: return legend_colour;
-    case LayerRole::paste: return paste_colour;
-    case LayerRole::drills: return page_colour;
-    case LayerRole::outline: break;  // never tiled
+    case LayerRole::Copper: return copper_colour;
+    case LayerRole::Mask: return "#000";  // drawn only into the mask that opens the solder mask
+    case LayerRole::Legend: return legend_colour;
+    case LayerRole::Paste: return paste_colour;
+    case LayerRole::Drills: return page_colour;
+    case LayerRole::Outline: break;  // never tiled
   }
   return substrate_colour;
 }
@@ -180,7 +180,7 @@ std::string role_group(const PreviewScene& scene, LayerRole role, Side side, con
   for (const PreviewLayer& layer : scene.board_layers) {
     if (layer.role != role || !on_side(layer.side, side)) continue;
     // The substrate is drawn in two colours (board and solder mask), which a pattern cannot take.
-    if (grid && role != LayerRole::outline) {
+    if (grid && role != LayerRole::Outline) {
       tile += use(layer.layer.id);
       box.add(layer.layer.bounds);
       continue;
@@ -204,7 +204,7 @@ std::string rounded(double value) { return number_text(std::round(value * 100) /
 /// The drawing of one side in panel coordinates; `defs` receives its groups, patterns and masks.
 std::string side_drawing(const PreviewScene& scene, Side side, const Box& extent, const std::optional<Grid>& grid,
                          std::string& defs) {
-  std::string name = side == Side::top ? "top" : "bottom";
+  std::string name = side == Side::Top ? "top" : "bottom";
   std::string big = " x=\"" + number_text(extent.min_x - 1) + "\" y=\"" + number_text(extent.min_y - 1) +
                     "\" width=\"" + number_text(extent.width() + 2) + "\" height=\"" +
                     number_text(extent.height() + 2) + "\"";
@@ -213,7 +213,7 @@ std::string side_drawing(const PreviewScene& scene, Side side, const Box& extent
     return role_group(scene, role, side, "p-" + name + "-" + what, grid, defs);
   };
 
-  std::string substrate = group(LayerRole::outline, "substrate");
+  std::string substrate = group(LayerRole::Outline, "substrate");
   if (substrate.empty())
     substrate = "<g id=\"p-" + name + "-substrate\"><rect x=\"" + number_text(extent.min_x) + "\" y=\"" +
                 number_text(extent.min_y) + "\" width=\"" + number_text(extent.width()) + "\" height=\"" +
@@ -221,13 +221,13 @@ std::string side_drawing(const PreviewScene& scene, Side side, const Box& extent
   defs += substrate;
   body += use("p-" + name + "-substrate", std::string(" color=\"") + substrate_colour + '"');
 
-  std::string copper = group(LayerRole::copper, "copper");
+  std::string copper = group(LayerRole::Copper, "copper");
   if (!copper.empty()) {
     defs += copper;
     body += use("p-" + name + "-copper", std::string(" color=\"") + copper_colour + '"');
   }
 
-  std::string mask = group(LayerRole::mask, "mask");
+  std::string mask = group(LayerRole::Mask, "mask");
   if (!mask.empty()) {
     // The solder mask covers the substrate except where the mask layer opens it.
     defs += mask;
@@ -238,14 +238,14 @@ std::string side_drawing(const PreviewScene& scene, Side side, const Box& extent
   }
 
   if (scene.show_paste) {
-    std::string paste = group(LayerRole::paste, "paste");
+    std::string paste = group(LayerRole::Paste, "paste");
     if (!paste.empty()) {
       defs += paste;
       body += use("p-" + name + "-paste", std::string(" color=\"") + paste_colour + '"');
     }
   }
 
-  std::string legend = group(LayerRole::legend, "legend");
+  std::string legend = group(LayerRole::Legend, "legend");
   if (!legend.empty()) {
     defs += legend;
     body += use("p-" + name + "-legend", std::string(" color=\"") + legend_colour + '"');
@@ -257,7 +257,7 @@ std::string side_drawing(const PreviewScene& scene, Side side, const Box& extent
             number_text(line.y0) + 'L' + number_text(line.x1) + ' ' + number_text(line.y1) + "\"/>";
 
   // Holes go through everything: the page shows through them, so they are drawn last in the page's colour.
-  std::string holes = group(LayerRole::drills, "holes");
+  std::string holes = group(LayerRole::Drills, "holes");
   if (!holes.empty()) {
     defs += holes;
     body += use("p-" + name + "-holes", std::string(" color=\"") + page_colour + '"');
@@ -280,10 +280,10 @@ std::string preview_document(const PreviewScene& scene) {
   std::string defs;
   for (const auto* layers : {&scene.board_layers, &scene.panel_layers})
     for (const PreviewLayer& layer : *layers)
-      if (layer.role != LayerRole::paste || scene.show_paste) defs += layer.layer.svg;
+      if (layer.role != LayerRole::Paste || scene.show_paste) defs += layer.layer.svg;
   std::optional<Grid> grid = grid_of(scene);
-  std::string top = side_drawing(scene, Side::top, extent, grid, defs);
-  std::string bottom = side_drawing(scene, Side::bottom, extent, grid, defs);
+  std::string top = side_drawing(scene, Side::Top, extent, grid, defs);
+  std::string bottom = side_drawing(scene, Side::Bottom, extent, grid, defs);
 
   std::string title = scene.board_name.empty() ? std::string("board") : scene.board_name;
   title += " \xe2\x80\x94 " + std::to_string(scene.columns) + " \xc3\x97 " + std::to_string(scene.rows) +

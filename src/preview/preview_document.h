@@ -10,15 +10,15 @@ namespace kestrow::preview {
 
 /// What a layer is on the fabricated board, which decides its colour and its place in the stack.
 /// An outline layer is the substrate's area (see substrate_from_outline); drills are cut through.
-enum class LayerRole { outline, copper, mask, legend, paste, drills };
+enum class LayerRole { Outline, Copper, Mask, Legend, Paste, Drills };
 
 /// The side a layer belongs to; outline and drills are on both.
-enum class Side { top, bottom, both };
+enum class Side { Top, Bottom, Both };
 
 /// One rendered layer and where it goes. The layer's svg is written once into the document.
 struct PreviewLayer {
-  LayerRole role = LayerRole::copper;
-  Side side = Side::top;
+  LayerRole role = LayerRole::Copper;
+  Side side = Side::Top;
   RenderedLayer layer;
 };
 

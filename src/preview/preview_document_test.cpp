@@ -31,11 +31,11 @@ PreviewScene scene() {
   for (int j = 0; j < 2; ++j)
     for (int i = 0; i < 3; ++i) s.copies.push_back({5.0 + i * 42, 5.0 + j * 32});
   s.board_layers = {
-      layer(LayerRole::copper, Side::top, "top-copper"), layer(LayerRole::copper, Side::bottom, "bottom-copper"),
-      layer(LayerRole::mask, Side::top, "top-mask"),     layer(LayerRole::legend, Side::top, "top-legend"),
-      layer(LayerRole::paste, Side::top, "top-paste"),   layer(LayerRole::drills, Side::both, "holes")};
-  s.panel_layers = {layer(LayerRole::outline, Side::both, "panel-outline"),
-                    layer(LayerRole::drills, Side::both, "rail-holes")};
+      layer(LayerRole::Copper, Side::Top, "top-copper"), layer(LayerRole::Copper, Side::Bottom, "bottom-copper"),
+      layer(LayerRole::Mask, Side::Top, "top-mask"),     layer(LayerRole::Legend, Side::Top, "top-legend"),
+      layer(LayerRole::Paste, Side::Top, "top-paste"),   layer(LayerRole::Drills, Side::Both, "holes")};
+  s.panel_layers = {layer(LayerRole::Outline, Side::Both, "panel-outline"),
+                    layer(LayerRole::Drills, Side::Both, "rail-holes")};
   s.panel_layers[0].layer.bounds = Box{};
   s.panel_layers[0].layer.bounds.add(0, 0);
   s.panel_layers[0].layer.bounds.add(136, 74);
@@ -146,7 +146,7 @@ TEST(PreviewDocument, TitleSidesAndHoles) {
 TEST(PreviewDocument, WithoutOutlineOrHolesTheBoardIsARectangle) {
   PreviewScene s;
   s.copies = {{0, 0}};
-  s.board_layers = {layer(LayerRole::copper, Side::top, "cu")};
+  s.board_layers = {layer(LayerRole::Copper, Side::Top, "cu")};
   std::string svg = preview_document(s);
   EXPECT_NE(svg.find("<g id=\"p-top-substrate\"><rect x=\"0\" y=\"0\" width=\"40\" height=\"30\""), std::string::npos);
   EXPECT_EQ(svg.find("holes"), std::string::npos);

@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "e2e/kestrow_runner.h"
-#include "preview/png_image.h"
+#include "support/png_image.h"
 
 namespace kestrow_e2e {
 namespace {
@@ -197,12 +197,12 @@ TEST(Preview, EachLayerOfThePictureLooksAsGerbvDrawsThePanelFile) {
     for (const std::string& file : layer.files) gerbv += " -f '#000000ff' '" + file + "'";
     ASSERT_EQ(std::system((gerbv + " >/dev/null 2>&1").c_str()), 0);
     ASSERT_EQ(std::system(("cd '" + dir.path() + "' && rsvg-convert -o ours.png " + layer.group + ".svg").c_str()), 0);
-    auto ours = kestrow::preview::decode_png(dir.read("ours.png"));
-    auto theirs = kestrow::preview::decode_png(dir.read("gerbv.png"));
+    auto ours = kestrow::decode_png(dir.read("ours.png"));
+    auto theirs = kestrow::decode_png(dir.read("gerbv.png"));
     ASSERT_TRUE(ours && theirs);
     EXPECT_LE(std::abs(ours->width - theirs->width), 2);
     EXPECT_LE(std::abs(ours->height - theirs->height), 2);
-    double agreement = kestrow::preview::dark_pixel_agreement(*ours, *theirs, 2);
+    double agreement = kestrow::dark_pixel_agreement(*ours, *theirs, 2);
     EXPECT_GE(agreement, 0.95);
     std::printf("%-16s %.4f\n", layer.group, agreement);
   }

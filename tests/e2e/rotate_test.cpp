@@ -13,7 +13,7 @@
 
 #include "e2e/gerber_plot.h"
 #include "e2e/kestrow_runner.h"
-#include "preview/png_image.h"
+#include "support/png_image.h"
 
 namespace kestrow_e2e {
 namespace {
@@ -132,20 +132,20 @@ bool installed(const std::string& program) {
 }
 
 // gerbv's picture of `file` in the window (millimetres) at `dpi`, black on white.
-std::optional<kestrow::preview::PngImage> gerbv_picture(const ScratchDir& dir, const std::string& file, double x,
-                                                        double y, double width, double height, int dpi) {
+std::optional<kestrow::PngImage> gerbv_picture(const ScratchDir& dir, const std::string& file, double x, double y,
+                                               double width, double height, int dpi) {
   char command[1024];
   std::snprintf(command, sizeof command,
                 "cd '%s' && gerbv -x png -D %d -O %.6fx%.6f -W %.6fx%.6f -B 0 -b '#ffffff' -f '#000000ff' -o '%s.png' "
                 "'%s' >/dev/null 2>&1",
                 dir.path().c_str(), dpi, x / 25.4, y / 25.4, width / 25.4, height / 25.4, file.c_str(), file.c_str());
   if (std::system(command) != 0) return std::nullopt;
-  return kestrow::preview::decode_png(dir.read(file + ".png"));
+  return kestrow::decode_png(dir.read(file + ".png"));
 }
 
 // The picture turned a quarter counterclockwise.
-kestrow::preview::PngImage quarter_turned(const kestrow::preview::PngImage& a) {
-  kestrow::preview::PngImage b;
+kestrow::PngImage quarter_turned(const kestrow::PngImage& a) {
+  kestrow::PngImage b;
   b.width = a.height;
   b.height = a.width;
   b.rgba.resize(a.rgba.size());
@@ -181,7 +181,7 @@ TEST(Rotate, ACopyLooksAsTheBoardTurned) {
       for (int turn = 0; turn < degrees; turn += 90) *board = quarter_turned(*board);
       EXPECT_LE(std::abs(board->width - copy->width), 2) << name;
       EXPECT_LE(std::abs(board->height - copy->height), 2) << name;
-      double agreement = kestrow::preview::dark_pixel_agreement(*board, *copy, 2);
+      double agreement = kestrow::dark_pixel_agreement(*board, *copy, 2);
       EXPECT_GE(agreement, 0.99) << name << " turned by " << degrees;
     }
   }

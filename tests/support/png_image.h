@@ -1,12 +1,12 @@
 #pragma once
-// Reading the pixels of simple PNG files, for tests that compare pictures.
+// For tests that compare pictures: the pixels of simple PNG files, read without any library.
 
 #include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
 
-namespace kestrow::preview {
+namespace kestrow {
 
 /// An image as 8-bit RGBA, row by row from the top.
 struct PngImage {
@@ -29,4 +29,4 @@ double dark_pixel_agreement(const PngImage& a, const PngImage& b, int radius);
 /// The zlib stream `bytes` inflated; none when it is damaged.
 std::optional<std::vector<uint8_t>> inflate_zlib(std::string_view bytes);
 
-}  // namespace kestrow::preview
+}  // namespace kestrow

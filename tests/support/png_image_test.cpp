@@ -1,10 +1,10 @@
-#include "preview/png_image.h"
+#include "support/png_image.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace kestrow::preview {
+namespace kestrow {
 namespace {
 
 std::string chunk(const std::string& type, const std::string& body) {
@@ -67,4 +67,4 @@ TEST(PngImage, DarkPixelsAgreeWithinTheRadius) {
 }
 
 }  // namespace
-}  // namespace kestrow::preview
+}  // namespace kestrow

@@ -1,11 +1,11 @@
-#include "preview/png_image.h"
+#include "support/png_image.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <string>
 
-namespace kestrow::preview {
+namespace kestrow {
 namespace {
 
 /// Reads a DEFLATE stream bit by bit, least significant bit first.
@@ -306,4 +306,4 @@ double dark_pixel_agreement(const PngImage& a, const PngImage& b, int radius) {
   return std::min(matched_share(a, da, b, db, radius), matched_share(b, db, a, da, radius));
 }
 
-}  // namespace kestrow::preview
+}  // namespace kestrow
