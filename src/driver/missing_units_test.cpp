@@ -21,10 +21,14 @@ struct SetFile {
 // A 2 x 1.5 (file units of 2.4 format) outline and a copper layer, with the unit statement `unit` (none
 // when empty).
 SetFile outline(const std::string& unit, const std::string& size = "20000") {
-  return {"board.gm1", "%FSLAX24Y24*%\n" + unit + "X0Y0D02*\nX" + size + "Y0D01*\nX" + size + "Y15000D01*\nX0Y15000D01*\nX0Y0D01*\nM02*\n",
+  return {"board.gm1",
+          "%FSLAX24Y24*%\n" + unit + "X0Y0D02*\nX" + size + "Y0D01*\nX" + size +
+              "Y15000D01*\nX0Y15000D01*\nX0Y0D01*\nM02*\n",
           true};
 }
-SetFile copper(const std::string& unit) { return {"board.gtl", "%FSLAX24Y24*%\n" + unit + "%ADD10C,0.05*%\nD10*\nM02*\n"}; }
+SetFile copper(const std::string& unit) {
+  return {"board.gtl", "%FSLAX24Y24*%\n" + unit + "%ADD10C,0.05*%\nD10*\nM02*\n"};
+}
 
 TEST(MissingUnits, AFileWithoutUnitTakesItsBoardsOrInchWhenPlausible) {
   struct Case {

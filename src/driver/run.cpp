@@ -158,11 +158,18 @@ bool load_input(const std::string& arg, const PanelSettings& settings, RunState&
     case PlacementLoad::Broken: return false;
     case PlacementLoad::NotPlacement: break;
   }
-  if (auto non_layer = non_layer_kind(arg, file_head(arg))) {
+  const std::string head = file_head(arg);
+  if (auto non_layer = non_layer_kind(arg, head)) {
     leave_out(arg, non_layer->what, non_layer->by_name ? "name" : "content", run);
     return true;
   }
   if (excellon_is_drill_file(arg)) return excellon_load(store, arg, std::nullopt);
+  // An archive brings the other files of its board set along (a read-me, a drawing): one that is neither
+  // kind of layer is left out, where a file the user named ends the run.
+  if (member_file(arg) != nullptr && !begins_as_gerber(head)) {
+    leave_out(arg, is_plain_text(head) ? "a text file" : "data of an unknown kind", "content", run);
+    return true;
+  }
   return load_gerber_file(store, arg, std::nullopt);
 }
 

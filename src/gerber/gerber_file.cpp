@@ -166,6 +166,14 @@ bool is_gerber_content(const LayerFile& layer) {
   return false;
 }
 
+bool begins_as_gerber(std::string_view head) {
+  // A byte order mark: such a file is read, and refused, as a Gerber file rather than passed over.
+  if (head.starts_with("\xEF\xBB\xBF")) return true;
+  size_t at = 0;
+  while (at < head.size() && (is_blank(head[at]) || head[at] == '*')) ++at;
+  return at < head.size() && std::string_view("%GDMXYN").find(head[at]) != std::string_view::npos;
+}
+
 bool load_gerber_file(LayerStore& store, const std::string& path, const std::optional<std::string>& file_function) {
   FileBytes bytes;
   if (!read_file_bytes(path, bytes)) {

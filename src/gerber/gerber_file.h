@@ -26,6 +26,11 @@ bool read_gerber_statements(LayerFile& layer, std::string_view bytes);
 /// command letter or "%", and at least one ends as a Gerber statement ends.
 bool is_gerber_content(const LayerFile& layer);
 
+/// Whether a file's first bytes (`head`) may begin a Gerber file: its first statement begins as
+/// is_gerber_content asks (or the file begins with a byte order mark, which the reader then refuses). A
+/// file that does not is no Gerber file, whatever follows.
+bool begins_as_gerber(std::string_view head);
+
 /// The unit of a Gerber layer: Unit::MM, Unit::Inch or Unit::None.
 Unit gerber_unit(const LayerFile& layer);
 

@@ -159,6 +159,35 @@ TEST_F(GerberLoad, FilesThatAreNoGerberAreRefused) {
   EXPECT_EQ(texts(*store.find((dir_ / "nul.gbr").string())), std::vector<std::string>{"D10*"});
 }
 
+// A file whose first bytes cannot begin a Gerber file is passed over in an archive: that must never be a
+// file the reader would have taken.
+TEST_F(GerberLoad, WhatCannotBeginAGerberFileIsNeverReadAsOne) {
+  const struct {
+    std::string bytes;
+    bool begins;
+  } cases[] = {
+      {"%FSLAX24Y24*%\n%MOMM*%\nD10*\nM02*\n", true},
+      {"\r\n  \tG04 comment*\nX0Y0D03*\n", true},
+      {"*\n*\nD10*\nX0Y0D03*\n", true},  // lone stars of older tools
+      {"N1G04*\nX0Y0D03*\n", true},
+      {"\xEF\xBB\xBF%FSLAX24Y24*%\n", true},  // read, and refused there
+      {"", false},
+      {std::string(64, '\0'), false},
+      {"This file is sent by ...\n*", false},
+      {"name,x,y\nR1,1.0,2.0\n", false},
+      {"\x89PNG\r\n\x1a\n*", false},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    EXPECT_EQ(begins_as_gerber(c.bytes), c.begins) << n;
+    if (!c.begins) {
+      Messages messages;
+      EXPECT_FALSE(load_gerber_file(store, write("b" + std::to_string(n) + ".gbr", c.bytes), std::nullopt)) << n;
+    }
+    ++n;
+  }
+}
+
 TEST(GerberHeader, Unit) {
   EXPECT_EQ(gerber_unit(TextLayer("%MOMM*%\n%MOIN*%\nD10*").layer), Unit::MM);
   EXPECT_EQ(gerber_unit(TextLayer("%FSLAX24Y24*%\n%MOIN*%\nD10*").layer), Unit::Inch);

@@ -50,9 +50,24 @@ bool is_aperture_line(std::string_view line) {
   return pos < line.size() && line[pos] >= 'A' && line[pos] <= 'Z';
 }
 
+/// Documents and pictures by the bytes they begin with, which no Gerber or drill file begins with.
+struct Signature {
+  std::string_view start;
+  const char* what;
+};
+
+constexpr Signature kSignatures[] = {
+    {"%PDF-", "a PDF document"},          {"%!", "a PostScript document"}, {"\x89PNG\r\n\x1a\n", "a picture (PNG)"},
+    {"\xff\xd8\xff", "a picture (JPEG)"}, {"GIF87a", "a picture (GIF)"},   {"GIF89a", "a picture (GIF)"},
+    {"II*\0", "a picture (TIFF)"},        {"MM\0*", "a picture (TIFF)"},
+};
+
 }  // namespace
 
 std::optional<NonLayer> non_layer_kind(std::string_view path, std::string_view head) {
+  for (const Signature& row : kSignatures) {
+    if (head.starts_with(row.start)) return NonLayer{row.what, false};
+  }
   const std::string name = to_lower_ascii(base_name_of(path));
   for (const Extension& row : kExtensions) {
     if (name.ends_with(row.extension)) return NonLayer{row.what, true};
@@ -63,6 +78,15 @@ std::optional<NonLayer> non_layer_kind(std::string_view path, std::string_view h
   if (is_aperture_line(first_line(head))) return NonLayer{kApertures, false};
   if (name.find("report") != std::string::npos) return NonLayer{kReport, true};
   return std::nullopt;
+}
+
+bool is_plain_text(std::string_view head) {
+  if (head.empty()) return false;
+  for (char c : head) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f') return false;
+  }
+  return true;
 }
 
 }  // namespace kestrow

@@ -31,6 +31,12 @@ TEST(NonLayer, KnownFilesThatAreNoLayer) {
       {"apertures.txt", "\r\nD10 ROUND 0.010\nD11 RECTANGULAR 0.02 0.03\n", "an aperture list", false},
       {"board-job.gbr", "G04 job*\n%TF.FileFunction,JobInfo*%\n", "an X2 job file", false},
       {"Status_Report.txt", "Output: Generates pick and place files\n", "a text report", true},
+      // Documents and pictures by the bytes they begin with, whatever their names.
+      {"drawing.pdf", "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n", "a PDF document", false},
+      {"cslk.ps", "%!PS-Adobe-2.0\n", "a PostScript document", false},
+      {"board.gtl.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "a picture (PNG)", false},
+      {"example.jpg", "\xff\xd8\xff\xe0\x00\x10JFIF", "a picture (JPEG)", false},
+      {"view.gif", "GIF89a\x10\x00", "a picture (GIF)", false},
       // Layers and drill files stay with their loaders, whatever their names hold.
       {"report.gbr", gerber, nullptr, false},
       {"drill_report.txt", drill, nullptr, false},
@@ -50,6 +56,13 @@ TEST(NonLayer, KnownFilesThatAreNoLayer) {
     EXPECT_STREQ(found->what, c.what) << c.name;
     EXPECT_EQ(found->by_name, c.by_name) << c.name;
   }
+}
+
+TEST(NonLayer, PlainTextHasNoControlCharacters) {
+  EXPECT_TRUE(is_plain_text("This board is the\tdemo.\r\nIt is 1.6 mm thick, \xc2\xb1 0.1 mm.\n"));
+  EXPECT_FALSE(is_plain_text(std::string("T\a\x02\x80T\x04", 6)));  // a binary drill file
+  EXPECT_FALSE(is_plain_text(std::string("text\0more", 9)));
+  EXPECT_FALSE(is_plain_text(""));
 }
 
 }  // namespace

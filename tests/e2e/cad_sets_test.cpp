@@ -448,6 +448,11 @@ TEST(CadSets, FilesThatAreNoLayerAreLeftOut) {
       {"board-job.gbr", "G04 job*\n%TF.FileFunction,JobInfo*%\n%TF.Part,Single*%\nM02*\n", "an X2 job file", "content"},
       {"board.dsn", "(pcb board.dsn\n (parser)\n)\n", "a Specctra design file", "name"},
       {"board.ipc", "P  JOB   board\nP  UNITS CUST 0\n999\n", "an IPC-D-356 netlist", "name"},
+      // Drawings and pictures that come with a set, told by their first bytes.
+      {"Assembly_Drawings.pdf", "%PDF-1.3\n%\xc7\xec\x8f\xa2\n", "a PDF document", "content"},
+      {"board.ps", "%!PS-Adobe-2.0\n%%Title: board\n", "a PostScript document", "content"},
+      {"board.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "a picture (PNG)", "content"},
+      {"example.jpg", "\xff\xd8\xff\xe0\x00\x10JFIF\x00", "a picture (JPEG)", "content"},
   };
   std::vector<std::string> args = {"-grid", "2:2", "board.gko", "board.gtl", "board.txt"};
   std::string warnings;

@@ -100,10 +100,57 @@ TEST(ZipInput, MessagesNameMembersByArchiveAndPath) {
   members.push_back({"board/notes.txt", "Order 10 panels.\n"});
   dir.write("set.zip", kestrow::make_zip(members));
   const RunResult r = dir.run(with_options({"set.zip"}));
-  EXPECT_EQ(r.exit_code, 1);
-  EXPECT_NE(r.err.find("ERROR: File 'set.zip:board/notes.txt' is neither a Gerber file nor a drill file"),
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("WARNING: File 'set.zip:board/notes.txt' is a text file, not a layer: it is left out.\n"),
             std::string::npos)
       << r.err;
+}
+
+// An archive holds a board set as it was exported, with its read-me, drawings and notes: those are left out,
+// each with one line naming it, and the panel is the one of the layers alone. The same files named one by
+// one end the run, all of them named, except the ones whose first bytes tell what they are.
+TEST(ZipInput, OtherFilesOfTheSetAreLeftOut) {
+  const std::vector<std::pair<std::string, std::string>> others = {
+      {"README.txt", "This set was exported for the panel test.\n* 1.6 mm FR4\n"},
+      {"drawing.pdf", "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n"},
+      {"notes.bin", std::string("T\a\x02\x80T\x04\b\x80#", 9)},
+  };
+  std::vector<FixtureMember> members;
+  for (const auto& [name, bytes] : example_files()) members.push_back({name, bytes});
+  for (const auto& [name, bytes] : others) members.push_back({name, bytes});
+  ScratchDir zipped;
+  zipped.write("set.zip", kestrow::make_zip(members));
+  RunResult z = zipped.run(with_options({"set.zip"}));
+  EXPECT_EQ(z.exit_code, 0) << z.err;
+  EXPECT_NE(z.err.find("WARNING: File 'set.zip:README.txt' is a text file, not a layer: it is left out.\n"),
+            std::string::npos)
+      << z.err;
+  EXPECT_NE(z.err.find("WARNING: File 'set.zip:drawing.pdf' is a PDF document, not a layer: it is left out.\n"),
+            std::string::npos)
+      << z.err;
+  EXPECT_NE(z.err.find("WARNING: File 'set.zip:notes.bin' is data of an unknown kind, not a layer: it is left out.\n"),
+            std::string::npos)
+      << z.err;
+  ScratchDir loose;
+  for (const auto& [name, bytes] : example_files()) loose.write(name, bytes);
+  RunResult l = loose.run(with_options({"board.gbrjob"}));
+  ASSERT_EQ(l.exit_code, 0) << l.err;
+  EXPECT_EQ(panel_files(zipped), panel_files(loose));
+
+  std::vector<std::string> args = {"board.gbrjob"};
+  for (const auto& [name, bytes] : others) {
+    loose.write(name, bytes);
+    args.push_back(name);
+  }
+  RunResult named = loose.run(with_options(args));
+  EXPECT_EQ(named.exit_code, 1);
+  EXPECT_NE(named.err.find("ERROR: File 'README.txt' is neither a Gerber file nor a drill file"), std::string::npos)
+      << named.err;
+  EXPECT_NE(named.err.find("WARNING: File 'drawing.pdf' is a PDF document, not a layer: it is left out.\n"),
+            std::string::npos)
+      << named.err;
+  EXPECT_NE(named.err.find("ERROR: File 'notes.bin' is neither a Gerber file nor a drill file"), std::string::npos)
+      << named.err;
 }
 
 TEST(ZipInput, AJobFileInsideListsTheArchivesFilesOnly) {
