@@ -111,17 +111,72 @@ struct TabHints {
   std::optional<double> x;
   std::optional<double> y;
   bool open_outline = false;
+  bool anywhere = false;  // the tabs were dropped before the outline was looked at: any place on the board may do
 };
 
-// Boards with neighbours or rails on an axis that no tab holds there: a warning while every board still
-// hangs on the other axis (its tabs, or a V-cut across it), else an error per such axis. The advice names
-// what would help: a tab where one fits (`hint`), or a larger tolerance for an outline that is not closed.
-// False when a board would be held by nothing.
+// Whether the boards and rails hang together as one panel: boards are joined to the neighbour or rail
+// above and below by 'x' tabs or a V-cut between the rows, beside them by 'y' tabs or a V-cut between the
+// columns; rails on both axes make one frame.
+bool panel_hangs_together(const PanelSettings& s, bool x_held, bool y_held) {
+  const long columns = s.columns, rows = s.rows;
+  const long boards = columns * rows;
+  if (boards <= 0 || boards > 1000000) return true;  // refused elsewhere
+  // The boards, then the bottom, top, left and right rails.
+  const size_t bottom = static_cast<size_t>(boards), top = bottom + 1, left = bottom + 2, right = bottom + 3;
+  std::vector<size_t> parent(static_cast<size_t>(boards) + 4);
+  for (size_t i = 0; i < parent.size(); ++i) parent[i] = i;
+  auto root = [&parent](size_t i) {
+    while (parent[i] != i) i = parent[i] = parent[parent[i]];
+    return i;
+  };
+  auto join = [&](size_t a, size_t b) { parent[root(a)] = root(b); };
+  auto board = [columns](long c, long r) { return static_cast<size_t>(r * columns + c); };
+  const bool end_rails = s.rail_y > kPresent, side_rails = s.rail_x > kPresent;
+  for (long r = 0; r < rows; ++r) {
+    for (long c = 0; c < columns; ++c) {
+      if (x_held && r + 1 < rows) join(board(c, r), board(c, r + 1));
+      if (y_held && c + 1 < columns) join(board(c, r), board(c + 1, r));
+    }
+  }
+  if (x_held && end_rails) {
+    for (long c = 0; c < columns; ++c) {
+      join(board(c, 0), bottom);
+      join(board(c, rows - 1), top);
+    }
+  }
+  if (y_held && side_rails) {
+    for (long r = 0; r < rows; ++r) {
+      join(board(0, r), left);
+      join(board(columns - 1, r), right);
+    }
+  }
+  if (end_rails && side_rails) {
+    join(bottom, left);
+    join(top, left);
+    join(right, left);
+  }
+  const size_t one = root(0);
+  for (size_t i = 0; i < static_cast<size_t>(boards); ++i) {
+    if (root(i) != one) return false;
+  }
+  for (size_t rail : {bottom, top}) {
+    if (end_rails && root(rail) != one) return false;
+  }
+  for (size_t rail : {left, right}) {
+    if (side_rails && root(rail) != one) return false;
+  }
+  return true;
+}
+
+// Boards with neighbours or rails on an axis that no tab holds there: a warning while the panel still hangs
+// together through the other axis (its tabs, or a V-cut), else an error per such axis. The advice names what
+// would help: a tab where one fits, or a larger tolerance for an outline that is not closed. False when a
+// board or rail would be held by nothing.
 bool tabs_hold_the_boards(const PanelSettings& s, int x_tabs, int y_tabs, const TabHints& hints) {
   const bool x_missing = needs_x_tabs(s) && x_tabs == 0;
   const bool y_missing = needs_y_tabs(s) && y_tabs == 0;
-  const bool held_x = (needs_x_tabs(s) && x_tabs > 0) || (joined_x(s) && s.vcut.y);
-  const bool held_y = (needs_y_tabs(s) && y_tabs > 0) || (joined_y(s) && s.vcut.x);
+  const bool whole = panel_hangs_together(s, (joined_x(s) && !x_missing), (joined_y(s) && !y_missing));
+  const bool held_x = whole, held_y = whole;
   auto tell = [&](char axis, bool held_otherwise) {
     const bool horizontal = axis == 'x';
     const std::optional<double>& fits = horizontal ? hints.x : hints.y;
@@ -130,6 +185,8 @@ bool tabs_hold_the_boards(const PanelSettings& s, int x_tabs, int y_tabs, const 
       char buffer[96];
       std::snprintf(buffer, sizeof buffer, "; one fits with -tab %c:%.2f", axis, *fits);
       advice = buffer;
+    } else if (hints.anywhere) {
+      advice = std::string("; place one with -tab ") + axis + ":<offset>";
     } else if (hints.open_outline) {
       advice = "; the outline is not closed: a larger -tolerance may join its ends";
     }
@@ -144,7 +201,7 @@ bool tabs_hold_the_boards(const PanelSettings& s, int x_tabs, int y_tabs, const 
   };
   if (x_missing) tell('x', held_y);
   if (y_missing) tell('y', held_x);
-  return !(x_missing && !held_y) && !(y_missing && !held_x);
+  return whole;
 }
 
 // Tabs cross the routed gaps only: a tab across a V-cut boundary is dropped, with one warning per axis.
@@ -569,7 +626,9 @@ bool close_analysis(PanelSettings& s, const PanelGeometry& g, const LayerCounts&
     }
   }
   if (s.tabs_set_up && !s.tabs.empty()) {
-    return tabs_hold_the_boards(s, count_tabs(s.tabs, 'x'), count_tabs(s.tabs, 'y'), TabHints{});
+    TabHints hints;
+    hints.anywhere = true;
+    return tabs_hold_the_boards(s, count_tabs(s.tabs, 'x'), count_tabs(s.tabs, 'y'), hints);
   }
   if (counts[LayerKind::Profile] == 0) return false;  // the reason is told above
   if (!joined_x(s) && !joined_y(s)) {
@@ -582,8 +641,7 @@ bool close_analysis(PanelSettings& s, const PanelGeometry& g, const LayerCounts&
   if (!needs_x_tabs(s) && !needs_y_tabs(s)) return g.board_size.x > kPresent && g.board_size.y > kPresent;
   // Every tab was deleted: name the edges left without one. One placed on the board would hold them.
   TabHints hints;
-  hints.x = g.board_size.x / 2;
-  hints.y = g.board_size.y / 2;
+  hints.anywhere = true;
   return tabs_hold_the_boards(s, count_tabs(s.tabs, 'x'), count_tabs(s.tabs, 'y'), hints);
 }
 

@@ -223,8 +223,8 @@ TEST(CloseAnalysis, ReportsMissingAndRepeatedLayersAndNeedsATab) {
     bool without_tab = close_analysis(s, g, counts);
     add_tab(s.tabs, 'x', 25);  // the default rails need a tab on each axis
     add_tab(s.tabs, 'y', 15);
-    bool with_added_tab = close_analysis(s, g, counts);  // added but never set up: no span yet
-    s.tabs[0].span = 4;
+    bool with_added_tab = close_analysis(s, g, counts);  // added but never set up
+    s.tabs_set_up = true;
     bool with_tab = close_analysis(s, g, counts);
     EXPECT_FALSE(without_tab);
     EXPECT_FALSE(with_added_tab);
@@ -232,9 +232,9 @@ TEST(CloseAnalysis, ReportsMissingAndRepeatedLayersAndNeedsATab) {
     // Without any tab the default rails leave both axes unheld.
     const std::string unheld =
         c.profiles == 0 ? ""
-                        : "ERROR: No tab holds the boards at their bottom and top edges (no straight stretch of "
+                        : "ERROR: No tab holds the boards at their bottom and top edges (no stretch of "
                           "those edges takes one); place one with -tab x:<offset>.\n"
-                          "ERROR: No tab holds the boards at their left and right edges (no straight stretch of "
+                          "ERROR: No tab holds the boards at their left and right edges (no stretch of "
                           "those edges takes one); place one with -tab y:<offset>.\n";
     EXPECT_EQ(messages, c.messages + unheld + c.messages + c.messages) << c.profiles;
   }
@@ -244,10 +244,10 @@ TEST(CloseAnalysis, ReportsMissingAndRepeatedLayersAndNeedsATab) {
 // nothing to panelize.
 // What the run says when an axis that needs a tab keeps none.
 const char* const kNoTabAlongX =
-    "ERROR: No tab holds the boards at their bottom and top edges (no straight stretch of "
+    "ERROR: No tab holds the boards at their bottom and top edges (no stretch of "
     "those edges takes one); place one with -tab x:<offset>.\n";
 const char* const kNoTabAlongY =
-    "ERROR: No tab holds the boards at their left and right edges (no straight stretch of "
+    "ERROR: No tab holds the boards at their left and right edges (no stretch of "
     "those edges takes one); place one with -tab y:<offset>.\n";
 
 TEST(CloseAnalysis, EveryAxisWithNeighboursOrRailsNeedsATab) {
@@ -277,7 +277,8 @@ TEST(CloseAnalysis, EveryAxisWithNeighboursOrRailsNeedsATab) {
     s.rows = c.rows;
     s.rail_x = c.rail_x;
     s.rail_y = c.rail_y;
-    for (char axis : c.tab_axes) s.tabs[static_cast<size_t>(add_tab(s.tabs, axis, 10))].span = 4;
+    for (char axis : c.tab_axes) add_tab(s.tabs, axis, 10);
+    s.tabs_set_up = true;
     PanelGeometry g;
     LayerCounts counts{};
     counts[LayerKind::Profile] = counts[LayerKind::NonPlatedDrill] = 1;
@@ -316,7 +317,8 @@ TEST(CloseAnalysis, AnAxisScoredApartNeedsNoTab) {
     s.rail_x = s.rail_y = 0;
     s.vcut.x = c.cut_x;
     s.vcut.y = c.cut_y;
-    for (char axis : c.tab_axes) s.tabs[static_cast<size_t>(add_tab(s.tabs, axis, 10))].span = 4;
+    for (char axis : c.tab_axes) add_tab(s.tabs, axis, 10);
+    s.tabs_set_up = true;
     PanelGeometry g;
     g.board_size = {40, 30};
     LayerCounts counts{};
@@ -338,9 +340,8 @@ TEST(CloseAnalysis, ECHolesBeyondTheFrameAreReportedAndKept) {
   LayerCounts counts{};
   counts[LayerKind::Profile] = counts[LayerKind::NonPlatedDrill] = 1;
   add_tab(s.tabs, 'x', 25);
-  s.tabs[0].span = 4;
   add_tab(s.tabs, 'y', 15);
-  s.tabs[1].span = 4;
+  s.tabs_set_up = true;
   s.frame = {FrameKind::EC, Edge::Bottom, 151};  // 168 - 2 * (5 + 2) - 3 = 151 is the most that fits
   std::string messages;
   ReportCapture capture(messages);
@@ -358,16 +359,37 @@ TEST(CloseAnalysis, ECHolesBeyondTheFrameAreReportedAndKept) {
   EXPECT_EQ(s.frame.kind, FrameKind::EC);
 }
 
+TabChange change(TabChange::Kind kind, char axis, double offset) {
+  TabChange c;
+  c.kind = kind;
+  c.axis = axis;
+  c.offset = offset;
+  return c;
+}
+
 // What tab settling changed is told in tab order, with the position as the user reads it.
 TEST(TabChanges, AreToldInTabOrder) {
   std::string messages;
   ReportCapture capture(messages);
-  report_tab_changes({{TabChange::Kind::Moved, 'x', 22.0, false},
-                      {TabChange::Kind::Dropped, 'x', 20.0, false},
-                      {TabChange::Kind::Dropped, 'y', 29.5, true},
-                      {TabChange::Kind::Dropped, 'x', 1.0, true}});
+  std::vector<TabChange> changes = {
+      change(TabChange::Kind::Moved, 'x', 22.0),   change(TabChange::Kind::Moved, 'y', 7.0),
+      change(TabChange::Kind::Moved, 'x', 3.25),   change(TabChange::Kind::NearCopper, 'y', 9.5),
+      change(TabChange::Kind::Dropped, 'x', 20.0), change(TabChange::Kind::Dropped, 'y', 29.5),
+      change(TabChange::Kind::Dropped, 'x', 1.0),  change(TabChange::Kind::Dropped, 'x', 4.0)};
+  changes[0].straight = true;
+  changes[1].for_copper = true;
+  changes[3].layer = "board.gbl";
+  changes[5].no_edge = true;
+  changes[6].no_edge = true;
+  changes[7].by_default = true;  // its axis is told as a whole
+  report_tab_changes(changes, 0.5);
   EXPECT_EQ(messages,
             "INFO: Default horizontal tab moved to 22.00 mm, the nearest straight stretch of the edge that takes it.\n"
+            "INFO: Default vertical tab moved to 7.00 mm, the nearest stretch of the edge that takes it clear of "
+            "copper.\n"
+            "INFO: Default horizontal tab moved to 3.25 mm, the nearest stretch of the edge that takes it.\n"
+            "WARNING: Vertical tab at 9.50 mm comes within 0.50 mm of the copper of 'board.gbl': its bites may cut "
+            "into it.\n"
             "ERROR: Horizontal tab at 20.00 mm does not fall on a unique edge.\n"
             "ERROR: Vertical tab at 29.50 mm does not fall on an edge (left & right).\n"
             "ERROR: Horizontal tab at 1.00 mm does not fall on an edge (top & bottom).\n");

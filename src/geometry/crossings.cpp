@@ -162,11 +162,20 @@ std::optional<std::vector<EdgeCut>> cuts_between(const Pieces& pieces, const Edg
   return best;
 }
 
-// Whether every stretch stays between the gap's lines (a unit of rounding aside): a stretch that leaves
-// them runs round a notch or a corner, which the gap would cut off the board.
-bool within_gap(const Pieces& pieces, const std::vector<EdgeCut>& cuts, const Gap& gap) {
+// Whether every stretch stays between the gap's lines (a unit of rounding aside) and runs along the edge:
+// a stretch that leaves them runs round a notch or a corner, which the gap would cut off the board, and a
+// straight step across the gap would leave the tab standing in a notch's corner.
+bool clean_within_gap(const Pieces& pieces, const std::vector<EdgeCut>& cuts, const Gap& gap) {
   constexpr int kSamples = 16;
+  const double width = static_cast<double>(gap.hi - gap.lo);
   for (const EdgeCut& cut : cuts) {
+    if (cut.line) {
+      const double along = std::fabs(gap.horizontal ? cut.to_point.x - cut.from_point.x
+                                                     : cut.to_point.y - cut.from_point.y);
+      const double step = std::fabs(gap.horizontal ? cut.to_point.y - cut.from_point.y
+                                                    : cut.to_point.x - cut.from_point.x);
+      if (step > 4 * along && step > width / 20) return false;
+    }
     for (int n = 0; n <= kSamples; ++n) {
       const double param = cut.from + (cut.to - cut.from) * n / kSamples;
       const double wrapped = param > kTurn ? param - kTurn : param;
@@ -185,7 +194,7 @@ std::optional<GapSide> side_between(const Pieces& pieces, const std::vector<Edge
   for (const EdgePoint& p : at_lo) {
     for (const EdgePoint& q : at_hi) {
       std::optional<std::vector<EdgeCut>> cuts = cuts_between(pieces, p, q);
-      if (cuts && within_gap(pieces, *cuts, gap)) return GapSide{p, q, std::move(*cuts)};
+      if (cuts && clean_within_gap(pieces, *cuts, gap)) return GapSide{p, q, std::move(*cuts)};
     }
   }
   return std::nullopt;
