@@ -121,13 +121,16 @@ class TabbedOutline : public ::testing::Test {
                                       double spacing_x = 2.0, double spacing_y = 2.0) {
     whole = read_outline(profile);
     grid = gerber_grid(profile);
-    TabSettling settling = settle_tabs(whole, grid, tabs, spacing_x, spacing_y, {0.0, 0.0});
+    TabSurroundings around;
+    around.spacing_x = spacing_x;
+    around.spacing_y = spacing_y;
+    TabSettling settling = settle_tabs(whole, grid, tabs, around);
     settled = std::move(settling.tabs);
     changes.clear();
     for (const TabChange& change : settling.changes) {
       char line[64];
       std::snprintf(line, sizeof line, "%s %c %.2f%s\n", change.kind == TabChange::Kind::Moved ? "moved" : "dropped",
-                    change.axis, change.position, change.no_edge ? " (no edge)" : "");
+                    change.axis, change.offset, change.no_edge ? " (no edge)" : "");
       changes += line;
     }
     return texts(build_tabbed_outline(profile, whole, grid, settled, flags));
