@@ -45,8 +45,4 @@ bool close_analysis(PanelSettings& settings, const PanelGeometry& geometry, cons
 bool settle_panel_layout(const LayerStore& store, const PanelSettings& settings, const PanelGeometry& geometry,
                          PanelLayout& layout, const StrokeFont* font = nullptr);
 
-/// Tells what tab settling changed, in tab order: a default tab moved (information), a tab within
-/// `clearance` of copper (a warning), a tab the user placed that no edge takes (an error).
-void report_tab_changes(const std::vector<TabChange>& changes, double clearance);
-
 }  // namespace kestrow

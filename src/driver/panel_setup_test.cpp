@@ -230,12 +230,12 @@ TEST(CloseAnalysis, ReportsMissingAndRepeatedLayersAndNeedsATab) {
     EXPECT_FALSE(with_added_tab);
     EXPECT_TRUE(with_tab);
     // Without any tab the default rails leave both axes unheld.
-    const std::string unheld =
-        c.profiles == 0 ? ""
-                        : "ERROR: No tab holds the boards at their bottom and top edges (no stretch of "
-                          "those edges takes one); place one with -tab x:<offset>.\n"
-                          "ERROR: No tab holds the boards at their left and right edges (no stretch of "
-                          "those edges takes one); place one with -tab y:<offset>.\n";
+    const std::string unheld = c.profiles == 0
+                                   ? ""
+                                   : "ERROR: No tab holds the boards at their bottom and top edges (no stretch of "
+                                     "those edges takes one); place one with -tab x:<offset>.\n"
+                                     "ERROR: No tab holds the boards at their left and right edges (no stretch of "
+                                     "those edges takes one); place one with -tab y:<offset>.\n";
     EXPECT_EQ(messages, c.messages + unheld + c.messages + c.messages) << c.profiles;
   }
 }
@@ -357,42 +357,6 @@ TEST(CloseAnalysis, ECHolesBeyondTheFrameAreReportedAndKept) {
             "ERROR: eC-tooling registration holes fall outside the panel frame.\n"
             "ERROR: eC-tooling registration holes fall outside the panel frame.\n");
   EXPECT_EQ(s.frame.kind, FrameKind::EC);
-}
-
-TabChange change(TabChange::Kind kind, char axis, double offset) {
-  TabChange c;
-  c.kind = kind;
-  c.axis = axis;
-  c.offset = offset;
-  return c;
-}
-
-// What tab settling changed is told in tab order, with the position as the user reads it.
-TEST(TabChanges, AreToldInTabOrder) {
-  std::string messages;
-  ReportCapture capture(messages);
-  std::vector<TabChange> changes = {
-      change(TabChange::Kind::Moved, 'x', 22.0),   change(TabChange::Kind::Moved, 'y', 7.0),
-      change(TabChange::Kind::Moved, 'x', 3.25),   change(TabChange::Kind::NearCopper, 'y', 9.5),
-      change(TabChange::Kind::Dropped, 'x', 20.0), change(TabChange::Kind::Dropped, 'y', 29.5),
-      change(TabChange::Kind::Dropped, 'x', 1.0),  change(TabChange::Kind::Dropped, 'x', 4.0)};
-  changes[0].straight = true;
-  changes[1].for_copper = true;
-  changes[3].layer = "board.gbl";
-  changes[5].no_edge = true;
-  changes[6].no_edge = true;
-  changes[7].by_default = true;  // its axis is told as a whole
-  report_tab_changes(changes, 0.5);
-  EXPECT_EQ(messages,
-            "INFO: Default horizontal tab moved to 22.00 mm, the nearest straight stretch of the edge that takes it.\n"
-            "INFO: Default vertical tab moved to 7.00 mm, the nearest stretch of the edge that takes it clear of "
-            "copper.\n"
-            "INFO: Default horizontal tab moved to 3.25 mm, the nearest stretch of the edge that takes it.\n"
-            "WARNING: Vertical tab at 9.50 mm comes within 0.50 mm of the copper of 'board.gbl': its bites may cut "
-            "into it.\n"
-            "ERROR: Horizontal tab at 20.00 mm does not fall on a unique edge.\n"
-            "ERROR: Vertical tab at 29.50 mm does not fall on an edge (left & right).\n"
-            "ERROR: Horizontal tab at 1.00 mm does not fall on an edge (top & bottom).\n");
 }
 
 }  // namespace

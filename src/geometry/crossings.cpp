@@ -115,8 +115,8 @@ std::optional<std::vector<EdgeCut>> cuts_between(const Pieces& pieces, const Edg
       const EdgePoint& second = p.param <= q.param ? q : p;
       // The short way may pass the circle's start.
       if (second.param - first.param > std::numbers::pi) {
-        return std::vector<EdgeCut>{EdgeCut{p.piece, false, second.param, first.param + kTurn, second.point,
-                                            first.point}};
+        return std::vector<EdgeCut>{
+            EdgeCut{p.piece, false, second.param, first.param + kTurn, second.point, first.point}};
       }
     }
     return std::vector<EdgeCut>{stretch(p.line, p.piece, p.param, p.point, q.param, q.point)};
@@ -170,10 +170,10 @@ bool clean_within_gap(const Pieces& pieces, const std::vector<EdgeCut>& cuts, co
   const double width = static_cast<double>(gap.hi - gap.lo);
   for (const EdgeCut& cut : cuts) {
     if (cut.line) {
-      const double along = std::fabs(gap.horizontal ? cut.to_point.x - cut.from_point.x
-                                                     : cut.to_point.y - cut.from_point.y);
-      const double step = std::fabs(gap.horizontal ? cut.to_point.y - cut.from_point.y
-                                                    : cut.to_point.x - cut.from_point.x);
+      const double along =
+          std::fabs(gap.horizontal ? cut.to_point.x - cut.from_point.x : cut.to_point.y - cut.from_point.y);
+      const double step =
+          std::fabs(gap.horizontal ? cut.to_point.y - cut.from_point.y : cut.to_point.x - cut.from_point.x);
       if (step > 4 * along && step > width / 20) return false;
     }
     for (int n = 0; n <= kSamples; ++n) {

@@ -37,10 +37,10 @@ SpanningEdges find_spanning_edges(const std::vector<Segment>& segments, const Ga
 
 /// Where one of a gap's two edge lines meets the outline: on an arc, or on a straight line of any direction.
 struct EdgePoint {
-  int piece = -1;     // index into the outline's arcs, or into its lines when `line`
+  int piece = -1;  // index into the outline's arcs, or into its lines when `line`
   bool line = false;
-  Point point;        // rounded to file units
-  double param = 0;   // along the piece: radians along an arc, the fraction of a line from its start
+  Point point;       // rounded to file units
+  double param = 0;  // along the piece: radians along an arc, the fraction of a line from its start
 };
 
 /// A stretch of one piece that a gap takes out: from < to; a full circle's stretch may pass its start, then

@@ -111,8 +111,8 @@ TEST(EdgeCrossings, GapLinesMeetLinesAtAnyAngle) {
   // A 100 x 30 mm board whose top edge rises 0.02 mm from left to right.
   const Outline rising = polygon({{0, 0}, {100000000, 0}, {100000000, 30020000}, {0, 30000000}});
   // A board with its lower-right and upper-left corners cut off at 45 degrees.
-  const Outline diagonal = polygon(
-      {{0, 0}, {40000000, 0}, {50000000, 10000000}, {50000000, 30000000}, {10000000, 30000000}, {0, 20000000}});
+  const Outline diagonal =
+      polygon({{0, 0}, {40000000, 0}, {50000000, 10000000}, {50000000, 30000000}, {10000000, 30000000}, {0, 20000000}});
   // A 50 x 30 board with a 4 mm deep, 6 mm wide notch in its top edge from 22 to 28 mm, drawn in strokes of
   // both directions.
   const Outline notched = polygon({{0, 0},
@@ -134,14 +134,23 @@ TEST(EdgeCrossings, GapLinesMeetLinesAtAnyAngle) {
   };
   const Case cases[] = {
       {"rising top edge", rising, gap_at(true, 50.0), true, {48000000, 30009600}, {52000000, 30010400}, 1},
-      {"slanted corner on the right", diagonal, gap_at(false, 5.0), true, {43000000, 3000000}, {47000000, 7000000},
-       1},
-      {"across the corner where the slant meets the side", diagonal, gap_at(false, 10.0), true,
-       {48000000, 8000000}, {50000000, 12000000}, 2},
+      {"slanted corner on the right", diagonal, gap_at(false, 5.0), true, {43000000, 3000000}, {47000000, 7000000}, 1},
+      {"across the corner where the slant meets the side",
+       diagonal,
+       gap_at(false, 10.0),
+       true,
+       {48000000, 8000000},
+       {50000000, 12000000},
+       2},
       {"in the notch: its floor", notched, gap_at(true, 25.0), true, {23000000, 26000000}, {27000000, 26000000}, 1},
       {"across the notch's side: a step, no clean cut", notched, gap_at(true, 21.0), false, {}, {}, 0},
-      {"inside the notch, off its middle: its floor", notched, gap_at(true, 25.0 - 0.5), true, {22500000, 26000000},
-       {26500000, 26000000}, 1},
+      {"inside the notch, off its middle: its floor",
+       notched,
+       gap_at(true, 25.0 - 0.5),
+       true,
+       {22500000, 26000000},
+       {26500000, 26000000},
+       1},
       {"wider than the notch: a step down and up", notched, Gap{true, 21000000, 29000000}, false, {}, {}, 0},
       {"beside the board", rising, gap_at(true, 101.0), false, {}, {}, 0},
   };

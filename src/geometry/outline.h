@@ -1,6 +1,7 @@
 #pragma once
-// A board outline as a value: its straight axis-parallel edges, its arcs, its straight edges of any direction, and the envelope of its closed
-// contours. Each piece keeps the index of the statement that drew it, so a writer can find it again.
+// A board outline as a value: its straight axis-parallel edges, its arcs, its straight edges of any direction, and the
+// envelope of its closed contours. Each piece keeps the index of the statement that drew it, so a writer can find it
+// again.
 
 #include <cstddef>
 #include <cstdint>
@@ -44,13 +45,13 @@ struct Draw {
 
 /// The board outline.
 struct Outline {
-  std::vector<Segment> segments;  // the straight axis-parallel draws, in draw order
-  std::vector<OutlineArc> arcs;   // the multi-quadrant arcs of non-zero radius, in draw order
-  std::vector<OutlineLine> lines; // every straight draw of non-zero length, whatever its direction, in draw order
-  Rect envelope;                  // of the closed contours when there are any, else of every draw
-  bool traced = false;            // an envelope with an area was found; segments and arcs are empty without one
-  bool closed = false;            // it has a closed contour: its pieces join end to end somewhere
-  size_t outside_strokes = 0;     // open strokes reaching outside the envelope, left out of it
+  std::vector<Segment> segments;   // the straight axis-parallel draws, in draw order
+  std::vector<OutlineArc> arcs;    // the multi-quadrant arcs of non-zero radius, in draw order
+  std::vector<OutlineLine> lines;  // every straight draw of non-zero length, whatever its direction, in draw order
+  Rect envelope;                   // of the closed contours when there are any, else of every draw
+  bool traced = false;             // an envelope with an area was found; segments and arcs are empty without one
+  bool closed = false;             // it has a closed contour: its pieces join end to end somewhere
+  size_t outside_strokes = 0;      // open strokes reaching outside the envelope, left out of it
 };
 
 /// The envelope of a drawing: of its closed contours (strokes whose every end meets another draw; a

@@ -64,7 +64,9 @@ std::vector<CopperShape> copper_shapes(const LayerFile& layer) {
   const int decimals = gerber_decimals_quiet(layer);
   if (decimals == 0) return shapes;
   const std::map<int32_t, HalfExtent> extents = aperture_extents(layer, unit);
-  auto mm = [&](FilePoint p) { return PointMM{file_coord_to_mm(p.x, unit, decimals), file_coord_to_mm(p.y, unit, decimals)}; };
+  auto mm = [&](FilePoint p) {
+    return PointMM{file_coord_to_mm(p.x, unit, decimals), file_coord_to_mm(p.y, unit, decimals)};
+  };
   DrawingState state = start_drawing_state(layer);
   bool region = false;
   for (size_t i = std::min(layer.header_count, layer.lines.size()); i < layer.lines.size(); ++i) {

@@ -79,7 +79,6 @@ std::string rebuild_with_point(std::string_view s, FilePoint n, bool add_x, bool
 
 bool has_letter(std::string_view s, char letter) { return s.find(letter) != std::string_view::npos; }
 
-
 // The D number of a coordinate statement (its last "D" followed by a digit), or -1 when there is none.
 int32_t last_d_number(std::string_view s) {
   size_t d = s.rfind('D');

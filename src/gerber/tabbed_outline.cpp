@@ -362,7 +362,8 @@ PieceCuts piece_cuts(const Outline& outline, const std::vector<const LayoutTab*>
     for (int side = 0; side < 2; ++side) {
       if (!sides.gap[side]) continue;
       const GapSide& gap = side == 0 ? tab->cut.crossed.lower : tab->cut.crossed.upper;
-      for (const EdgeCut& cut : gap.cuts) (cut.line ? cuts.lines : cuts.arcs)[static_cast<size_t>(cut.piece)].push_back(cut);
+      for (const EdgeCut& cut : gap.cuts)
+        (cut.line ? cuts.lines : cuts.arcs)[static_cast<size_t>(cut.piece)].push_back(cut);
     }
   }
   return cuts;

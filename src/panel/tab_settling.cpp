@@ -225,8 +225,7 @@ void set_bridges(LayoutTab& tab, int32_t lower_edge, int32_t upper_edge, const R
   tab.upper_bridge_to_board = clamp_to_int32(d_low + d_up + s);
 }
 
-TabSettling settle_tabs(const Outline& outline, const Grid& grid, const TabTable& tabs,
-                        const TabSurroundings& around) {
+TabSettling settle_tabs(const Outline& outline, const Grid& grid, const TabTable& tabs, const TabSurroundings& around) {
   TabSettling settled;
   const int64_t sx = grid.to_file(around.spacing_x);
   const int64_t sy = grid.to_file(around.spacing_y);
@@ -281,7 +280,8 @@ TabSettling settle_tabs(const Outline& outline, const Grid& grid, const TabTable
   // An axis asked for that keeps no tab: the message can tell where one would fit.
   for (char axis : {'x', 'y'}) {
     const auto on_axis = [axis](const auto& tab) { return tab.axis == axis; };
-    if (std::none_of(tabs.begin(), tabs.end(), on_axis) || std::any_of(settled.tabs.begin(), settled.tabs.end(), on_axis)) {
+    if (std::none_of(tabs.begin(), tabs.end(), on_axis) ||
+        std::any_of(settled.tabs.begin(), settled.tabs.end(), on_axis)) {
       continue;
     }
     const bool horizontal = axis == 'x';

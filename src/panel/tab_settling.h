@@ -30,19 +30,19 @@ std::optional<TabCut> tab_cut(const LayoutTab& tab, const Outline& outline, cons
 struct TabSurroundings {
   double spacing_x = 0.0;
   double spacing_y = 0.0;
-  PointMM board_origin;                   // the lower-left corner of the board's envelope (mm)
-  std::vector<CopperLayer> copper;        // every copper layer of the board
-  double clearance = 0.5;                 // copper keeps this far from a tab's gap and bites (mm)
-  double bite_reach = 0.0;                // how far the mouse-bite holes reach into the board (mm)
+  PointMM board_origin;             // the lower-left corner of the board's envelope (mm)
+  std::vector<CopperLayer> copper;  // every copper layer of the board
+  double clearance = 0.5;           // copper keeps this far from a tab's gap and bites (mm)
+  double bite_reach = 0.0;          // how far the mouse-bite holes reach into the board (mm)
 };
 
 /// What settling did to a tab beyond placing it where it was asked for. Positions are offsets from the
 /// board's left (for an 'x' tab) or bottom edge, as the user gives them.
 struct TabChange {
   enum class Kind {
-    Moved,        // a default tab moved off the middle of its edge
-    Dropped,      // no cut takes the tab where it is
-    NearCopper,   // kept, but its gap or bites come within the clearance of copper
+    Moved,       // a default tab moved off the middle of its edge
+    Dropped,     // no cut takes the tab where it is
+    NearCopper,  // kept, but its gap or bites come within the clearance of copper
   };
   Kind kind = Kind::Moved;
   char axis = 'x';
@@ -70,7 +70,6 @@ struct TabSettling {
 /// tab goes to the nearest position where both its edges are cut cleanly and away from copper: two straight
 /// edges first, else any pieces; a tab the user placed stays, with a change telling the copper it comes near.
 /// A tab no cut takes is dropped.
-TabSettling settle_tabs(const Outline& outline, const Grid& grid, const TabTable& tabs,
-                        const TabSurroundings& around);
+TabSettling settle_tabs(const Outline& outline, const Grid& grid, const TabTable& tabs, const TabSurroundings& around);
 
 }  // namespace kestrow

@@ -91,7 +91,8 @@ TEST(TabSettling, ReturnsWhatItMovedAndDropped) {
   for (const Case& c : cases) {
     // The same board 10 mm right of and 5 mm above the origin.
     Outline board = notched_board();
-    for (Segment& s : board.segments) s = Segment{s.x1 + 10000, s.y1 + 5000, s.x2 + 10000, s.y2 + 5000, 10, s.statement};
+    for (Segment& s : board.segments)
+      s = Segment{s.x1 + 10000, s.y1 + 5000, s.x2 + 10000, s.y2 + 5000, 10, s.statement};
     board.envelope = Rect{10000, 5000, 60000, 35000};
     TabSurroundings shifted = around();
     shifted.board_origin = {10.0, 5.0};

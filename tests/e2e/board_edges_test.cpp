@@ -19,7 +19,8 @@ namespace kestrow_e2e {
 namespace {
 
 const std::string kProfileHeader = "%TF.FileFunction,Profile,NP*%\n%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,0.100000*%\nD10*\n";
-const std::string kCopperHeader = "%TF.FileFunction,Copper,L1,Top*%\n%FSLAX46Y46*%\n%MOMM*%\n%ADD11C,1.500000*%\nD11*\n";
+const std::string kCopperHeader =
+    "%TF.FileFunction,Copper,L1,Top*%\n%FSLAX46Y46*%\n%MOMM*%\n%ADD11C,1.500000*%\nD11*\n";
 constexpr int64_t kMm = 1000000;
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -273,8 +274,9 @@ TEST(BoardEdges, AnAxisWithoutATabIsAWarningWhileThePanelHangsTogether) {
   bare.write("board.gtl", kCopperHeader + "X20000000Y1500000D03*\nM02*\n");
   r = bare.run({"-grid", "2:2", "-rails", "0", "board.gm1", "board.gtl"});
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_TRUE(contains(r.err, "ERROR: No tab holds the boards at their left and right edges (no stretch of those "
-                              "edges takes one).\n"))
+  EXPECT_TRUE(contains(r.err,
+                       "ERROR: No tab holds the boards at their left and right edges (no stretch of those "
+                       "edges takes one).\n"))
       << r.err;
   EXPECT_FALSE(bare.exists("panel_board.gm1"));
 }
