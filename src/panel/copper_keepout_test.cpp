@@ -29,7 +29,7 @@ TEST(CopperKeepOut, DistanceOfAPenStrokeToABox) {
 TEST(CopperKeepOut, TheFirstLayerTooNearIsNamed) {
   const std::vector<KeepOut> boxes = {{10, 0, 14, 0.5}, {10, 29.5, 14, 30}};
   const std::vector<CopperLayer> copper = {
-      {"top", {{{12, 2}, {12, 2}, {0.5, 0.5}}}},          // 1 mm from the bottom box
+      {"top", {{{12, 2}, {12, 2}, {0.5, 0.5}}}},           // 1 mm from the bottom box
       {"bottom", {{{12, 28.6}, {12, 28.6}, {0.5, 0.5}}}},  // 0.4 mm from the top box
   };
   EXPECT_EQ(layer_too_near(copper, boxes, 0.5), 1);
