@@ -1,5 +1,6 @@
 #include "geometry/crossings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <optional>
@@ -20,11 +21,48 @@ struct Hit {
 };
 
 // The pieces of the outline seen alike: where one starts and ends, how far its parameter runs, and the
-// point at a parameter.
+// point at a parameter; and which pieces start or end at a point.
 struct Pieces {
-  const Outline& outline;
+  struct End {
+    Point at;
+    bool line = false;
+    int piece = -1;
+  };
 
-  const Arc& arc(const EdgePoint& p) const { return outline.arcs[static_cast<size_t>(p.piece)].arc; }
+  const Outline& outline;
+  std::vector<End> ends;  // both ends of every piece but full circles, by point, lines before arcs
+
+  explicit Pieces(const Outline& o) : outline(o) {
+    ends.reserve(2 * (o.lines.size() + o.arcs.size()));
+    for (size_t k = 0; k < o.lines.size(); ++k) {
+      ends.push_back(End{o.lines[k].from, true, static_cast<int>(k)});
+      ends.push_back(End{o.lines[k].to, true, static_cast<int>(k)});
+    }
+    for (size_t k = 0; k < o.arcs.size(); ++k) {
+      if (o.arcs[k].arc.full) continue;
+      ends.push_back(End{o.arcs[k].arc.start, false, static_cast<int>(k)});
+      ends.push_back(End{o.arcs[k].arc.end, false, static_cast<int>(k)});
+    }
+    std::sort(ends.begin(), ends.end(), [](const End& a, const End& b) { return before(a, b); });
+  }
+
+  static bool before(const End& a, const End& b) {
+    if (a.at.x != b.at.x) return a.at.x < b.at.x;
+    if (a.at.y != b.at.y) return a.at.y < b.at.y;
+    if (a.line != b.line) return a.line;
+    return a.piece < b.piece;
+  }
+
+  /// The first piece other than (is_line, k) with an end at `p`, if any.
+  const End* other_at(Point p, bool is_line, int k) const {
+    auto it = std::lower_bound(ends.begin(), ends.end(), End{p, true, -1},
+                               [](const End& a, const End& b) { return before(a, b); });
+    for (; it != ends.end() && it->at == p; ++it) {
+      if (it->line != is_line || it->piece != k) return &*it;
+    }
+    return nullptr;
+  }
+
   const OutlineLine& line(int k) const { return outline.lines[static_cast<size_t>(k)]; }
 
   bool full(bool is_line, int k) const { return !is_line && outline.arcs[static_cast<size_t>(k)].arc.full; }
@@ -135,22 +173,16 @@ std::optional<std::vector<EdgeCut>> cuts_between(const Pieces& pieces, const Edg
       const Point exit = leave_by_end ? pieces.end(line, k) : pieces.start(line, k);
       cuts.push_back(stretch(line, k, entered, entered_at, leave_by_end ? pieces.sweep(line, k) : 0.0, exit));
       // The next piece: the one other than this that starts or ends at the exit.
-      bool found = false;
-      auto consider = [&](bool is_line, int count) {
-        for (int n = 0; n < count && !found; ++n) {
-          if ((is_line == line && n == k) || pieces.full(is_line, n)) continue;
-          const bool at_start = pieces.start(is_line, n) == exit;
-          if (!at_start && !(pieces.end(is_line, n) == exit)) continue;
-          line = is_line;
-          k = n;
-          entered = at_start ? 0.0 : pieces.sweep(is_line, n);
-          entered_at = exit;
-          leave_by_end = at_start;
-          found = true;
-        }
-      };
-      consider(true, static_cast<int>(pieces.outline.lines.size()));
-      consider(false, static_cast<int>(pieces.outline.arcs.size()));
+      const Pieces::End* next = pieces.other_at(exit, line, k);
+      const bool found = next != nullptr;
+      if (found) {
+        const bool at_start = pieces.start(next->line, next->piece) == exit;
+        line = next->line;
+        k = next->piece;
+        entered = at_start ? 0.0 : pieces.sweep(line, k);
+        entered_at = exit;
+        leave_by_end = at_start;
+      }
       if (!found) break;
       if (line == q.line && k == q.piece) {
         cuts.push_back(stretch(line, k, entered, entered_at, q.param, q.point));
@@ -237,7 +269,7 @@ EdgeCrossings find_edge_crossings(const Outline& outline, const Gap& gap) {
   const std::vector<EdgePoint> low_hi = extreme(on_hi, false), high_hi = extreme(on_hi, true);
   // A line that meets the outline at one point only touches it.
   if (low_lo.front().point == high_lo.front().point || low_hi.front().point == high_hi.front().point) return found;
-  const Pieces pieces{outline};
+  const Pieces pieces(outline);
   std::optional<GapSide> lower = side_between(pieces, low_lo, low_hi, gap);
   std::optional<GapSide> upper = side_between(pieces, high_lo, high_hi, gap);
   if (!lower || !upper) return found;
