@@ -195,8 +195,9 @@ std::optional<std::vector<EdgeCut>> cuts_between(const Pieces& pieces, const Edg
 }
 
 // Whether every stretch stays between the gap's lines (a unit of rounding aside) and runs along the edge:
-// a stretch that leaves them runs round a notch or a corner, which the gap would cut off the board, and a
-// straight step across the gap would leave the tab standing in a notch's corner.
+// a stretch that leaves them runs round a notch or a corner, which the gap would cut off the board; a
+// straight step across the gap would leave the tab standing in a notch's corner, and a line steeper than
+// 45 degrees to the edge would have the bridge's fillet cut into the board.
 bool clean_within_gap(const Pieces& pieces, const std::vector<EdgeCut>& cuts, const Gap& gap) {
   constexpr int kSamples = 16;
   const double width = static_cast<double>(gap.hi - gap.lo);
@@ -206,7 +207,7 @@ bool clean_within_gap(const Pieces& pieces, const std::vector<EdgeCut>& cuts, co
           std::fabs(gap.horizontal ? cut.to_point.x - cut.from_point.x : cut.to_point.y - cut.from_point.y);
       const double step =
           std::fabs(gap.horizontal ? cut.to_point.y - cut.from_point.y : cut.to_point.x - cut.from_point.x);
-      if (step > 4 * along && step > width / 20) return false;
+      if (step > along && step > width / 20) return false;
     }
     for (int n = 0; n <= kSamples; ++n) {
       const double param = cut.from + (cut.to - cut.from) * n / kSamples;

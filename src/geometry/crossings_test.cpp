@@ -124,6 +124,8 @@ TEST(EdgeCrossings, GapLinesMeetLinesAtAnyAngle) {
                                    {22000000, 30000000},
                                    {0, 30000000}},
                                   true);
+  // A trapezoid whose sides lean in by 5 mm over its 30 mm height.
+  const Outline trapezoid = polygon({{0, 0}, {50000000, 0}, {45000000, 30000000}, {5000000, 30000000}});
   struct Case {
     const char* name;
     const Outline& outline;
@@ -153,6 +155,14 @@ TEST(EdgeCrossings, GapLinesMeetLinesAtAnyAngle) {
        1},
       {"wider than the notch: a step down and up", notched, Gap{true, 21000000, 29000000}, false, {}, {}, 0},
       {"beside the board", rising, gap_at(true, 101.0), false, {}, {}, 0},
+      {"across a side steeper than 45 degrees to the edge", trapezoid, gap_at(true, 48.0), false, {}, {}, 0},
+      {"along the same side, for a gap across y",
+       trapezoid,
+       gap_at(false, 15.0),
+       true,
+       {47833333, 13000000},
+       {47166667, 17000000},
+       1},
   };
   for (const Case& c : cases) {
     const EdgeCrossings found = find_edge_crossings(c.outline, c.gap);
