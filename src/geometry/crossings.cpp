@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 #include <optional>
+#include <set>
 #include <utility>
 
 namespace kestrow {
@@ -11,9 +12,6 @@ namespace kestrow {
 namespace {
 
 constexpr double kTurn = 2 * std::numbers::pi;
-// A walk from one crossing to the other through joined pieces gives up after this many: a gap is a few
-// millimetres wide, and an outline drawn finer than that is joined before it is read.
-constexpr int kMostPiecesInAGap = 256;
 
 struct Hit {
   EdgePoint at;
@@ -53,12 +51,13 @@ struct Pieces {
     return a.piece < b.piece;
   }
 
-  /// The first piece other than (is_line, k) with an end at `p`, if any.
-  const End* other_at(Point p, bool is_line, int k) const {
+  /// The first piece with an end at `p` that `skip` does not rule out, if any.
+  template <typename Skip>
+  const End* other_at(Point p, Skip skip) const {
     auto it = std::lower_bound(ends.begin(), ends.end(), End{p, true, -1},
                                [](const End& a, const End& b) { return before(a, b); });
     for (; it != ends.end() && it->at == p; ++it) {
-      if (it->line != is_line || it->piece != k) return &*it;
+      if (!skip(it->line, it->piece)) return &*it;
     }
     return nullptr;
   }
@@ -146,7 +145,8 @@ EdgeCut stretch(bool is_line, int k, double a, Point pa, double b, Point pb) {
 
 // The stretches between two crossings: the short way round on one piece, or along pieces joined end to end
 // (in either drawing direction) from the one to the other.
-std::optional<std::vector<EdgeCut>> cuts_between(const Pieces& pieces, const EdgePoint& p, const EdgePoint& q) {
+std::optional<std::vector<EdgeCut>> cuts_between(const Pieces& pieces, const EdgePoint& p, const EdgePoint& q,
+                                                 const Gap& gap) {
   if (p.piece == q.piece && p.line == q.line) {
     if (pieces.full(p.line, p.piece)) {
       const EdgePoint& first = p.param <= q.param ? p : q;
@@ -160,7 +160,12 @@ std::optional<std::vector<EdgeCut>> cuts_between(const Pieces& pieces, const Edg
     return std::vector<EdgeCut>{stretch(p.line, p.piece, p.param, p.point, q.param, q.point)};
   }
   if (pieces.full(p.line, p.piece) || pieces.full(q.line, q.piece)) return std::nullopt;
-  // Leave p's piece by either end and follow the pieces that share that end until q's piece is reached.
+  // Leave p's piece by either end and follow the pieces that share that end until q's piece is reached,
+  // while the walk keeps between the gap's lines: beyond them it could not make a clean cut anyway.
+  auto inside = [&gap](Point at) {
+    const int64_t along = gap.horizontal ? at.x : at.y;
+    return along >= gap.lo - 2 && along <= gap.hi + 2;
+  };
   std::optional<std::vector<EdgeCut>> best;
   for (bool forward : {true, false}) {
     std::vector<EdgeCut> cuts;
@@ -169,21 +174,24 @@ std::optional<std::vector<EdgeCut>> cuts_between(const Pieces& pieces, const Edg
     double entered = p.param;
     Point entered_at = p.point;
     bool leave_by_end = forward;
-    for (int step = 0; step < kMostPiecesInAGap; ++step) {
+    // A piece once passed is not taken again: two pieces drawn over each other would be walked to and fro.
+    std::set<std::pair<bool, int>> passed;
+    for (;;) {
+      passed.emplace(line, k);
       const Point exit = leave_by_end ? pieces.end(line, k) : pieces.start(line, k);
       cuts.push_back(stretch(line, k, entered, entered_at, leave_by_end ? pieces.sweep(line, k) : 0.0, exit));
-      // The next piece: the one other than this that starts or ends at the exit.
-      const Pieces::End* next = pieces.other_at(exit, line, k);
-      const bool found = next != nullptr;
-      if (found) {
-        const bool at_start = pieces.start(next->line, next->piece) == exit;
-        line = next->line;
-        k = next->piece;
-        entered = at_start ? 0.0 : pieces.sweep(line, k);
-        entered_at = exit;
-        leave_by_end = at_start;
-      }
-      if (!found) break;
+      if (!inside(exit)) break;
+      // The next piece: one not passed yet that starts or ends at the exit.
+      const Pieces::End* next = pieces.other_at(exit, [&passed](bool is_line, int n) {
+        return passed.count({is_line, n}) != 0;
+      });
+      if (next == nullptr) break;
+      const bool at_start = pieces.start(next->line, next->piece) == exit;
+      line = next->line;
+      k = next->piece;
+      entered = at_start ? 0.0 : pieces.sweep(line, k);
+      entered_at = exit;
+      leave_by_end = at_start;
       if (line == q.line && k == q.piece) {
         cuts.push_back(stretch(line, k, entered, entered_at, q.param, q.point));
         if (!best || cuts.size() < best->size()) best = std::move(cuts);
@@ -226,7 +234,7 @@ std::optional<GapSide> side_between(const Pieces& pieces, const std::vector<Edge
                                     const std::vector<EdgePoint>& at_hi, const Gap& gap) {
   for (const EdgePoint& p : at_lo) {
     for (const EdgePoint& q : at_hi) {
-      std::optional<std::vector<EdgeCut>> cuts = cuts_between(pieces, p, q);
+      std::optional<std::vector<EdgeCut>> cuts = cuts_between(pieces, p, q, gap);
       if (cuts && clean_within_gap(pieces, *cuts, gap)) return GapSide{p, q, std::move(*cuts)};
     }
   }
