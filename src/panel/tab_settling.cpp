@@ -246,7 +246,10 @@ TabSettling settle_tabs(const Outline& outline, const Grid& grid, const TabTable
         tab.position = placed->position;
         if (moved) {
           TabChange change = change_of(TabChange::Kind::Moved, tab.axis, tab.position - origin);
-          change.for_copper = tab_cut(tab_at(tab, origin + wanted.position), outline, grid).has_value();
+          // Copper moved it when its own place took a cut, but too near copper.
+          const LayoutTab asked = tab_at(tab, origin + wanted.position);
+          const std::optional<TabCut> there = tab_cut(asked, outline, grid);
+          change.for_copper = there && copper_near(asked, *there, outline, grid, around) >= 0;
           change.straight = !placed->cut.on_pieces;
           settled.changes.push_back(change);
         }

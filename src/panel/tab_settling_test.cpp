@@ -102,6 +102,7 @@ TEST(TabSettling, ReturnsWhatItMovedAndDropped) {
     EXPECT_EQ(settled.changes[0].kind, c.kind) << c.name;
     EXPECT_NEAR(settled.changes[0].offset, c.offset, 1e-9) << c.name;
     EXPECT_EQ(settled.changes[0].no_edge, c.no_edge) << c.name;
+    EXPECT_FALSE(settled.changes[0].for_copper) << c.name;  // no copper here: the notch moved it
     if (c.kept == 1) {
       EXPECT_NEAR(settled.tabs[0].position, 10.0 + c.offset, 1e-9) << c.name;
     }
