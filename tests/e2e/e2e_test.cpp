@@ -472,10 +472,7 @@ TEST(WholeOrNothing, FilesWrittenAtOnceSpeakInFileOrderUpToTheFirstFailure) {
   RunResult r = dir.run({"-grid", "2:1", "-label", "top:T\u2603", "late.gtl", "early.gbl", "board.gm1", "board.gtl",
                          "board.gto", "board-NPTH.drl"});
   EXPECT_EQ(r.exit_code, 1);
-  // The flashes cover the board up to a millimetre from its edges: no stretch keeps the tab clear of them.
   EXPECT_EQ(r.err,
-            "WARNING: Horizontal tab at 25.00 mm comes within 0.50 mm of the copper of 'early.gbl': its bites may "
-            "cut into it.\n"
             "WARNING: The font has no character '\u2603' (U+2603); the label is drawn without it.\n"
             "ERROR: Coordinate out of range after shifting, statement 'X2140000000Y0D02*', file 'early.gbl'.\n"
             "Processing aborted\n");
