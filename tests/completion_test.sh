@@ -32,7 +32,7 @@ expect() {
 }
 
 expect "kestrow -gr" "-grid"
-expect "kestrow -ta" "-tab -tabradius -tabwidth"
+expect "kestrow -ta" "-tab -tabclearance -tabradius -tabwidth"
 expect "kestrow --ver" "--version"
 expect "kestrow --preview" "--preview --preview-paste"
 expect "kestrow -vcut " "x xy y"

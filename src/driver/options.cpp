@@ -299,6 +299,7 @@ enum class Kind {
   Drill,
   TabWidth,
   TabRadius,
+  TabClearance,
   Fiducial,
   Tooling,
   Fix,
@@ -326,6 +327,7 @@ constexpr OptionName kOptions[] = {
     {"drill", Kind::Drill},
     {"tabwidth", Kind::TabWidth},
     {"tabradius", Kind::TabRadius},
+    {"tabclearance", Kind::TabClearance},
     {"fiducial", Kind::Fiducial},
     {"tooling", Kind::Tooling},
     {"fix", Kind::Fix},
@@ -351,6 +353,7 @@ bool apply(PanelSettings& s, Kind kind, const OptionUse& use) {
     case Kind::Drill: return read_size(use, s.drill, kPositiveLength);
     case Kind::TabWidth: return read_size(use, s.tab_width, kPositiveLength);
     case Kind::TabRadius: return read_size(use, s.tab_radius, kPositiveLength);
+    case Kind::TabClearance: return read_size(use, s.tab_clearance, kLengthOrZero);
     case Kind::Fiducial: return read_size(use, s.fiducial, kLengthOrZero);
     case Kind::Tooling: return read_size(use, s.tooling, kLengthOrZero);
     case Kind::Fix: return read_fix(s, use);

@@ -139,13 +139,15 @@ TEST(Options, SpacingAndRails) {
 }
 
 TEST(Options, SizesTakeTheirNumberOrNothing) {
-  Parsed p = parse({"-drill", "0.3", "-tabwidth=3mm", "-tooling", "0", "-fiducial", "0", "-tolerance", "0.01"});
+  Parsed p = parse({"-drill", "0.3", "-tabwidth=3mm", "-tooling", "0", "-fiducial", "0", "-tolerance", "0.01",
+                    "-tabclearance", "0"});
   EXPECT_EQ(p.messages, "");
   EXPECT_EQ(p.settings.drill, 0.3);
   EXPECT_EQ(p.settings.tab_width, 3);
   EXPECT_EQ(p.settings.tooling, 0);
   EXPECT_EQ(p.settings.fiducial, 0);
   EXPECT_EQ(p.settings.tolerance, 0.01);
+  EXPECT_EQ(p.settings.tab_clearance, 0);
 
   // Zero means nothing for a drill, a tab or a mill; no value changes when it is refused.
   const struct {
@@ -160,6 +162,7 @@ TEST(Options, SizesTakeTheirNumberOrNothing) {
       {{"-fiducial", "nan"}, "-fiducial': 'nan' is not a decimal number"},
       {{"-tooling", "abc"}, "-tooling': 'abc' is not a decimal number"},
       {{"-tolerance", "-0.001"}, "-tolerance': '-0.001' is negative"},
+      {{"-tabclearance", "-1"}, "-tabclearance': '-1' is negative"},
       {{"-tab", "x:inf"}, "-tab': 'inf' is not a decimal number"},
       {{"-tab", "y:-3"}, "-tab': '-3' is negative"},
       {{"-tabradius", "-inf"}, "-tabradius': '-inf' is not a decimal number"},

@@ -6,6 +6,7 @@
 
 #include "driver/panel_setup.h"
 #include "gerber/gerber_file.h"
+#include "gerber/outline_joins.h"
 #include "gerber/outline_reader.h"
 #include "gerber/profile.h"
 #include "layers/layer_kind.h"
@@ -71,6 +72,7 @@ std::optional<PointMM> measure_board(const LayerStore& store, double tolerance) 
   Rect envelope{};
   {
     ReportCapture capture(quiet);
+    join_outline_ends(probe, std::max(tolerance, drawing_tolerance(probe)));
     snap_profile(probe, tolerance);
     straighten_profile(probe, tolerance);
     merge_profile_segments(probe);

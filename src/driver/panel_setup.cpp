@@ -3,20 +3,24 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "driver/legend_texts.h"
 #include "driver/missing_units.h"
 #include "driver/output_names.h"
+#include "driver/tab_holding.h"
 #include "excellon/drill_format_guess.h"
 #include "excellon/drill_start.h"
 #include "excellon/drill_tools.h"
 #include "excellon/drill_turn.h"
 #include "excellon/excellon_file.h"
+#include "gerber/copper_clearance.h"
 #include "gerber/flash_points.h"
 #include "gerber/gerber_file.h"
 #include "gerber/gerber_turn.h"
+#include "gerber/outline_joins.h"
 #include "gerber/outline_reader.h"
 #include "gerber/profile.h"
 #include "layers/layer_kind.h"
@@ -59,14 +63,6 @@ void check_rail_features(PanelSettings& s) {
   }
 }
 
-// Boards joined to a neighbour above or below them, or to bottom and top rails, are held at their bottom and
-// top edges; joined beside them, or to side rails, at their left and right edges.
-bool joined_x(const PanelSettings& s) { return s.rows > 1 || s.rail_y > kPresent; }
-bool joined_y(const PanelSettings& s) { return s.columns > 1 || s.rail_x > kPresent; }
-// Tabs hold them there unless a V-cut across that axis does.
-bool needs_x_tabs(const PanelSettings& s) { return joined_x(s) && !s.vcut.y; }
-bool needs_y_tabs(const PanelSettings& s) { return joined_y(s) && !s.vcut.x; }
-
 // On a V-cut axis the boards abut: the spacing is 0 there, and the rails adjoin the outer boards. The
 // notes beside the lines' ends stand on the rails the lines end in, as tall as the narrowest allows.
 void set_up_vcut(PanelSettings& s) {
@@ -106,59 +102,36 @@ void add_default_tabs(PanelSettings& s, const PanelGeometry& g) {
   }
 }
 
-// A board that nothing holds on an axis with neighbours or rails would fall out of the panel: an error per
-// such axis, naming the board edges and how to place a tab there. False when there is one.
-bool tabs_hold_the_boards(const PanelSettings& s, int x_tabs, int y_tabs) {
-  bool held = true;
-  if (needs_x_tabs(s) && x_tabs == 0) {
-    report(Error,
-           "No tab holds the boards at their bottom and top edges (no straight stretch of those edges "
-           "takes one); place one with -tab x:<offset>.");
-    held = false;
-  }
-  if (needs_y_tabs(s) && y_tabs == 0) {
-    report(Error,
-           "No tab holds the boards at their left and right edges (no straight stretch of those edges "
-           "takes one); place one with -tab y:<offset>.");
-    held = false;
-  }
-  return held;
-}
-
 // Tabs cross the routed gaps only: a tab across a V-cut boundary is dropped, with one warning per axis.
 void drop_tabs_across_cuts(PanelSettings& s) {
-  bool dropped_x = false;
-  bool dropped_y = false;
-  for (TabSpec& tab : s.tabs) {
-    if ((tab.axis == 'x' && s.vcut.y) || (tab.axis == 'y' && s.vcut.x)) {
-      (tab.axis == 'x' ? dropped_x : dropped_y) = true;
-      tab.axis = 'z';
-    }
-  }
+  const bool dropped_x = s.vcut.y && count_tabs(s.tabs, 'x') > 0;
+  const bool dropped_y = s.vcut.x && count_tabs(s.tabs, 'y') > 0;
+  std::erase_if(s.tabs,
+                [&s](const TabSpec& tab) { return (tab.axis == 'x' && s.vcut.y) || (tab.axis == 'y' && s.vcut.x); });
   if (dropped_x) report(Warning, "Horizontal tabs are left out: the rows are V-cut apart.");
   if (dropped_y) report(Warning, "Vertical tabs are left out: the columns are V-cut apart.");
 }
 
-// Makes the tab positions absolute, sizes them, and drops those whose width does not lie on the board.
+// Sizes the tabs and drops those whose width does not lie on the board. Positions stay offsets from the
+// board's left or bottom edge, as given.
 void set_up_tabs(PanelSettings& s, const PanelGeometry& g) {
   drop_tabs_across_cuts(s);
   for (TabSpec& tab : s.tabs) {
-    bool horizontal = tab.axis == 'x';
-    double origin = horizontal ? g.board_origin.x : g.board_origin.y;
-    double length = horizontal ? g.board_size.x : g.board_size.y;
-    tab.position += origin;
     tab.span = 2 * s.tab_radius + s.tab_width;
     tab.radius = s.tab_radius;
-    if (tab.axis != 'x' && tab.axis != 'y') continue;
-    if (origin > tab.position - s.tab_width / 2 || tab.position + s.tab_width / 2 > origin + length) {
-      report(Error,
-             horizontal ? "Horizontal tab at position %.2f mm is (partially) outside the PCB (tab is deleted)."
-                        : "Vertical tab at position %.2f mm is (partially) outside the PCB (tab is deleted).",
-             tab.position);
-      tab.axis = 'z';
-    }
   }
-  drop_deleted_tabs(s.tabs);
+  std::erase_if(s.tabs, [&](const TabSpec& tab) {
+    const bool horizontal = tab.axis == 'x';
+    const double length = horizontal ? g.board_size.x : g.board_size.y;
+    if (0.0 <= tab.position - s.tab_width / 2 && tab.position + s.tab_width / 2 <= length) return false;
+    report(Error,
+           horizontal ? "Horizontal tab at position %.2f mm is (partially) outside the PCB (tab is deleted)."
+                      : "Vertical tab at position %.2f mm is (partially) outside the PCB (tab is deleted).",
+           tab.position);
+    return true;
+  });
+  sort_tabs(s.tabs);
+  s.tabs_set_up = true;
 }
 
 }  // namespace
@@ -185,7 +158,19 @@ void set_ec_distance(PanelSettings& s, const PanelGeometry& g) {
   report(Info, "eC-registration tooling holes at %.2f mm.", s.frame.distance);
 }
 
+// Ends of outline pieces that nearly meet are joined within what the drawing allows, and never within less
+// than the coordinate tolerance; the tolerance is told when the drawing set it.
+void join_profile_ends(LayerFile& profile, const PanelSettings& s) {
+  const double drawn = drawing_tolerance(profile);
+  const double used = std::max(s.tolerance, drawn);
+  if (join_outline_ends(profile, used) > 0 && used > s.tolerance) {
+    report(Info, "Outline ends within %.4f mm of each other joined (a quarter of the outline's line width), file '%s'.",
+           used, profile.name.c_str());
+  }
+}
+
 void analyse_profile(LayerFile& profile, PanelSettings& s, PanelGeometry& g) {
+  join_profile_ends(profile, s);
   snap_profile(profile, s.tolerance);
   // An edge a hair off the axis is still the edge a tab is cut into.
   straighten_profile(profile, s.tolerance);
@@ -455,8 +440,11 @@ bool close_analysis(PanelSettings& s, const PanelGeometry& g, const LayerCounts&
       report(Error, "eC-tooling registration holes fall outside the panel frame.");
     }
   }
-  const bool set_up = !s.tabs.empty() && std::fabs(s.tabs[0].span) > 1e-6;
-  if (set_up) return tabs_hold_the_boards(s, count_tabs(s.tabs, 'x'), count_tabs(s.tabs, 'y'));
+  if (s.tabs_set_up && !s.tabs.empty()) {
+    TabHints hints;
+    hints.anywhere = true;
+    return tabs_hold_the_boards(s, count_tabs(s.tabs, 'x'), count_tabs(s.tabs, 'y'), hints);
+  }
   if (counts[LayerKind::Profile] == 0) return false;  // the reason is told above
   if (!joined_x(s) && !joined_y(s)) {
     report(Error,
@@ -466,36 +454,31 @@ bool close_analysis(PanelSettings& s, const PanelGeometry& g, const LayerCounts&
   }
   // Boards scored apart on every joined axis need no tab; they still need a measured board.
   if (!needs_x_tabs(s) && !needs_y_tabs(s)) return g.board_size.x > kPresent && g.board_size.y > kPresent;
-  // Every tab was deleted: name the edges left without one.
-  tabs_hold_the_boards(s, count_tabs(s.tabs, 'x'), count_tabs(s.tabs, 'y'));
-  return false;
-}
-
-void report_tab_changes(const std::vector<TabChange>& changes) {
-  for (const TabChange& change : changes) {
-    const bool horizontal = change.axis == 'x';
-    if (change.kind == TabChange::Kind::Moved) {
-      report(Info, "Default %s tab moved to %.2f mm, the nearest straight stretch of the edge that takes it.",
-             horizontal ? "horizontal" : "vertical", change.position);
-      continue;
-    }
-    const char* where = !change.no_edge ? "a unique edge"
-                        : horizontal    ? "an edge (top & bottom)"
-                                        : "an edge (left & right)";
-    report(Error, "%s tab at %.2f mm does not fall on %s.", horizontal ? "Horizontal" : "Vertical", change.position,
-           where);
-  }
+  // Every tab was deleted: name the edges left without one. One placed on the board would hold them.
+  TabHints hints;
+  hints.anywhere = true;
+  return tabs_hold_the_boards(s, count_tabs(s.tabs, 'x'), count_tabs(s.tabs, 'y'), hints) && s.tabs_set_up;
 }
 
 bool settle_panel_layout(const LayerStore& store, const PanelSettings& s, const PanelGeometry& g, PanelLayout& layout,
                          const StrokeFont* font) {
   layout = lay_out_panel(s, g);
+  TabHints hints;
   for (size_t i = 0; const LayerFile* file = store.at(i); ++i) {
     if (file->type == FileType::Gerber && layer_kind_of(file->file_function) == LayerKind::Profile) {
-      TabSettling settled =
-          settle_tabs(layout.outline, layout.profile_grid, s.tabs, s.spacing_x, s.spacing_y, g.board_origin);
-      report_tab_changes(settled.changes);
+      TabSurroundings around;
+      around.spacing_x = s.spacing_x;
+      around.spacing_y = s.spacing_y;
+      around.board_origin = g.board_origin;
+      around.copper = board_copper(store);
+      around.clearance = s.tab_clearance;
+      around.bite_reach = s.drill > 0.0 ? 0.75 * s.drill : 0.0;  // a quarter drill in, and its radius
+      TabSettling settled = settle_tabs(layout.outline, layout.profile_grid, s.tabs, around);
+      report_tab_changes(settled.changes, s.tab_clearance);
       layout.tabs = std::move(settled.tabs);
+      hints.x = settled.fits_x;
+      hints.y = settled.fits_y;
+      hints.open_outline = !layout.outline.closed;
       break;
     }
   }
@@ -505,7 +488,7 @@ bool settle_panel_layout(const LayerStore& store, const PanelSettings& s, const 
     return static_cast<int>(std::count_if(layout.tabs.begin(), layout.tabs.end(),
                                           [axis](const LayoutTab& tab) { return tab.axis == axis; }));
   };
-  return tabs_hold_the_boards(s, on_axis('x'), on_axis('y'));
+  return tabs_hold_the_boards(s, on_axis('x'), on_axis('y'), hints);
 }
 
 }  // namespace kestrow

@@ -38,14 +38,11 @@ bool close_analysis(PanelSettings& settings, const PanelGeometry& geometry, cons
 
 /// The panel as the writers will place it, into `layout`: the grid of copies and the frame, with the tabs
 /// settled against the (first) profile layer's outline in `store` (a default tab that does not fit moves to
-/// the nearest straight stretch; the others that cross no two distinct straight edges are reported and left
-/// out) and the mouse-bites with them, and the label placed as `font` measures its text (no label without
-/// a font). False, after an error naming the board edges, when an axis with neighbours or rails keeps no tab.
+/// the nearest stretch that takes it clear of copper; the others that no edge takes are reported and left out)
+/// and the mouse-bites with them, and the label placed as `font` measures its text (no label without a
+/// font). An axis with neighbours or rails that keeps no tab is a warning while every board hangs on the
+/// other axis; false, after an error naming the board edges, when a board would be held by nothing.
 bool settle_panel_layout(const LayerStore& store, const PanelSettings& settings, const PanelGeometry& geometry,
                          PanelLayout& layout, const StrokeFont* font = nullptr);
-
-/// Tells what tab settling changed, in tab order: a default tab moved (information), a tab that no edge
-/// takes (an error).
-void report_tab_changes(const std::vector<TabChange>& changes);
 
 }  // namespace kestrow

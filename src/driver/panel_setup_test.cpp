@@ -223,19 +223,19 @@ TEST(CloseAnalysis, ReportsMissingAndRepeatedLayersAndNeedsATab) {
     bool without_tab = close_analysis(s, g, counts);
     add_tab(s.tabs, 'x', 25);  // the default rails need a tab on each axis
     add_tab(s.tabs, 'y', 15);
-    bool with_added_tab = close_analysis(s, g, counts);  // added but never set up: no span yet
-    s.tabs[0].span = 4;
+    bool with_added_tab = close_analysis(s, g, counts);  // added but never set up
+    s.tabs_set_up = true;
     bool with_tab = close_analysis(s, g, counts);
     EXPECT_FALSE(without_tab);
     EXPECT_FALSE(with_added_tab);
     EXPECT_TRUE(with_tab);
     // Without any tab the default rails leave both axes unheld.
-    const std::string unheld =
-        c.profiles == 0 ? ""
-                        : "ERROR: No tab holds the boards at their bottom and top edges (no straight stretch of "
-                          "those edges takes one); place one with -tab x:<offset>.\n"
-                          "ERROR: No tab holds the boards at their left and right edges (no straight stretch of "
-                          "those edges takes one); place one with -tab y:<offset>.\n";
+    const std::string unheld = c.profiles == 0
+                                   ? ""
+                                   : "ERROR: No tab holds the boards at their bottom and top edges (no stretch of "
+                                     "those edges takes one); place one with -tab x:<offset>.\n"
+                                     "ERROR: No tab holds the boards at their left and right edges (no stretch of "
+                                     "those edges takes one); place one with -tab y:<offset>.\n";
     EXPECT_EQ(messages, c.messages + unheld + c.messages + c.messages) << c.profiles;
   }
 }
@@ -244,10 +244,10 @@ TEST(CloseAnalysis, ReportsMissingAndRepeatedLayersAndNeedsATab) {
 // nothing to panelize.
 // What the run says when an axis that needs a tab keeps none.
 const char* const kNoTabAlongX =
-    "ERROR: No tab holds the boards at their bottom and top edges (no straight stretch of "
+    "ERROR: No tab holds the boards at their bottom and top edges (no stretch of "
     "those edges takes one); place one with -tab x:<offset>.\n";
 const char* const kNoTabAlongY =
-    "ERROR: No tab holds the boards at their left and right edges (no straight stretch of "
+    "ERROR: No tab holds the boards at their left and right edges (no stretch of "
     "those edges takes one); place one with -tab y:<offset>.\n";
 
 TEST(CloseAnalysis, EveryAxisWithNeighboursOrRailsNeedsATab) {
@@ -277,7 +277,8 @@ TEST(CloseAnalysis, EveryAxisWithNeighboursOrRailsNeedsATab) {
     s.rows = c.rows;
     s.rail_x = c.rail_x;
     s.rail_y = c.rail_y;
-    for (char axis : c.tab_axes) s.tabs[static_cast<size_t>(add_tab(s.tabs, axis, 10))].span = 4;
+    for (char axis : c.tab_axes) add_tab(s.tabs, axis, 10);
+    s.tabs_set_up = true;
     PanelGeometry g;
     LayerCounts counts{};
     counts[LayerKind::Profile] = counts[LayerKind::NonPlatedDrill] = 1;
@@ -316,7 +317,8 @@ TEST(CloseAnalysis, AnAxisScoredApartNeedsNoTab) {
     s.rail_x = s.rail_y = 0;
     s.vcut.x = c.cut_x;
     s.vcut.y = c.cut_y;
-    for (char axis : c.tab_axes) s.tabs[static_cast<size_t>(add_tab(s.tabs, axis, 10))].span = 4;
+    for (char axis : c.tab_axes) add_tab(s.tabs, axis, 10);
+    s.tabs_set_up = true;
     PanelGeometry g;
     g.board_size = {40, 30};
     LayerCounts counts{};
@@ -338,9 +340,8 @@ TEST(CloseAnalysis, ECHolesBeyondTheFrameAreReportedAndKept) {
   LayerCounts counts{};
   counts[LayerKind::Profile] = counts[LayerKind::NonPlatedDrill] = 1;
   add_tab(s.tabs, 'x', 25);
-  s.tabs[0].span = 4;
   add_tab(s.tabs, 'y', 15);
-  s.tabs[1].span = 4;
+  s.tabs_set_up = true;
   s.frame = {FrameKind::EC, Edge::Bottom, 151};  // 168 - 2 * (5 + 2) - 3 = 151 is the most that fits
   std::string messages;
   ReportCapture capture(messages);
@@ -356,21 +357,6 @@ TEST(CloseAnalysis, ECHolesBeyondTheFrameAreReportedAndKept) {
             "ERROR: eC-tooling registration holes fall outside the panel frame.\n"
             "ERROR: eC-tooling registration holes fall outside the panel frame.\n");
   EXPECT_EQ(s.frame.kind, FrameKind::EC);
-}
-
-// What tab settling changed is told in tab order, with the position as the user reads it.
-TEST(TabChanges, AreToldInTabOrder) {
-  std::string messages;
-  ReportCapture capture(messages);
-  report_tab_changes({{TabChange::Kind::Moved, 'x', 22.0, false},
-                      {TabChange::Kind::Dropped, 'x', 20.0, false},
-                      {TabChange::Kind::Dropped, 'y', 29.5, true},
-                      {TabChange::Kind::Dropped, 'x', 1.0, true}});
-  EXPECT_EQ(messages,
-            "INFO: Default horizontal tab moved to 22.00 mm, the nearest straight stretch of the edge that takes it.\n"
-            "ERROR: Horizontal tab at 20.00 mm does not fall on a unique edge.\n"
-            "ERROR: Vertical tab at 29.50 mm does not fall on an edge (left & right).\n"
-            "ERROR: Horizontal tab at 1.00 mm does not fall on an edge (top & bottom).\n");
 }
 
 }  // namespace

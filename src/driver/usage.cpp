@@ -38,6 +38,8 @@ const char* const kUsageText =
     "-tabwidth <size>        Width of the tabs (measured at the centre of the tab),\n"
     "                        default is 2 mm.\n"
     "-tabradius <size>       Mill radius of the tabs, default is 1 mm.\n"
+    "-tabclearance <size>    Copper keeps this far from the tabs and their\n"
+    "                        mouse-bites, default is 0.5 mm (0: not checked).\n"
     "-fiducial <size>        Size of the fiducials in the rails, default is 1 mm.\n"
     "-tooling <size>         Size of the tooling holes in the rails, default is 3 mm.\n"
     "-fix eC:<edge>:<dist>   Create a stencil for the eC-registration-system.\n"

@@ -104,6 +104,7 @@ void write_rows(OutputFile& out, const DrillUnits& units, const std::vector<Hole
     for (int j = 0; j < row.count; ++j) {
       double hx = row.axis == 'x' ? x + j * step : x;
       double hy = row.axis == 'x' ? y : y + j * step;
+      if (row.rise != 0) (row.axis == 'x' ? hy : hx) += units(j * row.rise);
       if (row.shift.x != 0) hx += units(row.shift.x);
       if (row.shift.y != 0) hy += units(row.shift.y);
       write_hole(out, units, hx, hy);

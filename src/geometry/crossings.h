@@ -1,6 +1,6 @@
 #pragma once
-// Where a tab's gap crosses a board outline: the straight edges that span it, or the arcs its two edge
-// lines cross where the outline is round.
+// Where a tab's gap crosses a board outline: the straight axis-parallel edges that span it, or the pieces
+// (arcs and lines of any direction) its two edge lines cross.
 
 #include <cstdint>
 #include <vector>
@@ -35,41 +35,46 @@ struct SpanningEdges {
 /// order wins.
 SpanningEdges find_spanning_edges(const std::vector<Segment>& segments, const Gap& gap);
 
-/// Where one of a gap's two edge lines meets an arc.
-struct ArcPoint {
-  int arc = -1;      // index into the arc list
+/// Where one of a gap's two edge lines meets the outline: on an arc, or on a straight line of any direction.
+struct EdgePoint {
+  int piece = -1;  // index into the outline's arcs, or into its lines when `line`
+  bool line = false;
   Point point;       // rounded to file units
-  double param = 0;  // along the arc
+  double param = 0;  // along the piece: radians along an arc, the fraction of a line from its start
 };
 
-/// A stretch of one arc that a gap takes out: from < to; a full circle's stretch may pass its start,
-/// then `to` exceeds 2 pi.
-struct ArcCut {
-  int arc = -1;
+/// A stretch of one piece that a gap takes out: from < to; a full circle's stretch may pass its start, then
+/// `to` exceeds 2 pi.
+struct EdgeCut {
+  int piece = -1;
+  bool line = false;
   double from = 0;
   double to = 0;
   Point from_point;
   Point to_point;
 };
 
-/// One side of a gap on arcs (the lower or upper side): the crossings of its two edge lines (at lo and
-/// at hi), and the stretches of arc it takes out.
-struct ArcGapSide {
-  ArcPoint at_lo;
-  ArcPoint at_hi;
-  std::vector<ArcCut> cuts;
+/// One side of a gap (the lower or upper side): the crossings of its two edge lines (at lo and at hi), and
+/// the stretches of the outline between them that it takes out.
+struct GapSide {
+  EdgePoint at_lo;
+  EdgePoint at_hi;
+  std::vector<EdgeCut> cuts;
 };
 
-/// Both sides of a gap on arcs; `found` only when each of the gap's edge lines meets the arcs at a lowest
-/// and a highest point apart, and each side's two crossings lie on one arc or on two arcs that join.
-struct ArcCrossings {
+/// Both sides of a gap; `found` only when each of the gap's edge lines meets the outline at a lowest and a
+/// highest point apart, and on each side the outline runs from the one crossing to the other within the
+/// gap's width: on one piece, or through pieces joined end to end.
+struct EdgeCrossings {
   bool found = false;
-  ArcGapSide lower;
-  ArcGapSide upper;
+  GapSide lower;
+  GapSide upper;
 };
 
-/// The arcs crossed by the lines at the gap's two ends (x = lo and x = hi for a gap through horizontal
-/// edges), at their lowest and highest crossings. A line that only touches a circle does not cross it.
-ArcCrossings find_arc_crossings(const std::vector<OutlineArc>& arcs, const Gap& gap);
+/// The outline crossed by the lines at the gap's two ends (x = lo and x = hi for a gap through horizontal
+/// edges), at their lowest and highest crossings, whatever the direction of the edges there: arcs and
+/// straight lines at any angle. A line that only touches a circle does not cross it; a piece lying along a
+/// gap line is met through the pieces it joins.
+EdgeCrossings find_edge_crossings(const Outline& outline, const Gap& gap);
 
 }  // namespace kestrow

@@ -84,10 +84,12 @@ bool trace_envelope(const std::vector<Draw>& draws, Envelope& envelope) {
     widen(envelope.box, draws[k].box);
   }
   envelope.outside_strokes = any_closed ? count_outside_strokes(draws, closed, envelope.box) : 0;
+  envelope.closed = any_closed;
   return true;
 }
 
-Outline make_outline(const std::vector<Draw>& draws, std::vector<Segment> segments, std::vector<OutlineArc> arcs) {
+Outline make_outline(const std::vector<Draw>& draws, std::vector<Segment> segments, std::vector<OutlineArc> arcs,
+                     std::vector<OutlineLine> lines) {
   Outline outline;
   Envelope envelope;
   // An outline has an area, however few draws make it: a round board is one full-circle arc.
@@ -97,9 +99,11 @@ Outline make_outline(const std::vector<Draw>& draws, std::vector<Segment> segmen
   }
   outline.envelope = envelope.box;
   outline.outside_strokes = envelope.outside_strokes;
+  outline.closed = envelope.closed;
   outline.traced = true;
   outline.segments = std::move(segments);
   outline.arcs = std::move(arcs);
+  outline.lines = std::move(lines);
   return outline;
 }
 

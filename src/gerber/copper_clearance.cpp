@@ -58,24 +58,15 @@ double gap(double lo, double hi, double at) {
 
 }  // namespace
 
-double copper_clearance(const LayerFile& layer, const std::vector<AxisLine>& lines) {
+std::vector<CopperShape> copper_shapes(const LayerFile& layer) {
+  std::vector<CopperShape> shapes;
   const Unit unit = gerber_unit(layer);
   const int decimals = gerber_decimals_quiet(layer);
-  if (lines.empty() || decimals == 0) return -1.0;
+  if (decimals == 0) return shapes;
   const std::map<int32_t, HalfExtent> extents = aperture_extents(layer, unit);
-  auto mm = [&](int32_t v) { return file_coord_to_mm(v, unit, decimals); };
-
-  double nearest = -1.0;
-  // The copper between two points widened by `half`.
-  auto take = [&](FilePoint a, FilePoint b, HalfExtent half) {
-    const double x0 = std::min(mm(a.x), mm(b.x)) - half.x, x1 = std::max(mm(a.x), mm(b.x)) + half.x;
-    const double y0 = std::min(mm(a.y), mm(b.y)) - half.y, y1 = std::max(mm(a.y), mm(b.y)) + half.y;
-    for (const AxisLine& line : lines) {
-      const double d = line.vertical ? gap(x0, x1, line.at) : gap(y0, y1, line.at);
-      if (nearest < 0.0 || d < nearest) nearest = d;
-    }
+  auto mm = [&](FilePoint p) {
+    return PointMM{file_coord_to_mm(p.x, unit, decimals), file_coord_to_mm(p.y, unit, decimals)};
   };
-
   DrawingState state = start_drawing_state(layer);
   bool region = false;
   for (size_t i = std::min(layer.header_count, layer.lines.size()); i < layer.lines.size(); ++i) {
@@ -91,11 +82,27 @@ double copper_clearance(const LayerFile& layer, const std::vector<AxisLine>& lin
       if (found != extents.end()) half = found->second;
     }
     if (is_flash(s)) {
-      take(next, next, half);
+      shapes.push_back(CopperShape{mm(next), mm(next), {half.x, half.y}});
     } else if (state.draw) {
-      take(state.point, next, half);
+      shapes.push_back(CopperShape{mm(state.point), mm(next), {half.x, half.y}});
     }
     state.point = next;
+  }
+  return shapes;
+}
+
+double copper_clearance(const LayerFile& layer, const std::vector<AxisLine>& lines) {
+  if (lines.empty() || gerber_decimals_quiet(layer) == 0) return -1.0;
+  double nearest = -1.0;
+  for (const CopperShape& shape : copper_shapes(layer)) {
+    const double x0 = std::min(shape.from.x, shape.to.x) - shape.half.x;
+    const double x1 = std::max(shape.from.x, shape.to.x) + shape.half.x;
+    const double y0 = std::min(shape.from.y, shape.to.y) - shape.half.y;
+    const double y1 = std::max(shape.from.y, shape.to.y) + shape.half.y;
+    for (const AxisLine& line : lines) {
+      const double d = line.vertical ? gap(x0, x1, line.at) : gap(y0, y1, line.at);
+      if (nearest < 0.0 || d < nearest) nearest = d;
+    }
   }
   return nearest;
 }

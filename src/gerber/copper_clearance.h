@@ -1,10 +1,11 @@
 #pragma once
-// How close the copper of a layer comes to given straight lines: the V-cut lines, which a board house
-// wants copper to keep clear of.
+// Where the copper of a layer lies, and how close it comes to given straight lines: the V-cut lines and the
+// tabs, which a board house wants copper to keep clear of.
 
 #include <vector>
 
 #include "layers/layer_store.h"
+#include "panel/copper_keepout.h"
 
 namespace kestrow {
 
@@ -19,5 +20,9 @@ struct AxisLine {
 /// Draws and flashes count with their aperture's extent (circle, rectangle, obround and polygon apertures;
 /// others as points), region outlines with none; an arc counts by its end points.
 double copper_clearance(const LayerFile& layer, const std::vector<AxisLine>& lines);
+
+/// The copper the layer's body puts on film, in millimetres: each draw and flash with its aperture's half
+/// extent (as copper_clearance takes them), each region outline as lines without width.
+std::vector<CopperShape> copper_shapes(const LayerFile& layer);
 
 }  // namespace kestrow

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "gerber/gerber_file.h"
 
@@ -46,6 +47,21 @@ TEST(CopperClearance, NearestCopperToTheLinesWithApertureExtents) {
   }
   auto empty = layer_from("%FSLAX46Y46*%\n%MOMM*%\nM02*\n");
   EXPECT_LT(copper_clearance(*empty, {{true, 0.0}}), 0.0);
+}
+
+// The shapes the tabs keep clear of: each draw and flash with its pen, the region's edges without one.
+TEST(CopperClearance, ShapesOfTheCopper) {
+  auto layer = layer_from(kCopper);
+  const std::vector<CopperShape> shapes = copper_shapes(*layer);
+  ASSERT_EQ(shapes.size(), 6u);  // the trace, the pad, three region edges, the arc
+  EXPECT_NEAR(shapes[0].from.y, 5.0, 1e-9);
+  EXPECT_NEAR(shapes[0].to.y, 20.0, 1e-9);
+  EXPECT_NEAR(shapes[0].half.x, 0.1, 1e-9);
+  EXPECT_NEAR(shapes[1].from.x, 38.9, 1e-9);
+  EXPECT_NEAR(shapes[1].half.x, 0.5, 1e-9);
+  EXPECT_NEAR(shapes[1].half.y, 0.25, 1e-9);
+  EXPECT_EQ(shapes[2].half.x, 0.0);
+  EXPECT_NEAR(shapes[5].half.y, 0.1, 1e-9);
 }
 
 // An inch layer measures in millimetres too.

@@ -42,7 +42,8 @@ class Flasher {
       const int64_t y = units(row.first.anchor.y) + units(row.first.offset.y) + units(row.shift.y);
       for (int j = 0; j < row.count; ++j) {
         const int64_t along = units(j * row.step);
-        flash(row.axis == 'x' ? x + along : x, row.axis == 'x' ? y : y + along);
+        const int64_t rise = row.rise != 0 ? units(j * row.rise) : 0;
+        flash(row.axis == 'x' ? x + along : x + rise, row.axis == 'x' ? y + rise : y + along);
       }
     }
   }

@@ -23,6 +23,7 @@ Outline read_outline(const LayerFile& profile) {
   std::vector<Draw> draws;
   std::vector<Segment> segments;
   std::vector<OutlineArc> arcs;
+  std::vector<OutlineLine> lines;
   DrawingState state = start_drawing_state(profile);
   bool multi_quadrant = true;  // a full circle needs it; in force unless the file says otherwise
   for (size_t i = profile.header_count; i < profile.lines.size(); ++i) {
@@ -40,7 +41,10 @@ Outline read_outline(const LayerFile& profile) {
                                     state.interpolation == Interpolation::Clockwise, multi_quadrant);
         include_arc_extremes(arc, d.box);
         if (multi_quadrant && arc.radius > 0) arcs.push_back(OutlineArc{arc, state.aperture, i});
-      } else if (is_axis_parallel_draw(state, next)) {
+      } else if (!(state.point == next)) {
+        lines.push_back(OutlineLine{state.point, next, state.aperture, i});
+      }
+      if (is_axis_parallel_draw(state, next)) {
         segments.push_back(Segment{std::min(state.point.x, next.x), std::min(state.point.y, next.y),
                                    std::max(state.point.x, next.x), std::max(state.point.y, next.y), state.aperture,
                                    i});
@@ -49,7 +53,7 @@ Outline read_outline(const LayerFile& profile) {
     }
     state.point = next;
   }
-  return make_outline(draws, std::move(segments), std::move(arcs));
+  return make_outline(draws, std::move(segments), std::move(arcs), std::move(lines));
 }
 
 }  // namespace kestrow

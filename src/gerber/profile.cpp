@@ -79,12 +79,6 @@ std::string rebuild_with_point(std::string_view s, FilePoint n, bool add_x, bool
 
 bool has_letter(std::string_view s, char letter) { return s.find(letter) != std::string_view::npos; }
 
-// A coordinate statement rebuilt with the point `n`. A coordinate the statement leaves out is written in when
-// `n` differs from the point it would reach, so the statement reaches `n` after all.
-std::string with_point(std::string_view s, FilePoint n, FilePoint reached) {
-  return rebuild_with_point(s, n, !has_letter(s, 'X') && n.x != reached.x, !has_letter(s, 'Y') && n.y != reached.y);
-}
-
 // The D number of a coordinate statement (its last "D" followed by a digit), or -1 when there is none.
 int32_t last_d_number(std::string_view s) {
   size_t d = s.rfind('D');
@@ -405,6 +399,10 @@ void rewrite_merged(LayerFile& profile, const std::vector<ProfileSegment>& segme
 }
 
 }  // namespace
+
+std::string with_point(std::string_view s, FilePoint n, FilePoint reached) {
+  return rebuild_with_point(s, n, !has_letter(s, 'X') && n.x != reached.x, !has_letter(s, 'Y') && n.y != reached.y);
+}
 
 std::string draw_to_move(std::string_view s) {
   std::string out(s);

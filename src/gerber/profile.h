@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "geometry/point.h"
 #include "layers/layer_store.h"
 
 namespace kestrow {
@@ -35,6 +36,10 @@ bool merge_profile_segments(LayerFile& profile);
 
 /// Deletes every move of the body that the next move makes pointless; returns how many were deleted.
 int drop_redundant_moves(LayerFile& layer);
+
+/// A coordinate statement rebuilt to reach the point `n` instead of `reached`, the point it reaches now: a
+/// coordinate it leaves out is written in when `n` differs there.
+std::string with_point(std::string_view statement, Point n, Point reached);
 
 /// Turns a draw statement into a move: the last "D01"/"D1" becomes "D02"/"D2"; a statement without any
 /// "D" gets "D02*" in place of its closing "*" (added after it when the statement has none).

@@ -180,8 +180,11 @@ void write_profile_frame(OutputFile& out, const LayerFile& profile, const Outlin
 
   const auto x_tabs = std::count_if(tabs.begin(), tabs.end(), [](const LayoutTab& tab) { return tab.axis == 'x'; });
   const auto other_tabs = static_cast<std::ptrdiff_t>(tabs.size()) - x_tabs;
-  if (x_tabs == 0 && f.ry > 0 && !cut_y) report(Error, "PCBs are not connected to vertical rails.");
-  if (other_tabs == 0 && f.rx > 0 && !cut_x) report(Error, "PCBs are not connected to horizontal rails.");
+  // A full frame is one piece: boards held to it on one axis hold it all.
+  const bool held_x = x_tabs > 0 || cut_y, held_y = other_tabs > 0 || cut_x;
+  const bool frame_held = f.rx > 0 && f.ry > 0 && (held_x || held_y);
+  if (!held_x && f.ry > 0 && !frame_held) report(Error, "PCBs are not connected to vertical rails.");
+  if (!held_y && f.rx > 0 && !frame_held) report(Error, "PCBs are not connected to horizontal rails.");
 
   if (f.rx > 0 && f.ry > 0) {
     write_full_frame(out, f, tabs);

@@ -357,8 +357,9 @@ TEST_F(ProfileFrame, RoutedContoursOfAWholePanelAreClosed) {
     const double pitch_x = c.rounded ? 62.0 : 52.0, pitch_y = c.rounded ? 42.0 : 32.0;
     const Outline whole = read_outline(*profile);
     const Grid grid = gerber_grid(*profile);
-    PanelLayout layout =
-        layout_of(settle_tabs(whole, grid, make_table(c.tabs), 2.0, 2.0, {0.0, 0.0}).tabs, c.rail_x, c.rail_y, 3, 2);
+    TabSurroundings around;
+    around.spacing_x = around.spacing_y = 2.0;
+    PanelLayout layout = layout_of(settle_tabs(whole, grid, make_table(c.tabs), around).tabs, c.rail_x, c.rail_y, 3, 2);
     std::string bytes;
     {
       OutputFile out(&bytes);

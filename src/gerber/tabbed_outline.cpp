@@ -270,12 +270,12 @@ SideFlags side_flags(char axis, BoardEdgeFlags flags) {
       {(flags & (horizontal ? RAIL_BOTTOM : RAIL_LEFT)) != 0, (flags & (horizontal ? RAIL_TOP : RAIL_RIGHT)) != 0}};
 }
 
-/// One side of a bridge from a round edge, along the gap's line at `at_lo` (else at its end). The tab's
-/// lengths run from the chords; each side starts where its own line meets the arcs, and between two boards
-/// ends where the same line meets the neighbour's.
+/// One side of a bridge from an edge the tab crosses at its pieces (round, or slanted), along the gap's line
+/// at `at_lo` (else at its end). The tab's lengths run from the chords; each side starts where its own line
+/// meets the outline, and between two boards ends where the same line meets the neighbour's.
 Bridge arc_bridge_side(const LayoutTab& tab, bool upper, bool at_lo, BoardEdgeFlags flags) {
   const SideFlags sides = side_flags(tab.axis, flags);
-  const ArcCrossings& c = tab.cut.arcs;
+  const EdgeCrossings& c = tab.cut.crossed;
   const Gap gap{tab.axis == 'x', 0, 0};
   const int64_t low = across(gap, (at_lo ? c.lower.at_lo : c.lower.at_hi).point);
   const int64_t high = across(gap, (at_lo ? c.upper.at_lo : c.upper.at_hi).point);
@@ -289,7 +289,7 @@ Bridge arc_bridge_side(const LayoutTab& tab, bool upper, bool at_lo, BoardEdgeFl
 
 /// Redraws one arc in pieces around the stretches the gaps take out, each piece an arc of its own from
 /// the same centre.
-void append_arc_pieces(OutlineBuilder& out, PieceContext& context, const OutlineArc& drawn, std::vector<ArcCut> cuts) {
+void append_arc_pieces(OutlineBuilder& out, PieceContext& context, const OutlineArc& drawn, std::vector<EdgeCut> cuts) {
   const Arc& a = drawn.arc;
   std::sort(cuts.begin(), cuts.end(), [](const auto& l, const auto& r) { return l.from < r.from; });
   if (drawn.aperture != 0 && drawn.aperture != context.aperture) {
@@ -326,23 +326,60 @@ void append_arc_pieces(OutlineBuilder& out, PieceContext& context, const Outline
   if (param < arc_sweep(a)) piece(at, a.end);
 }
 
-/// Cuts the arc tabs into the arcs: the arcs that lose a stretch are redrawn in pieces, then the bridges
-/// this board is responsible for are drawn from where the gap's lines meet the arcs.
-void append_arc_tabs(OutlineBuilder& out, PieceContext& context, const std::vector<OutlineArc>& arcs,
-                     const std::vector<const LayoutTab*>& round) {
-  std::vector<std::vector<ArcCut>> cuts(arcs.size());
-  for (const LayoutTab* tab : round) {
-    const SideFlags sides = side_flags(tab->axis, context.flags);
-    for (int side = 0; side < 2; ++side) {
-      if (!sides.gap[side]) continue;
-      const ArcGapSide& gap = side == 0 ? tab->cut.arcs.lower : tab->cut.arcs.upper;
-      for (const auto& cut : gap.cuts) cuts[static_cast<size_t>(cut.arc)].push_back(cut);
+/// Redraws one straight line (of any direction) in pieces around the stretches the gaps take out.
+void append_line_pieces(OutlineBuilder& out, PieceContext& context, const OutlineLine& drawn,
+                        std::vector<EdgeCut> cuts) {
+  std::sort(cuts.begin(), cuts.end(), [](const auto& l, const auto& r) { return l.from < r.from; });
+  prepare_straight_pieces(out, context, drawn.aperture);
+  auto piece = [&](FilePoint p, FilePoint q) {
+    if (p == q) return;
+    out.move(p.x, p.y);
+    out.draw(q.x, q.y);
+  };
+  FilePoint at = drawn.from;
+  double param = 0.0;
+  for (const auto& cut : cuts) {
+    if (cut.from > param) piece(at, cut.from_point);
+    if (cut.to > param) {
+      at = cut.to_point;
+      param = cut.to;
     }
   }
-  for (size_t k = 0; k < arcs.size(); ++k) {
-    if (!cuts[k].empty()) append_arc_pieces(out, context, arcs[k], cuts[k]);
+  if (param < 1.0) piece(at, drawn.to);
+}
+
+/// The stretches the tabs cut at their pieces take out of this board, per arc and per line.
+struct PieceCuts {
+  std::vector<std::vector<EdgeCut>> arcs;
+  std::vector<std::vector<EdgeCut>> lines;
+};
+
+PieceCuts piece_cuts(const Outline& outline, const std::vector<const LayoutTab*>& tabs, BoardEdgeFlags flags) {
+  PieceCuts cuts{std::vector<std::vector<EdgeCut>>(outline.arcs.size()),
+                 std::vector<std::vector<EdgeCut>>(outline.lines.size())};
+  for (const LayoutTab* tab : tabs) {
+    const SideFlags sides = side_flags(tab->axis, flags);
+    for (int side = 0; side < 2; ++side) {
+      if (!sides.gap[side]) continue;
+      const GapSide& gap = side == 0 ? tab->cut.crossed.lower : tab->cut.crossed.upper;
+      for (const EdgeCut& cut : gap.cuts)
+        (cut.line ? cuts.lines : cuts.arcs)[static_cast<size_t>(cut.piece)].push_back(cut);
+    }
   }
-  for (const LayoutTab* each : round) {
+  return cuts;
+}
+
+/// Cuts the tabs into the pieces they cross: the arcs and lines that lose a stretch are redrawn in pieces,
+/// then the bridges this board is responsible for are drawn from where the gap's lines meet the outline.
+void append_piece_tabs(OutlineBuilder& out, PieceContext& context, const Outline& outline, const PieceCuts& cuts,
+                       const std::vector<const LayoutTab*>& crossing) {
+  for (size_t k = 0; k < outline.arcs.size(); ++k) {
+    if (!cuts.arcs[k].empty()) append_arc_pieces(out, context, outline.arcs[k], cuts.arcs[k]);
+  }
+  for (size_t k = 0; k < outline.lines.size(); ++k) {
+    if (!cuts.lines[k].empty()) append_line_pieces(out, context, outline.lines[k], cuts.lines[k]);
+  }
+  for (const LayoutTab* each : crossing) {
     const LayoutTab& tab = *each;
     const SideFlags sides = side_flags(tab.axis, context.flags);
     const TabGap gap = tab_gap(tab, context.grid);
@@ -380,26 +417,24 @@ LayerFile build_tabbed_outline(const LayerFile& profile, const Outline& whole, c
   outline.file_function = profile.file_function;
   outline.header_count = profile.header_count;
   const Rect& envelope = whole.envelope;
-  if (whole.segments.empty() && whole.arcs.empty()) {
+  if (whole.segments.empty() && whole.arcs.empty() && whole.lines.empty()) {
     outline.lines = profile.lines;
     return outline;
   }
 
-  // Each tab is cut as it was settled: into two straight edges, or into the arcs.
+  // Each tab is cut as it was settled: into two straight edges, or into the pieces it crosses.
   std::vector<const LayoutTab*> straight_tabs;
-  std::vector<const LayoutTab*> arc_tabs;
-  for (const LayoutTab& tab : tabs) (tab.cut.on_arcs ? arc_tabs : straight_tabs).push_back(&tab);
+  std::vector<const LayoutTab*> piece_tabs;
+  for (const LayoutTab& tab : tabs) (tab.cut.on_pieces ? piece_tabs : straight_tabs).push_back(&tab);
   const std::vector<Segment> cut = cut_edges_of(whole.segments, straight_tabs);
-  // The arc statements a gap on this board cuts into: drawn again in pieces at the end.
-  std::set<size_t> cut_arcs;
-  for (const LayoutTab* tab : arc_tabs) {
-    const SideFlags sides = side_flags(tab->axis, flags);
-    for (int side = 0; side < 2; ++side) {
-      if (!sides.gap[side]) continue;
-      for (const ArcCut& c : (side == 0 ? tab->cut.arcs.lower : tab->cut.arcs.upper).cuts) {
-        cut_arcs.insert(whole.arcs[static_cast<size_t>(c.arc)].statement);
-      }
-    }
+  // The statements a gap on this board cuts into at its pieces: drawn again in pieces at the end.
+  const PieceCuts pieces = piece_cuts(whole, piece_tabs, flags);
+  std::set<size_t> cut_pieces;
+  for (size_t k = 0; k < whole.arcs.size(); ++k) {
+    if (!pieces.arcs[k].empty()) cut_pieces.insert(whole.arcs[k].statement);
+  }
+  for (size_t k = 0; k < whole.lines.size(); ++k) {
+    if (!pieces.lines[k].empty()) cut_pieces.insert(whole.lines[k].statement);
   }
 
   // The copy: header as it is, then the body up to "M02*" with every cut edge turned into a move.
@@ -419,8 +454,8 @@ LayerFile build_tabbed_outline(const LayerFile& profile, const Outline& whole, c
     const bool coordinates = interpret_statement(state, text, next);
     const bool has_d = coordinates && text.find('D') != std::string_view::npos;
     if (has_d) restore_draw = false;
-    if (coordinates && cut_arcs.count(i) != 0) {
-      // The arc becomes a move; a G code in front of it still sets the mode later statements rely on.
+    if (coordinates && cut_pieces.count(i) != 0) {
+      // The piece becomes a move; a G code in front of it still sets the mode later statements rely on.
       const size_t at = coordinate_start(text);
       if (at != std::string_view::npos && at > 0) out.keep(std::string(text.substr(0, at)) + "*");
       out.move(next.x, next.y);
@@ -443,7 +478,7 @@ LayerFile build_tabbed_outline(const LayerFile& profile, const Outline& whole, c
 
   PieceContext context{straight_tabs, flags, grid, state.aperture, state.interpolation};
   for (const Segment& s : cut) append_cut_edge(out, context, s);
-  if (!arc_tabs.empty()) append_arc_tabs(out, context, whole.arcs, arc_tabs);
+  if (!piece_tabs.empty()) append_piece_tabs(out, context, whole, pieces, piece_tabs);
   out.fixed("M02*");
   outline.lines = std::move(lines);
   drop_redundant_moves(outline);

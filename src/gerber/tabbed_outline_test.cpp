@@ -42,7 +42,8 @@ std::string notched_profile() {
          "X0Y0D01*\nM02*\n";
 }
 
-/// A tab table set up as the analysis pass leaves it (absolute positions, 2 mm wide, radius 1 mm).
+/// A tab table set up as the analysis pass leaves it (offsets from the board's left or bottom edge, which
+/// lie on the axes here; 2 mm wide, radius 1 mm).
 TabTable make_tabs(std::initializer_list<std::pair<char, double>> entries, double radius = 1.0) {
   TabTable tabs{};
   for (const auto& [axis, position] : entries) {
@@ -121,13 +122,16 @@ class TabbedOutline : public ::testing::Test {
                                       double spacing_x = 2.0, double spacing_y = 2.0) {
     whole = read_outline(profile);
     grid = gerber_grid(profile);
-    TabSettling settling = settle_tabs(whole, grid, tabs, spacing_x, spacing_y, {0.0, 0.0});
+    TabSurroundings around;
+    around.spacing_x = spacing_x;
+    around.spacing_y = spacing_y;
+    TabSettling settling = settle_tabs(whole, grid, tabs, around);
     settled = std::move(settling.tabs);
     changes.clear();
     for (const TabChange& change : settling.changes) {
       char line[64];
       std::snprintf(line, sizeof line, "%s %c %.2f%s\n", change.kind == TabChange::Kind::Moved ? "moved" : "dropped",
-                    change.axis, change.position, change.no_edge ? " (no edge)" : "");
+                    change.axis, change.offset, change.no_edge ? " (no edge)" : "");
       changes += line;
     }
     return texts(build_tabbed_outline(profile, whole, grid, settled, flags));
@@ -415,6 +419,41 @@ TEST_F(TabbedOutline, ADefaultTabThatDoesNotFitMovesToTheNearestStraightStretch)
 // that end exactly on the gaps' lines (or where two quarters join), every piece end meets a bridge side or
 // the next piece, and every bridge side reaches the rail's inner edge whatever the arc's height at its own
 // line.
+// A trapezoid's slanted sides take the vertical tab: each side is redrawn as two straight pieces that end
+// where the gap's lines (y = 13 and 17 mm) meet it, and the bridges start there.
+TEST_F(TabbedOutline, TabsOnASlantedEdgeCutItsLine) {
+  auto profile = profile_from(std::string(kHeader) +
+                              "D10*\nX0Y0D02*\nG01*\nX50000000Y0D01*\nX45000000Y30000000D01*\n"
+                              "X5000000Y30000000D01*\nX0Y0D01*\nM02*\n");
+  const std::vector<std::string> statements = outline_of(*profile, make_tabs({{'y', 15.0}}), 0xFFF);
+  EXPECT_EQ(messages, "");
+  ASSERT_EQ(settled.size(), 1u);
+  EXPECT_TRUE(settled[0].cut.on_pieces);
+  // The slanted sides (x = 50 - y / 6 on the right, x = y / 6 on the left) are no longer drawn whole.
+  const std::vector<Stroke> strokes = strokes_of(statements);
+  auto drawn = [&](long x1, long y1, long x2, long y2) {
+    return std::any_of(strokes.begin(), strokes.end(),
+                       [&](const Stroke& k) { return !k.arc && k.x1 == x1 && k.y1 == y1 && k.x2 == x2 && k.y2 == y2; });
+  };
+  EXPECT_FALSE(drawn(50000000, 0, 45000000, 30000000));
+  EXPECT_FALSE(drawn(5000000, 30000000, 0, 0));
+  // Its pieces, in its own direction, up to the gap and on from it.
+  EXPECT_TRUE(drawn(50000000, 0, 47833333, 13000000));
+  EXPECT_TRUE(drawn(47166667, 17000000, 45000000, 30000000));
+  EXPECT_TRUE(drawn(5000000, 30000000, 2833333, 17000000));
+  EXPECT_TRUE(drawn(2166667, 13000000, 0, 0));
+  // Each bridge side meets the slanted line with its fillet where its own gap line meets it.
+  const auto fillet_at = [&](long x, long y) {
+    return std::any_of(strokes.begin(), strokes.end(), [&](const Stroke& k) {
+      return k.arc && ((k.x1 == x && k.y1 == y) || (k.x2 == x && k.y2 == y));
+    });
+  };
+  for (auto [x, y] : {std::pair{47833333L, 13000000L}, std::pair{47166667L, 17000000L}, std::pair{2166667L, 13000000L},
+                      std::pair{2833333L, 17000000L}}) {
+    EXPECT_TRUE(fillet_at(x, y)) << x << "," << y;
+  }
+}
+
 TEST_F(TabbedOutline, TabsOnARoundEdgeAreCutIntoItsArcs) {
   auto profile = profile_from(std::string(kHeader) +
                               "D10*\nX10000000Y0D02*\nG75*\nG03*\nX20000000Y10000000I0J10000000D01*\n"

@@ -26,24 +26,29 @@ std::vector<HoleRow> tab_rows(const PanelLayout& layout, const BoardCopy& copy, 
   const double half_row = (count - 1) / 2.0 * pitch;
   const PointMM origin = layout.board_origin;
   std::vector<HoleRow> rows;
-  auto add = [&](char axis, double start, double across) {
+  // An edge that rises along the gap takes its holes along with it.
+  auto add = [&](char axis, double start, double across, double slope) {
     HoleRow row;
     row.first.anchor = copy.offset;
     row.first.offset = axis == 'x' ? PointMM{start, across} : PointMM{across, start};
     row.axis = axis;
     row.step = pitch;
+    row.rise = slope * pitch;
     row.count = count;
     row.diameter = drill;
     rows.push_back(row);
   };
   for (const LayoutTab& tab : layout.tabs) {
     const double start = tab.position - half_row;
+    // The offsets lie at the chord's middle, at the tab's position; the first hole is half a row before it.
+    const double low = tab.lower_offset - tab.lower_slope * half_row;
+    const double high = tab.upper_offset - tab.upper_slope * half_row;
     if (tab.axis == 'x') {
-      if (copy.flags & GAP_BOTTOM) add('x', start, origin.y + tab.lower_offset + inset);
-      if (copy.flags & GAP_TOP) add('x', start, origin.y + tab.upper_offset - inset);
+      if (copy.flags & GAP_BOTTOM) add('x', start, origin.y + low + inset, tab.lower_slope);
+      if (copy.flags & GAP_TOP) add('x', start, origin.y + high - inset, tab.upper_slope);
     } else {
-      if (copy.flags & GAP_LEFT) add('y', start, origin.x + tab.lower_offset + inset);
-      if (copy.flags & GAP_RIGHT) add('y', start, origin.x + tab.upper_offset - inset);
+      if (copy.flags & GAP_LEFT) add('y', start, origin.x + low + inset, tab.lower_slope);
+      if (copy.flags & GAP_RIGHT) add('y', start, origin.x + high - inset, tab.upper_slope);
     }
   }
   return rows;

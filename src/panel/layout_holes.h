@@ -29,6 +29,7 @@ struct HoleRow {
   AnchoredPoint first;
   char axis = 'x';
   double step = 0.0;
+  double rise = 0.0;  // how far each next hole lies across the row's axis (an edge that is not level)
   int count = 0;
   PointMM shift;
   double diameter = 0.0;  // mm

@@ -31,13 +31,14 @@ struct BoardCopy {
   std::vector<HoleRow> tab_bites;  // the mouse-bite rows at this copy's tabs
 };
 
-/// How a tab is cut into the board outline, as settled: into two straight edges (indices into the outline's
-/// segments), or into the arcs of a round edge (the stretches its gap takes out on either side).
+/// How a tab is cut into the board outline, as settled: into two straight axis-parallel edges (indices into
+/// the outline's segments), or into whatever pieces its gap's lines cross (the stretches it takes out on
+/// either side: arcs, or lines at any angle).
 struct TabCut {
-  bool on_arcs = false;
+  bool on_pieces = false;
   int lower_edge = -1;
   int upper_edge = -1;
-  ArcCrossings arcs;
+  EdgeCrossings crossed;
 };
 
 /// A tab settled against the board outline: where its gap runs, where it crosses the board's lower and upper
@@ -49,6 +50,8 @@ struct LayoutTab {
   double radius = 0.0;        // mill radius of the gap's fillets (mm)
   double lower_offset = 0.0;  // where the tab crosses the lower (bottom or left) edge, from the board origin (mm)
   double upper_offset = 0.0;  // the same for the upper (top or right) edge (mm)
+  double lower_slope = 0.0;   // how far the lower edge rises across per millimetre along the gap
+  double upper_slope = 0.0;   // the same for the upper edge
   // The crossings and bridge lengths in the profile's own integer coordinates: the profile writer cuts
   // exactly those statements of the outline, which a round trip through millimetres could miss by a unit.
   int32_t lower_edge = 0;

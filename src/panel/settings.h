@@ -71,7 +71,9 @@ struct PanelSettings {
   LabelSpec label;
   VcutAxes vcut;
   double tolerance = 0.001;
+  double tab_clearance = 0.5;  // copper keeps this far from a tab's gap and its mouse-bites
   TabTable tabs;
+  bool tabs_set_up = false;  // sized against the measured board; dropped ones are gone
   std::vector<LayerOverride> layer_overrides;
   // How a part's designator is made unique per copy in the panel placement files: "{ref}" is the part's
   // designator, "{n}" the copy's number.

@@ -27,9 +27,4 @@ bool sort_tabs(TabTable& tabs) {
   return true;
 }
 
-void drop_deleted_tabs(TabTable& tabs) {
-  sort_tabs(tabs);
-  std::erase_if(tabs, [](const TabSpec& tab) { return tab.axis == 'z'; });
-}
-
 }  // namespace kestrow

@@ -6,10 +6,10 @@
 namespace kestrow {
 
 /// One breakaway tab. 'x' tabs sit on the bottom and top edges of a board, 'y' tabs on the left and right
-/// edges; 'z' marks a tab for deletion until the table is next sorted and cut.
+/// edges.
 struct TabSpec {
   char axis = 0;
-  double position = 0.0;    // centre along the edge: an offset as given, absolute after set-up (mm)
+  double position = 0.0;    // centre along the edge, from the board's left ('x') or bottom ('y') edge (mm)
   double span = 0.0;        // tab_width + 2 * tab_radius (mm)
   double radius = 0.0;      // mill radius (mm)
   bool by_default = false;  // placed by the program (the middle of the edge), not by the user
@@ -27,10 +27,7 @@ int count_tabs(const TabTable& tabs, char axis);
 /// Appends a tab; returns its index, or -1 when kMaxTabs tabs are already in use.
 int add_tab(TabTable& tabs, char axis, double position);
 
-/// Stable sort of the tabs by axis letter ('x', 'y', then 'z') and position; false for an empty table.
+/// Stable sort of the tabs by axis letter ('x', then 'y') and position; false for an empty table.
 bool sort_tabs(TabTable& tabs);
-
-/// Sorts the table and drops every tab marked 'z'.
-void drop_deleted_tabs(TabTable& tabs);
 
 }  // namespace kestrow

@@ -21,7 +21,6 @@ TEST(Tabs, SortIsByAxisThenPositionAndStable) {
   TabTable tabs;
   EXPECT_FALSE(sort_tabs(tabs));
   add_tab(tabs, 'y', 20);
-  add_tab(tabs, 'z', 1);
   add_tab(tabs, 'x', 30);
   add_tab(tabs, 'x', 10);
   add_tab(tabs, 'y', 20);
@@ -33,20 +32,6 @@ TEST(Tabs, SortIsByAxisThenPositionAndStable) {
   EXPECT_EQ(tabs[2].axis, 'y');
   EXPECT_EQ(tabs[2].span, 1);
   EXPECT_EQ(tabs[3].span, 0);
-  EXPECT_EQ(tabs[4].axis, 'z');
-}
-
-TEST(Tabs, DroppingDeletedTabsKeepsTheOthersSorted) {
-  TabTable tabs;
-  add_tab(tabs, 'y', 5);
-  add_tab(tabs, 'x', 7);
-  add_tab(tabs, 'x', 3);
-  tabs[1].axis = 'z';
-  drop_deleted_tabs(tabs);
-  ASSERT_EQ(tabs.size(), 2u);
-  EXPECT_EQ(tabs[0].axis, 'x');
-  EXPECT_EQ(tabs[0].position, 3);
-  EXPECT_EQ(tabs[1].axis, 'y');
 }
 
 }  // namespace

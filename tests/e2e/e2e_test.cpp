@@ -322,8 +322,8 @@ TEST(Panel, AProfileCopyThatLeavesTheCoordinateRangeEndsTheRun) {
 namespace kestrow_e2e {
 namespace {
 
-// The same board with its lower-left corner at (10, 20) mm: tab offsets count from that corner, messages
-// and mouse-bites use the board's own coordinates.
+// The same board with its lower-left corner at (10, 20) mm: tab offsets count from that corner, and so do
+// the messages; mouse-bites use the board's own coordinates.
 TEST(Panel, TabsOfABoardAwayFromTheOrigin) {
   ScratchDir dir;
   add_board(dir);
@@ -340,7 +340,7 @@ TEST(Panel, TabsOfABoardAwayFromTheOrigin) {
   RunResult r = dir.run({"-rails", "0:5", "-tab", "y:0.5", "board.gm1", "board.gtl", "board-NPTH.drl"});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.err,
-            "ERROR: Vertical tab at position 20.50 mm is (partially) outside the PCB (tab is deleted).\n"
+            "ERROR: Vertical tab at position 0.50 mm is (partially) outside the PCB (tab is deleted).\n"
             "Processing aborted\n");
   EXPECT_EQ(dir.files(), (std::vector<std::string>{"board-NPTH.drl", "board.gm1", "board.gtl", "board.gto"}));
   r = dir.run({"-rails", "0:5", "board.gm1", "board.gtl", "board-NPTH.drl"});
