@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "layers/input_files.h"
 #include "layers/layer_store.h"
 #include "layers/report.h"
 #include "layers/text.h"
@@ -73,6 +74,10 @@ std::optional<std::vector<std::string>> expand_arguments(int argc, const char* c
     const char* arg = argv[i];
     if (!options_ended && arg[0] == '@' && file_exists(arg + 1)) {
       std::string text;
+      if (!check_regular_input(arg + 1, "Response file")) {
+        unreadable = true;
+        continue;
+      }
       if (!read_file_bytes(arg + 1, text)) {
         report(Error, "Response file '%s' could not be opened: %s.", arg + 1, std::strerror(errno));
         unreadable = true;

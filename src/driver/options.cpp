@@ -290,6 +290,15 @@ bool read_zip(PanelSettings& s, const OptionUse& use) {
   return true;
 }
 
+// "-maxcopies <n>" and "-maxoutput <MiB>": a whole number of one or more.
+bool read_limit(const OptionUse& use, long& limit) {
+  constexpr NumberRule kLimit{1.0, true, 1e12, true, false};
+  std::optional<double> value = read_option_number(use.value, kLimit, use.option_text);
+  if (!value) return false;
+  limit = static_cast<long>(*value);
+  return true;
+}
+
 // Options that take a value, and how each is read.
 enum class Kind {
   Grid,
@@ -311,7 +320,9 @@ enum class Kind {
   Preview,
   Zip,
   Rotate,
-  Fit
+  Fit,
+  MaxCopies,
+  MaxOutput
 };
 
 struct OptionName {
@@ -340,6 +351,8 @@ constexpr OptionName kOptions[] = {
     {"zip", Kind::Zip},
     {"rotate", Kind::Rotate},
     {"fit", Kind::Fit},
+    {"maxcopies", Kind::MaxCopies},
+    {"maxoutput", Kind::MaxOutput},
 };
 
 // Whether the value was taken; false when it was refused (already reported).
@@ -366,6 +379,8 @@ bool apply(PanelSettings& s, Kind kind, const OptionUse& use) {
     case Kind::Zip: return read_zip(s, use);
     case Kind::Rotate: return read_rotate(s, use);
     case Kind::Fit: return read_fit(s, use);
+    case Kind::MaxCopies: return read_limit(use, s.max_copies);
+    case Kind::MaxOutput: return read_limit(use, s.max_output_mib);
   }
   return false;
 }

@@ -4,6 +4,7 @@
 #include "layers/report.h"
 #include "layers/layer_store.h"
 #include "layers/member_files.h"
+#include "layers/output_file.h"
 #include "layers/text.h"
 #include "placement/placement_origin.h"
 #include "placement/placement_reader.h"
@@ -91,14 +92,19 @@ void check_placement_origins(const std::vector<PlacementInput>& inputs, PointMM 
 bool write_placement_outputs(OutputSet& outputs, const std::vector<PlacementInput>& inputs,
                              const std::vector<PlacementOffset>& copies,
                              const std::vector<PlacementFiducial>& fiducials, const std::string& pattern) {
+  // Each file goes straight to its output, a line at a time: held whole, a panel's placement file would
+  // take the copies times its input in memory.
   for (const PlacementInput& input : inputs) {
-    PlacementOutput written = write_placement(input.file, copies, fiducials, pattern);
-    if (written.error) {
-      report_read_error(input.path, *written.error);
+    std::string name = output_name_of(input.path);
+    OutputFile out;
+    if (!outputs.open(out, name)) report(Fatal, "%s.", write_failure(name, outputs.error()).c_str());
+    std::optional<PlacementError> error =
+        write_placement_to(input.file, copies, fiducials, pattern, [&out](std::string_view bytes) { out.put(bytes); });
+    if (error) {
+      report_read_error(input.path, *error);
       return false;
     }
-    std::string name = output_name_of(input.path);
-    if (!outputs.write(name, written.bytes)) report(Fatal, "%s.", write_failure(name, outputs.error()).c_str());
+    if (!out.close()) report(Fatal, "%s.", write_failure(name, out.error()).c_str());
   }
   return true;
 }

@@ -17,6 +17,7 @@
 #include "driver/options.h"
 #include "driver/output_names.h"
 #include "driver/panel_fit.h"
+#include "driver/panel_limits.h"
 #include "driver/panel_preview.h"
 #include "driver/panel_setup.h"
 #include "driver/profile_choice.h"
@@ -133,6 +134,8 @@ bool load_input(const std::string& arg, const PanelSettings& settings, RunState&
     report(Warning, "File '%s' is included multiple times, it is skipped.", arg.c_str());
     return true;
   }
+  // Before any reader looks at it: a FIFO would block the run, a device never end.
+  if (!check_regular_input(arg, "File")) return false;
   if (member_file(arg) == nullptr) run.input_paths.push_back(arg);
   if (is_archive_name(arg)) {
     return load_archive(arg, store, run.archives,
@@ -508,6 +511,10 @@ int run(int argc, char** argv) {
       report_processing_aborted();
       return 1;
     }
+  }
+  if (!check_panel_limits(run.layers, run.placements, s)) {
+    report_processing_aborted();
+    return 1;
   }
   if (s.rotation != 0 && !turn_placements(run.placements, s.rotation)) {
     report_processing_aborted();

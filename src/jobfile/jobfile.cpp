@@ -3,11 +3,12 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
+#include <cstdlib>
+#include <cstring>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "excellon/excellon_file.h"
@@ -15,8 +16,9 @@
 #include "json/json_reader.h"
 #include "json/json_writer.h"
 #include "layers/layer_name.h"
-#include "layers/member_files.h"
 #include "layers/input_files.h"
+#include "layers/layer_store.h"
+#include "layers/member_files.h"
 #include "layers/ordered_work.h"
 #include "layers/report.h"
 #include "layers/text.h"
@@ -28,39 +30,24 @@ namespace {
 constexpr size_t kMaxFileFunction = 127;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// The whole file; nothing when it cannot be opened or read.
-std::optional<std::string> read_bytes(const std::string& path) {
-  if (const FileBytes* member = member_file(path)) return std::string(member->data(), member->size());
-  if (names_held_archive(path)) {
-    errno = ENOENT;
-    return std::nullopt;
-  }
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-  if (file == nullptr) return std::nullopt;
-  note_input_file(file.get(), path);
-  std::string bytes;
-  char chunk[65536];
-  for (;;) {
-    size_t got = std::fread(chunk, 1, sizeof chunk, file.get());
-    if (got == 0) break;
-    bytes.append(chunk, got);
-  }
-  if (std::ferror(file.get())) return std::nullopt;
-  return bytes;
-}
-
 // The text of a job file without the byte-order mark some editors put before it.
 std::string_view without_mark(std::string_view bytes) {
   if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
   return bytes;
 }
 
-// A job file's document (comments allowed); nullptr when it cannot be read or parsed.
-JsonPtr read_document(const std::string& path, JsonReadError* error = nullptr) {
-  std::optional<std::string> bytes = read_bytes(path);
-  if (!bytes) return nullptr;
-  std::string text(without_mark(*bytes));
-  return JsonPtr(json_read_text_commented(text.c_str(), error));
+// A job file's document (comments allowed); nullptr when it cannot be read or parsed. The file is read
+// once into a buffer of its size and parsed there: a job file holds no more than its own bytes and its
+// values at any time.
+JsonPtr read_document(const std::string& path, std::string& bytes, JsonReadError* error = nullptr) {
+  if (!read_file_bytes(path, bytes)) return nullptr;
+  size_t mark = bytes.size() - without_mark(bytes).size();
+  return JsonPtr(json_read_text_commented_in_place(bytes.data() + mark, error));
+}
+
+JsonPtr read_document(const std::string& path) {
+  std::string bytes;
+  return read_document(path, bytes);
 }
 
 // What the parser met where it failed, for the message.
@@ -93,17 +80,17 @@ bool shaped_as_json(const std::string& path) {
     }
     return false;
   }
-  if (names_held_archive(path)) {
-    errno = ENOENT;
-    return false;
-  }
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-  if (file == nullptr) return false;
-  char mark[3];
-  size_t got = std::fread(mark, 1, sizeof mark, file.get());
-  if (std::string_view(mark, got) != kByteOrderMark) std::rewind(file.get());
-  for (int c = std::fgetc(file.get()); c != EOF; c = std::fgetc(file.get())) {
-    if (c > 32) return c == '{';
+  if (names_held_archive(path)) return false;
+  InputFile file;
+  if (!file.open(path)) return false;
+  char chunk[4096];
+  bool first = true;
+  for (size_t got; (got = file.read(chunk, sizeof chunk)) > 0; first = false) {
+    std::string_view bytes(chunk, got);
+    if (first) bytes = without_mark(bytes);
+    for (char c : bytes) {
+      if (static_cast<unsigned char>(c) > 32) return c == '{';
+    }
   }
   return false;
 }
@@ -133,31 +120,23 @@ void put_entry(JsonObject* entry, const std::string& path, const LayerFile& laye
   if (layer.file_function) json_object_put_string(entry, "FileFunction", layer.file_function->c_str());
 }
 
-// Where a listed file is opened: in the job file's folder when it is there, else as written (relative
-// to the working directory, as job files in the working directory have always been read). A job file
-// inside an archive lists the archive's members only.
-std::string listed_file_path(const std::string& job_file_path, const std::string& listed) {
-  size_t directory = file_name_start(job_file_path);
-  if (member_file(job_file_path) != nullptr) {
-    std::string beside = job_file_path.substr(0, directory) + listed;
-    return member_file_name(beside).value_or(beside);
-  }
-  if (directory == 0 || listed.empty()) return listed;
-  std::string beside = job_file_path.substr(0, directory) + listed;
-  std::error_code error;
-  return std::filesystem::exists(beside, error) ? beside : listed;
-}
-
 }  // namespace
 
 // "/" separates directories as "\" does: job files are also made and named on systems that use it.
 JobFileCheck jobfile_check(const std::string& path) {
   if (!named_as_job_file(path) && !shaped_as_json(path)) return JobFileCheck::NotJobFile;
-  std::optional<std::string> bytes = read_bytes(path);
-  if (!bytes) return JobFileCheck::NotJobFile;
-  std::string_view text = without_mark(*bytes);
+  std::string bytes;
   JsonReadError error;
-  JsonPtr document(json_read_text_commented(std::string(text).c_str(), &error));
+  JsonPtr document = read_document(path, bytes, &error);
+  std::string_view text = without_mark(bytes);
+  if (document == nullptr && error.line == 0) return JobFileCheck::NotJobFile;  // not read
+  if (error.too_large) {
+    report(Error,
+           "File '%s' is not a valid job file: its JSON values would take more than %zu MiB, more than a file "
+           "of its size may (stopped at line %zu, column %zu).",
+           path.c_str(), error.memory_limit >> 20, error.line, error.column);
+    return JobFileCheck::Broken;
+  }
   if (document == nullptr) {
     report(Error, "File '%s' is not a valid job file: JSON error at line %zu, column %zu: expected %s, found %s.",
            path.c_str(), error.line, error.column, error.expected, found_at(text, error.offset).c_str());
@@ -197,22 +176,99 @@ bool jobfile_path_leaves_folder(const std::string& listed) {
 }
 
 namespace {
-// Loads the file of one job entry into `store`; false, after the message, when it cannot be.
-bool load_entry(LayerStore& store, const std::string& job_file_path, const JsonObject* entry) {
-  std::optional<std::string> file_function = entry_text(entry, "FileFunction", kMaxFileFunction);
+
+// The path with every symbolic link followed and "." and ".." taken out; nothing when it cannot be
+// resolved (errno tells why).
+std::optional<std::string> real_path(const std::string& path) {
+  std::unique_ptr<char, void (*)(void*)> full(::realpath(path.c_str(), nullptr), &std::free);
+  if (full == nullptr) return std::nullopt;
+  return std::string(full.get());
+}
+
+// Whether the resolved `path` is `folder` or lies below it.
+bool lies_in(const std::string& path, const std::string& folder) {
+  if (!path.starts_with(folder)) return false;
+  return path.size() == folder.size() || folder.ends_with('/') || path[folder.size()] == '/';
+}
+
+// One entry of the list as the loaders get it: the path to open and its function, or why it is refused.
+struct ListedFile {
+  std::string path;
+  std::optional<std::string> file_function;
+  std::string key;      // the same for every name of one file: device and inode, or the member's name
+  std::string problem;  // the error message when the entry is refused
+};
+
+template <class... Args>
+std::string message(const char* format, Args... args) {
+  int length = std::snprintf(nullptr, 0, format, args...);
+  if (length <= 0) return format;
+  std::string text(static_cast<size_t>(length) + 1, '\0');
+  std::snprintf(text.data(), text.size(), format, args...);
+  text.pop_back();
+  return text;
+}
+
+// Board sets come from others: a job file must not reach for files of the user's that lie elsewhere, which
+// would then travel to a board house inside the panel files. So a listed path is taken in the job file's
+// folder only, and only when it still lies there once every symbolic link on the way is followed; and it
+// must be a regular file (a FIFO would block the run, /dev/zero would never end).
+ListedFile resolve_entry(const std::string& job_file_path, const JsonObject* entry) {
+  ListedFile listed_file;
+  listed_file.file_function = entry_text(entry, "FileFunction", kMaxFileFunction);
   // The path is used whole: a cut path would name some other file.
   std::string listed = entry_text(entry, "Path", std::string::npos);
-  // Board sets come from others: a job file must not reach for files of the user's that lie elsewhere,
-  // which would then travel to a board house inside the panel files.
+  const char* job = job_file_path.c_str();
+  const std::string outside = message(
+      "Job file '%s' lists '%s', which lies outside the job file's folder; it is not read.", job, listed.c_str());
   if (jobfile_path_leaves_folder(listed)) {
-    report(Error, "Job file '%s' lists '%s', which lies outside the job file's folder; it is not read.",
-           job_file_path.c_str(), listed.c_str());
-    return false;
+    listed_file.problem = outside;
+    return listed_file;
   }
-  std::string path = listed_file_path(job_file_path, listed);
-  return excellon_is_drill_file(path) ? excellon_load(store, path, file_function)
-                                      : load_gerber_file(store, path, file_function);
+  const size_t directory = file_name_start(job_file_path);
+  listed_file.path = job_file_path.substr(0, directory) + listed;
+  if (member_file(job_file_path) != nullptr) {
+    // A job file inside an archive lists the archive's members only; they hold no links.
+    listed_file.path = member_file_name(listed_file.path).value_or(listed_file.path);
+    if (member_file(listed_file.path) == nullptr) {
+      listed_file.problem =
+          message("Job file '%s' lists '%s', which is not in the job file's folder.", job, listed.c_str());
+    }
+    listed_file.key = listed_file.path;
+    return listed_file;
+  }
+  std::optional<std::string> folder = real_path(directory == 0 ? std::string(".") : job_file_path.substr(0, directory));
+  std::optional<std::string> file = real_path(listed_file.path);
+  if (!file) {
+    listed_file.problem =
+        errno == ENOENT || errno == ENOTDIR
+            ? message("Job file '%s' lists '%s', which is not in the job file's folder.", job, listed.c_str())
+            : message("Job file '%s' lists '%s', which cannot be opened: %s.", job, listed.c_str(),
+                      std::strerror(errno));
+    return listed_file;
+  }
+  if (!folder || !lies_in(*file, *folder)) {
+    listed_file.problem = outside;
+    return listed_file;
+  }
+  InputFile input;
+  if (!input.open(listed_file.path)) {
+    listed_file.problem = *input.kind() != '\0' ? message("File '%s' is %s, not a regular file; it is not read.",
+                                                          listed_file.path.c_str(), input.kind())
+                                                : message("Job file '%s' lists '%s', which cannot be opened: %s.", job,
+                                                          listed.c_str(), std::strerror(input.error()));
+    return listed_file;
+  }
+  const InputIdentity id = input.identity();
+  listed_file.key = std::to_string(id.device) + ":" + std::to_string(id.inode);
+  return listed_file;
 }
+
+bool load_entry(LayerStore& store, const ListedFile& listed) {
+  return excellon_is_drill_file(listed.path) ? excellon_load(store, listed.path, listed.file_function)
+                                             : load_gerber_file(store, listed.path, listed.file_function);
+}
+
 }  // namespace
 
 bool jobfile_load(LayerStore& store, const std::string& job_file_path) {
@@ -220,22 +276,45 @@ bool jobfile_load(LayerStore& store, const std::string& job_file_path) {
   const JsonArray* files = files_attributes(document.get());
   const size_t count = json_array_count(files);
   // The listed files are read on several threads, each into a store of its own; they join the run's
-  // store, and their messages are shown, in the order of the list, up to the first that fails.
+  // store, and their messages are shown, in the order of the list, up to the first that fails. Each entry
+  // is checked on this thread before it is handed out: one that is refused (outside the folder, missing,
+  // no regular file, or a file listed before) ends the list there, and is reported once the files before
+  // it are, so a list of one file named thousands of times never holds more than one copy of it.
+  std::vector<ListedFile> listed(count);
   std::vector<LayerStore> loaded_into(count);
   std::vector<char> loaded(count, 0);
+  std::map<std::string, size_t> seen;  // each file's first entry, by its key
+  std::optional<size_t> refused;
   bool all_loaded = count > 0;
   OrderedSteps steps;
   steps.count = count;
-  steps.start = [](size_t) { return true; };
-  steps.work = [&](size_t i) {
-    loaded[i] = load_entry(loaded_into[i], job_file_path, json_array_at_object(files, i)) ? 1 : 0;
+  steps.start = [&](size_t i) {
+    listed[i] = resolve_entry(job_file_path, json_array_at_object(files, i));
+    if (listed[i].problem.empty()) {
+      auto [known, fresh] = seen.try_emplace(listed[i].key, i);
+      if (!fresh) {
+        const size_t j = known->second;
+        listed[i].problem =
+            message("Job file '%s' lists the same file twice: '%s' (entry %zu) and '%s' (entry %zu).",
+                    job_file_path.c_str(), listed[j].path.c_str(), j + 1, listed[i].path.c_str(), i + 1);
+      }
+    }
+    if (listed[i].problem.empty()) return true;
+    refused = i;
+    return false;
   };
+  steps.work = [&](size_t i) { loaded[i] = load_entry(loaded_into[i], listed[i]) ? 1 : 0; };
   steps.finish = [&](size_t i) {
     store.take(loaded_into[i]);
     if (loaded[i] == 0) all_loaded = false;
     return all_loaded;
   };
-  return run_ordered(steps, worker_count()) == count && all_loaded;
+  const size_t finished = run_ordered(steps, worker_count());
+  if (all_loaded && refused && finished == *refused) {
+    report(Error, "%s", listed[*refused].problem.c_str());
+    return false;
+  }
+  return finished == count && all_loaded;
 }
 
 std::optional<std::string> jobfile_panel_path(const std::string& job_file_path) {

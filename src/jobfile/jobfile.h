@@ -39,8 +39,9 @@ JobFileCheck jobfile_check(const std::string& path);
 
 /// Loads every file the job lists into `store`, in order, as drill or Gerber file with the entry's file
 /// function; false at the first failed load, or when the job lists no file. A listed path is opened relative
-/// to the job file's folder, or relative to the working directory when it is not found there; a path that
-/// leaves the job file's folder (absolute, or climbing out with "..") is refused with an error.
+/// to the job file's folder and must lie there once its symbolic links are followed: a path that leaves the
+/// folder (absolute, climbing out with "..", or through a link), a file missing there, one that is not a
+/// regular file and one listed before (by any name) are refused with an error, before it is read.
 bool jobfile_load(LayerStore& store, const std::string& job_file_path);
 
 /// Whether a path listed in a job file leaves the job file's folder: an absolute path ("/", "\" or a

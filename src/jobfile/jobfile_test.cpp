@@ -194,14 +194,19 @@ TEST_F(JobFileTest, LoadFailsWithoutFilesAndStopsAtTheFirstFailedLoad) {
   EXPECT_EQ(store.find("plain.gbr")->file_function.value_or("<none>"), std::string(127, 'f'));
 }
 
-TEST_F(JobFileTest, ListedFilesAreFoundBesideTheJobFileFirst) {
+TEST_F(JobFileTest, ListedFilesAreFoundBesideTheJobFileOnly) {
   fs::create_directories("jobs/sub");
   fs::copy("board-F_Cu.gtl", "jobs/sub/top.gtl");
-  fs::copy("board-NPTH.drl", "here.drl");  // only in the working directory
-  write_bytes("jobs/job.gbrjob", R"({"Header":{},"FilesAttributes":[{"Path":"sub/top.gtl"},{"Path":"here.drl"}]})");
+  write_bytes("jobs/job.gbrjob", R"({"Header":{},"FilesAttributes":[{"Path":"sub/top.gtl"}]})");
   ASSERT_TRUE(jobfile_load(store, "jobs/job.gbrjob"));
   EXPECT_NE(store.find("jobs/sub/top.gtl"), nullptr);
-  EXPECT_NE(store.find("here.drl"), nullptr);
+
+  // A file only in the working directory is not taken from there.
+  fs::copy("board-NPTH.drl", "here.drl");
+  write_bytes("jobs/job.gbrjob", R"({"Header":{},"FilesAttributes":[{"Path":"here.drl"}]})");
+  messages_.clear();
+  EXPECT_FALSE(jobfile_load(store, "jobs/job.gbrjob"));
+  EXPECT_EQ(messages_, "ERROR: Job file 'jobs/job.gbrjob' lists 'here.drl', which is not in the job file's folder.\n");
 
   write_bytes("jobs/evil.gbrjob",
               R"({"Header":{},"FilesAttributes":[{"Path":"sub/top.gtl"},{"Path":"../board-F_Cu.gtl"}]})");

@@ -19,6 +19,28 @@ using JsonReleaseFn = void (*)(void* block);
 /// the time of release.
 void json_set_allocator(JsonAllocateFn allocate, JsonReleaseFn release);
 
+/// While an object lives, what the calling thread allocates through the module adds up to at most `bytes`
+/// (counted from the object's start; releases give nothing back, so a container that grows by doubling
+/// counts every step). An allocation beyond it fails as one the pair refused, and `reached()` tells so.
+/// The reader sizes a document's tree to its text this way: a text of a million tiny numbers would
+/// otherwise take a hundred times its size. A limit inside another counts against both.
+class JsonAllocationLimit {
+ public:
+  explicit JsonAllocationLimit(size_t bytes);
+  ~JsonAllocationLimit();
+  JsonAllocationLimit(const JsonAllocationLimit&) = delete;
+  JsonAllocationLimit& operator=(const JsonAllocationLimit&) = delete;
+
+  /// Whether an allocation was refused for this limit.
+  bool reached() const;
+
+ private:
+  size_t outer_left_;
+  size_t bytes_;
+  bool outer_reached_;
+  bool outer_binds_;  // the outer limit leaves less than this one allows
+};
+
 /// Allocates through the current pair; throws std::bad_alloc on failure (caught inside the module).
 void* json_allocate(size_t size);
 /// Releases through the current pair.

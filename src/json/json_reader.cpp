@@ -8,6 +8,10 @@
 #include <cstring>
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace kestrow {
 namespace {
 
@@ -68,6 +72,8 @@ class Parser {
   /// Where the first failure was found, and what was expected there; nullptr while there is none.
   const char* failed_at() const { return failed_at_; }
   const char* expected() const { return expected_; }
+  /// How far the reader got.
+  const char* position() const { return p_; }
 
  private:
   // Records the innermost failure only: the callers that give up after it add nothing.
@@ -280,16 +286,24 @@ JsonValue* parse(const char* text, JsonReadError* error = nullptr) {
   Parser parser(text);
   JsonValue* result = nullptr;
   const char* expected = nullptr;
-  try {
-    result = parser.value(0);
-    expected = parser.expected();
-  } catch (const std::exception&) {
-    expected = "enough memory to hold the document";
+  const size_t memory_limit = std::strlen(text) + kJsonTreeAllowance;
+  bool too_large = false;
+  {
+    JsonAllocationLimit limit(memory_limit);
+    try {
+      result = parser.value(0);
+      expected = parser.expected();
+    } catch (const std::exception&) {
+      expected = "enough memory to hold the document";
+    }
+    too_large = limit.reached();
   }
   if (result == nullptr && error != nullptr) {
-    const char* at = parser.failed_at() != nullptr ? parser.failed_at() : text;
+    const char* at = parser.failed_at() != nullptr ? parser.failed_at() : parser.position();
     locate(text, static_cast<size_t>(at - text), *error);
     error->expected = expected != nullptr ? expected : "a value";
+    error->too_large = too_large;
+    error->memory_limit = too_large ? memory_limit : 0;
   }
   return result;
 }
@@ -321,19 +335,28 @@ void blank_pass(char* text, const char* start, const char* finish) {
   }
 }
 
-// Reads a whole file as text; false for a missing, unreadable or empty file. The file is read in chunks
-// up to its end rather than sized first: the size a directory or a device reports means nothing.
+// Reads a whole regular file as text; false for a missing, unreadable or empty file and for anything else
+// (a directory or device reports sizes that mean nothing, a FIFO may block, /dev/zero never ends). The text
+// is sized from the file's length; one that grows meanwhile is read to its end all the same.
 bool read_text_file(const char* path, JsonText& text) {
   if (path == nullptr) return false;
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path, "r"), &std::fclose);
-  if (file == nullptr) return false;
-  char chunk[65536];
+  int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) return false;
+  std::unique_ptr<int, void (*)(int*)> closer(&descriptor, [](int* d) { close(*d); });
+  struct stat info;
+  if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  size_t used = 0;
+  text.resize(static_cast<size_t>(info.st_size) + 1);
   for (;;) {
-    size_t got = std::fread(chunk, 1, sizeof chunk, file.get());
+    ssize_t got = read(descriptor, text.data() + used, text.size() - used);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
     if (got == 0) break;
-    text.append(chunk, got);
+    used += static_cast<size_t>(got);
+    if (used == text.size()) text.resize(used * 2);
   }
-  return !std::ferror(file.get()) && !text.empty();
+  text.resize(used);
+  return !text.empty();
 }
 
 JsonValue* read_commented(JsonText& copy, JsonReadError* error = nullptr) {
@@ -362,6 +385,12 @@ JsonValue* json_read_text_commented(const char* text, JsonReadError* error) {
     }
     return nullptr;
   }
+}
+
+JsonValue* json_read_text_commented_in_place(char* text, JsonReadError* error) {
+  if (text == nullptr) return nullptr;
+  json_blank_comments(text);
+  return parse(text, error);
 }
 
 JsonValue* json_read_file(const char* path) {

@@ -161,14 +161,44 @@ TEST(JsonReader, Comments) {
 
 TEST(JsonReader, LargeDocumentsReadQuicklyAndWhole) {
   std::string text = "{";
-  for (int i = 0; i < 50000; ++i) text += "\"member" + std::to_string(i) + "\":[" + std::to_string(i) + ",\"x\"],";
+  for (int i = 0; i < 10000; ++i) text += "\"member" + std::to_string(i) + "\":[" + std::to_string(i) + ",\"x\"],";
   text += "\"last\":{}}";
   JsonPtr v(json_read_text(text.c_str()));
   ASSERT_NE(v, nullptr);
   JsonObject* o = json_as_object(v.get());
-  ASSERT_EQ(json_object_count(o), 50001u);
-  EXPECT_STREQ(json_object_name_at(o, 50000), "last");
-  EXPECT_EQ(json_array_at_number(json_object_find_array(o, "member31337"), 0), 31337);
+  ASSERT_EQ(json_object_count(o), 10001u);
+  EXPECT_STREQ(json_object_name_at(o, 10000), "last");
+  EXPECT_EQ(json_array_at_number(json_object_find_array(o, "member3137"), 0), 3137);
+}
+
+// A tree may take the text's length and kJsonTreeAllowance: tiny values written densely would take a
+// hundred times their text. Long texts cost about their length and pass however large.
+TEST(JsonReader, TheTreeIsSizedToTheText) {
+  std::string numbers = "[";
+  for (size_t i = 0; i < kJsonTreeAllowance / 16; ++i) numbers += "1,";
+  numbers += "1]";
+  JsonReadError error;
+  EXPECT_EQ(json_read_text_commented(numbers.c_str(), &error), nullptr);
+  EXPECT_TRUE(error.too_large);
+  EXPECT_EQ(error.memory_limit, numbers.size() + kJsonTreeAllowance);
+  EXPECT_EQ(error.line, 1u);
+  EXPECT_GT(error.column, 1000u);
+  EXPECT_LT(error.column, numbers.size());
+  EXPECT_EQ(json_read_text(numbers.c_str()), nullptr);
+
+  const std::string strings =
+      "[\"" + std::string(kJsonTreeAllowance, 'a') + "\", \"" + std::string(kJsonTreeAllowance, 'b') + "\"]";
+  JsonPtr v(json_read_text(strings.c_str()));
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(json_array_at_string_length(json_as_array(v.get()), 1), kJsonTreeAllowance);
+
+  // A limit of the caller's counts too, and its end gives the thread its freedom back.
+  {
+    JsonAllocationLimit tight(1000);
+    EXPECT_EQ(json_read_text("[\"a long enough text to need memory of its own\", 1, 2, 3, 4, 5, 6, 7, 8, 9]"), nullptr);
+    EXPECT_TRUE(tight.reached());
+  }
+  EXPECT_NE(JsonPtr(json_read_text("[1, 2, 3, 4, 5, 6, 7, 8, 9]")), nullptr);
 }
 
 // A failed parse says where and what was expected; the answer itself is the one the plain reader gives.

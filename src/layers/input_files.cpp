@@ -1,32 +1,113 @@
 #include "layers/input_files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <mutex>
 #include <vector>
+
+#include "layers/report.h"
 
 namespace kestrow {
 
 namespace {
 
-struct InputFile {
+struct Recorded {
   dev_t device;
   ino_t inode;
   std::string name;
 };
 
 std::mutex g_mutex;
-std::vector<InputFile> g_inputs;
+std::vector<Recorded> g_inputs;
 
 std::optional<std::string> recorded(const struct stat& info) {
   std::lock_guard lock(g_mutex);
-  for (const InputFile& input : g_inputs) {
+  for (const Recorded& input : g_inputs) {
     if (input.device == info.st_dev && input.inode == info.st_ino) return input.name;
   }
   return std::nullopt;
 }
 
+const char* kind_of_mode(mode_t mode) {
+  if (S_ISREG(mode)) return nullptr;
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a FIFO (named pipe)";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "a special file";
+}
+
 }  // namespace
+
+InputFile::~InputFile() {
+  if (descriptor_ >= 0) ::close(descriptor_);
+}
+
+bool InputFile::open(const std::string& path) {
+  if (descriptor_ >= 0) ::close(descriptor_);
+  descriptor_ = -1;
+  size_ = 0;
+  error_ = 0;
+  kind_ = "";
+  // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer. A regular file reads the same
+  // with or without it.
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    error_ = errno;
+    return false;
+  }
+  struct stat info;
+  if (::fstat(fd, &info) != 0) {
+    error_ = errno;
+    ::close(fd);
+    return false;
+  }
+  if (const char* kind = kind_of_mode(info.st_mode)) {
+    kind_ = kind;
+    ::close(fd);
+    return false;
+  }
+  descriptor_ = fd;
+  size_ = info.st_size > 0 ? static_cast<size_t>(info.st_size) : 0;
+  identity_ = {info.st_dev, info.st_ino};
+  note_input_file(fd, path);
+  return true;
+}
+
+size_t InputFile::read(char* into, size_t room) {
+  size_t done = 0;
+  while (done < room && descriptor_ >= 0) {
+    ssize_t got = ::read(descriptor_, into + done, room - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      error_ = errno;
+      break;
+    }
+    if (got == 0) break;
+    done += static_cast<size_t>(got);
+  }
+  return done;
+}
+
+const char* irregular_file_kind(const std::string& path) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) return nullptr;
+  return kind_of_mode(info.st_mode);
+}
+
+bool check_regular_input(const std::string& path, const char* what) {
+  const char* kind = irregular_file_kind(path);
+  if (kind == nullptr) return true;
+  report(Error, "%s '%s' is %s, not a regular file; it is not read.", what, path.c_str(), kind);
+  return false;
+}
 
 void note_input_file(int descriptor, const std::string& name) {
   struct stat info;

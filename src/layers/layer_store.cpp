@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
+#include <cstring>
 #include <memory>
 
-#include "layers/member_files.h"
 #include "layers/input_files.h"
+#include "layers/member_files.h"
 #include "layers/text.h"
 
 namespace kestrow {
@@ -77,7 +77,8 @@ bool write_header(OutputFile& out, const LayerFile& file) {
 namespace {
 // The file is read straight into its buffer, sized once from the file's length: growing by doubling would
 // touch about twice its size in fresh pages, and reading through a chunk would copy every byte twice. A file
-// that grows or shrinks meanwhile is read to its end all the same.
+// that grows or shrinks meanwhile is read to its end all the same. Only regular files are read (see
+// InputFile): a device or a FIFO has no length and may never end.
 template <class Bytes>
 bool read_whole_file(const std::string& path, Bytes& bytes) {
   if (const FileBytes* member = member_file(path)) {
@@ -89,32 +90,28 @@ bool read_whole_file(const std::string& path, Bytes& bytes) {
     errno = ENOENT;
     return false;
   }
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return false;
-  note_input_file(f, path);
-  bytes.clear();
-  size_t expected = 0;
-  if (std::fseek(f, 0, SEEK_END) == 0) {
-    long size = std::ftell(f);
-    if (size > 0) expected = static_cast<size_t>(size);
-    std::rewind(f);
+  InputFile file;
+  if (!file.open(path)) {
+    // What is not a regular file has no errno of its own; its kind is told by whoever checked it first.
+    errno = file.error() != 0 ? file.error() : std::strcmp(file.kind(), "a directory") == 0 ? EISDIR : EINVAL;
+    return false;
   }
-  // One byte more than expected, so that the end of the file is seen in the same read; a file of unknown
-  // length (a pipe) or one still growing is read in ever larger steps.
-  size_t room = expected > 0 ? expected + 1 : size_t{1} << 16;
+  bytes.clear();
+  // One byte more than expected, so that the end of the file is seen in the same read.
+  size_t room = file.size() + 1;
   size_t used = 0;
   for (;;) {
     bytes.resize(room);
-    used += std::fread(bytes.data() + used, 1, room - used, f);
+    used += file.read(bytes.data() + used, room - used);
     if (used < room) break;
     room = used + std::max(used, size_t{1} << 16);
   }
   bytes.resize(used);
-  const bool ok = std::ferror(f) == 0;
-  const int error = errno;
-  std::fclose(f);
-  errno = ok ? 0 : error != 0 ? error : EIO;
-  return ok;
+  if (file.error() != 0) {
+    errno = file.error();
+    return false;
+  }
+  return true;
 }
 }  // namespace
 

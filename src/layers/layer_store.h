@@ -113,8 +113,12 @@ void clear_lines(LayerFile& file);
 bool write_header(OutputFile& out, const LayerFile& file);
 
 /// Reads a whole file, or the archive member of that name, into `bytes`; false, with errno telling why,
-/// when it cannot be opened or read.
+/// when it cannot be opened or read, or is not a regular file (a directory, FIFO, device or socket is never
+/// read: see InputFile).
 bool read_file_bytes(const std::string& path, std::string& bytes);
 bool read_file_bytes(const std::string& path, FileBytes& bytes);
+
+/// Reads at most the first `limit` bytes of a file into `head`, on the terms of read_file_bytes.
+bool read_file_head(const std::string& path, size_t limit, std::string& head);
 
 }  // namespace kestrow

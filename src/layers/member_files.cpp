@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "layers/input_files.h"
 #include "layers/text.h"
 
 namespace kestrow {
@@ -108,11 +109,12 @@ bool read_file_head(const std::string& path, size_t limit, std::string& head) {
     return true;
   }
   if (names_held_archive(path)) return false;
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-  if (file == nullptr) return false;
+  InputFile file;
+  head.clear();
+  if (!file.open(path)) return false;
   head.resize(limit);
-  head.resize(std::fread(head.data(), 1, limit, file.get()));
-  return std::ferror(file.get()) == 0;
+  head.resize(file.read(head.data(), head.size()));
+  return file.error() == 0;
 }
 
 }  // namespace kestrow

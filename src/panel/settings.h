@@ -88,6 +88,10 @@ struct PanelSettings {
   // The one archive in the working directory for every output, as given (checked before any output);
   // nothing: loose files.
   std::optional<std::string> zip;
+  // Bounds on what one run makes, checked before anything is written: a slip of the grid ("1000:1000")
+  // would otherwise fill the memory and the disk. Options raise them.
+  long max_copies = 10000;     // boards in the panel
+  long max_output_mib = 4096;  // the panel's files together, in MiB
 };
 
 /// The board and panel geometry, in the board's own coordinate system.

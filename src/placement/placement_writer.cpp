@@ -221,31 +221,45 @@ PlacementOutput turn_placement(const PlacementFile& file, int degrees) {
   return result;
 }
 
-PlacementOutput write_placement(const PlacementFile& file, const std::vector<PlacementOffset>& copies,
-                                const std::vector<PlacementFiducial>& fiducials, std::string_view pattern) {
-  PlacementOutput result;
-  std::vector<PlacementLine> out;
+std::optional<PlacementError> write_placement_to(const PlacementFile& file, const std::vector<PlacementOffset>& copies,
+                                                 const std::vector<PlacementFiducial>& fiducials,
+                                                 std::string_view pattern, const PlacementSink& put) {
   const std::vector<PlacementLine>& lines = file.lines;
+  // The bytes go out line by line: the panel's file is a copy of the board's per copy, and held whole it
+  // would take the copies times the input in memory. A line's end is settled when the next line comes:
+  // rows copied from a last line without a line end get the file's line end, and the output ends as the
+  // input did.
+  const std::string ending = dominant_ending(lines);
+  std::string pending;
+  std::string pending_ending;
+  bool has_pending = false;
+  auto emit = [&](std::string_view text, std::string_view line_ending) {
+    if (has_pending) {
+      put(pending);
+      put(pending_ending.empty() ? ending : pending_ending);
+    }
+    pending.assign(text);
+    pending_ending.assign(line_ending);
+    has_pending = true;
+  };
+  put(file.prefix);
   if (file.rows.empty()) {
-    out = lines;
+    for (const PlacementLine& l : lines) emit(l.text, l.ending);
   } else {
     size_t first = file.rows.front().line;
     size_t last = file.rows.back().line;
     std::vector<const PlacementRow*> row_at(lines.size(), nullptr);
     for (const PlacementRow& row : file.rows) row_at[row.line] = &row;
-    out.assign(lines.begin(), lines.begin() + static_cast<long>(first));
+    for (size_t i = 0; i < first; ++i) emit(lines[i].text, lines[i].ending);
+    std::string text;
     for (size_t k = 0; k < copies.size(); ++k) {
       for (size_t i = first; i <= last; ++i) {
         if (row_at[i] == nullptr) {
-          if (k == 0) out.push_back(lines[i]);
+          if (k == 0) emit(lines[i].text, lines[i].ending);
           continue;
         }
-        PlacementLine line{"", lines[i].ending};
-        if (std::optional<PlacementError> e = part_row(file, *row_at[i], k + 1, copies[k], pattern, line.text)) {
-          result.error = e;
-          return result;
-        }
-        out.push_back(std::move(line));
+        if (std::optional<PlacementError> e = part_row(file, *row_at[i], k + 1, copies[k], pattern, text)) return e;
+        emit(text, lines[i].ending);
       }
     }
     for (size_t k = 0; k < fiducials.size(); ++k) {
@@ -254,23 +268,24 @@ PlacementOutput write_placement(const PlacementFile& file, const std::vector<Pla
                                 [&](const PlacementRow& row) { return row.side == fid.side; });
       if (model == file.rows.end()) continue;
       std::string designator = fid.designator.empty() ? "FID_PANEL" + std::to_string(k + 1) : fid.designator;
-      PlacementLine line{"", lines[model->line].ending};
-      if (std::optional<PlacementError> e = fiducial_row(file, *model, fid, designator, line.text)) {
-        result.error = e;
-        return result;
-      }
-      out.push_back(std::move(line));
+      if (std::optional<PlacementError> e = fiducial_row(file, *model, fid, designator, text)) return e;
+      emit(text, lines[model->line].ending);
     }
-    out.insert(out.end(), lines.begin() + static_cast<long>(last) + 1, lines.end());
+    for (size_t i = last + 1; i < lines.size(); ++i) emit(lines[i].text, lines[i].ending);
   }
-  // Rows copied from a last line without a line end get the file's line end; the output ends as the input did.
-  std::string ending = dominant_ending(lines);
-  for (size_t i = 0; i + 1 < out.size(); ++i) {
-    if (out[i].ending.empty()) out[i].ending = ending;
+  if (has_pending) {
+    put(pending);
+    put(lines.empty() ? std::string_view(pending_ending) : std::string_view(lines.back().ending));
   }
-  if (!out.empty() && !lines.empty()) out.back().ending = lines.back().ending;
-  result.bytes = file.prefix;
-  for (const PlacementLine& l : out) result.bytes += l.text + l.ending;
+  return std::nullopt;
+}
+
+PlacementOutput write_placement(const PlacementFile& file, const std::vector<PlacementOffset>& copies,
+                                const std::vector<PlacementFiducial>& fiducials, std::string_view pattern) {
+  PlacementOutput result;
+  result.error = write_placement_to(file, copies, fiducials, pattern,
+                                    [&result](std::string_view bytes) { result.bytes.append(bytes); });
+  if (result.error) result.bytes.clear();
   return result;
 }
 

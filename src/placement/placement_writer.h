@@ -3,6 +3,7 @@
 // unique on the panel, and the panel's fiducials as parts; all in the input's format, header, column order,
 // number style and line ends.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,5 +62,15 @@ PlacementOutput write_placement(const PlacementFile& file, const std::vector<Pla
 /// every rotation grown by the angle, modulo 360 (bottom parts of a file with mirrored X: shrunk), each in
 /// its field's own style; every other byte stays.
 PlacementOutput turn_placement(const PlacementFile& file, int degrees);
+
+/// Takes the panel's placement file piece by piece, in order.
+using PlacementSink = std::function<void(std::string_view bytes)>;
+
+/// The same bytes as write_placement, handed to `put` as they are made, so that a panel of many copies is
+/// never held whole; why they cannot be written, or nothing. On failure the pieces already handed out are
+/// no complete file.
+std::optional<PlacementError> write_placement_to(const PlacementFile& file, const std::vector<PlacementOffset>& copies,
+                                                 const std::vector<PlacementFiducial>& fiducials,
+                                                 std::string_view pattern, const PlacementSink& put);
 
 }  // namespace kestrow

@@ -166,7 +166,8 @@ TEST(ZipInput, AJobFileInsideListsTheArchivesFilesOnly) {
   dir.write("set.zip", kestrow::make_zip(members));
   const RunResult r = dir.run(with_options({"set.zip"}));
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_NE(r.err.find("ERROR: Failed to open file 'set.zip:board/board.gtl': No such file or directory."),
+  EXPECT_NE(r.err.find("ERROR: Job file 'set.zip:board/board.gbrjob' lists 'board.gtl', which is not in the job "
+                       "file's folder."),
             std::string::npos)
       << r.err;
   EXPECT_EQ(dir.files(), (std::vector<std::string>{"board.gtl", "set.zip"}));
