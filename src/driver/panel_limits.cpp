@@ -9,7 +9,7 @@ uint64_t estimated_output_bytes(const LayerStore& store, const std::vector<Place
   uint64_t input = 0;
   for (size_t i = 0; const LayerFile* file = store.at(i); ++i) input += file->source.size();
   for (const PlacementInput& placement : placements) {
-    for (const PlacementLine& line : placement.file.lines) input += line.text.size() + line.ending.size();
+    for (const PlacementLine& line : placement.file.lines) input += line.text.size() + line.ending_length;
   }
   // Saturates rather than wraps: a grid of 2^31 x 2^31 copies of a large board must still be too large.
   if (input != 0 && copies > UINT64_MAX / input) return UINT64_MAX;

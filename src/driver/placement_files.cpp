@@ -40,9 +40,10 @@ void report_read_error(const std::string& path, const PlacementError& error) {
 PlacementLoad load_placement(const std::string& path, std::vector<PlacementInput>& inputs) {
   std::string head;
   if (!read_head(path, head) || !recognise_placement(head, path)) return PlacementLoad::NotPlacement;
-  std::string bytes;
-  if (!read_file_bytes(path, bytes)) return PlacementLoad::NotPlacement;
-  PlacementRead read = read_placement(bytes, path);
+  // Read into the buffer the file keeps: its lines are views into it.
+  auto bytes = std::make_shared<std::string>();
+  if (!read_file_bytes(path, *bytes)) return PlacementLoad::NotPlacement;
+  PlacementRead read = read_placement(std::shared_ptr<const std::string>(std::move(bytes)), path);
   if (!read.format) return PlacementLoad::NotPlacement;
   if (read.error || !read.file) {
     report_read_error(path, read.error.value_or(PlacementError{0, "unreadable"}));
@@ -67,7 +68,9 @@ bool turn_placements(std::vector<PlacementInput>& inputs, int degrees) {
       report_read_error(input.path, *turned.error);
       return false;
     }
-    PlacementRead read = read_placement(turned.bytes, input.path);
+    // The file as read goes before the turned one is read: a large file is held twice at most.
+    input.file = PlacementFile{};
+    PlacementRead read = read_placement(std::make_shared<const std::string>(std::move(turned.bytes)), input.path);
     if (!read.file || read.error) {
       report_read_error(input.path, read.error.value_or(PlacementError{0, "cannot be read back once turned"}));
       return false;

@@ -32,18 +32,26 @@ std::string normalised(std::string_view name) {
 }  // namespace
 
 std::vector<PlacementLine> split_placement_lines(std::string_view bytes) {
-  std::vector<PlacementLine> lines;
-  size_t start = 0;
-  while (start < bytes.size()) {
-    size_t end = bytes.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) {
-      lines.push_back({std::string(bytes.substr(start)), ""});
-      break;
+  // Counted first, so that the list is made once at its size: a file of a million parts would otherwise
+  // hold its list twice while it grows.
+  auto each_line = [bytes](auto&& take) {
+    size_t start = 0;
+    while (start < bytes.size()) {
+      size_t end = bytes.find_first_of("\r\n", start);
+      if (end == std::string_view::npos) {
+        take(bytes.substr(start), 0);
+        break;
+      }
+      uint8_t ending = bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? 2 : 1;
+      take(bytes.substr(start, end - start), ending);
+      start = end + ending;
     }
-    size_t ending = bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? 2 : 1;
-    lines.push_back({std::string(bytes.substr(start, end - start)), std::string(bytes.substr(end, ending))});
-    start = end + ending;
-  }
+  };
+  size_t count = 0;
+  each_line([&count](std::string_view, uint8_t) { ++count; });
+  std::vector<PlacementLine> lines;
+  lines.reserve(count);
+  each_line([&lines](std::string_view text, uint8_t ending) { lines.push_back({text, ending}); });
   return lines;
 }
 

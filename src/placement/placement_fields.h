@@ -11,7 +11,8 @@
 
 namespace kestrow {
 
-/// The lines of `bytes`, each with the line end that closes it ("\r\n", "\n" or a lone "\r").
+/// The lines of `bytes`, each with the line end that closes it ("\r\n", "\n" or a lone "\r"); views into
+/// `bytes`.
 std::vector<PlacementLine> split_placement_lines(std::string_view bytes);
 
 /// The fields of a line. With separator ' ' fields are runs of non-blank characters; otherwise they are

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,10 +33,12 @@ std::string_view placement_format_name(PlacementFormat format);
 enum class PlacementSide { Top, Bottom };
 
 /// One line of the file: its text without the line end, and the line end as written ("\r\n", "\n", "\r",
-/// or empty for a last line without one).
+/// or empty for a last line without one), which follows the text in the file's bytes.
 struct PlacementLine {
-  std::string text;
-  std::string ending;
+  std::string_view text;
+  uint8_t ending_length = 0;
+
+  std::string_view ending() const { return {text.data() + text.size(), ending_length}; }
 };
 
 /// Where a field's text is in its line. For a quoted field the span is the text between the quotes.
@@ -58,12 +61,18 @@ struct PlacementColumns {
   std::vector<int> y;
 };
 
-/// One part: its line, the fields of that line, and the values read from them.
+/// One part: its line and side. A file may hold a million parts, so the rest of a row (its fields and the
+/// values read from them) is not kept but read again from its line when needed (placement_row_values).
 struct PlacementRow {
   size_t line = 0;  // index into PlacementFile::lines
-  std::vector<PlacementField> fields;
-  std::string designator;
   PlacementSide side = PlacementSide::Top;
+  bool x_negative = false;  // the first X is below zero
+};
+
+/// What a part row holds, read from its line.
+struct PlacementRowValues {
+  std::vector<PlacementField> fields;
+  std::string_view designator;
   std::vector<PlacementNumber> x;  // one per PlacementColumns::x
   std::vector<PlacementNumber> y;
 };
@@ -81,7 +90,12 @@ struct PlacementFile {
   std::vector<bool> right_aligned;
   /// Bytes before the first line (a UTF-8 byte order mark), written back unchanged.
   std::string prefix;
+  /// The file's bytes; the lines are views into them. Shared, so that a copy of the file stays valid.
+  std::shared_ptr<const std::string> bytes;
   std::vector<PlacementLine> lines;
+  /// A blank-separated table's rows hold at most this many fields: blanks inside the last column (a
+  /// comment) start no new one. 0: no such bound.
+  size_t row_columns = 0;
   PlacementColumns columns;
   std::vector<PlacementRow> rows;
   /// Bottom-side parts are written with their X mirrored (negated), as some tools offer; they move the other

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "placement/placement_reader.h"
+
 namespace kestrow {
 
 PlacementPoint placement_position(const PlacementFile& file, const PlacementRow& row) {
   PlacementPoint p;
-  if (!row.x.empty()) p.x = placement_number_mm(row.x[0], file.unit);
-  if (!row.y.empty()) p.y = placement_number_mm(row.y[0], file.unit);
+  const PlacementRowValues values = placement_row_values(file, row);
+  if (!values.x.empty()) p.x = placement_number_mm(values.x[0], file.unit);
+  if (!values.y.empty()) p.y = placement_number_mm(values.y[0], file.unit);
   if (file.bottom_x_mirrored && row.side == PlacementSide::Bottom) p.x = -p.x;
   return p;
 }
@@ -25,7 +28,7 @@ PlacementOriginCheck check_placement_origin(const PlacementFile& file, Placement
     ++check.outside;
     if (distance > check.worst) {
       check.worst = distance;
-      check.worst_designator = row.designator;
+      check.worst_designator = placement_row_values(file, row).designator;
     }
   }
   return check;

@@ -179,31 +179,42 @@ void merge_tail(std::vector<PlacementField>& fields, size_t columns) {
   fields.resize(columns);
 }
 
-// Reads a row's fields into `row`; an error reason when they cannot be read.
-std::optional<std::string> read_row(const PlacementFile& f, std::string_view text, PlacementRow& row) {
+// The fields of a row's line; nothing when a quote is not closed. Blanks inside the last column of a
+// blank-separated table (a comment) start no new column.
+std::optional<std::vector<PlacementField>> row_fields(const PlacementFile& f, std::string_view text) {
+  std::optional<std::vector<PlacementField>> fields = split_placement_fields(text, f.separator);
+  if (fields && f.row_columns > 0) merge_tail(*fields, f.row_columns);
+  return fields;
+}
+
+// Reads a row's values from its fields (in `values.fields`) and its side; an error reason when they cannot
+// be read.
+std::optional<std::string> read_values(const PlacementFile& f, std::string_view text, PlacementRowValues& values,
+                                       PlacementSide& side) {
   const PlacementColumns& c = f.columns;
+  const std::vector<PlacementField>& fields = values.fields;
   int needed = last_needed_column(c) + 1;
-  if (static_cast<int>(row.fields.size()) < needed) {
-    return "the row has " + std::to_string(row.fields.size()) + " fields where " + std::to_string(needed) +
-           " are needed";
+  if (static_cast<int>(fields.size()) < needed) {
+    return "the row has " + std::to_string(fields.size()) + " fields where " + std::to_string(needed) + " are needed";
   }
-  row.designator = std::string(field_text(text, row.fields[static_cast<size_t>(c.designator)]));
-  if (row.designator.empty()) return "a part without a designator";
+  values.designator = field_text(text, fields[static_cast<size_t>(c.designator)]);
+  if (values.designator.empty()) return "a part without a designator";
   if (c.side >= 0) {
-    std::string_view side = field_text(text, row.fields[static_cast<size_t>(c.side)]);
-    std::optional<PlacementSide> s = side_of(side);
-    if (!s) return "the side '" + std::string(side.substr(0, 40)) + "' is neither top nor bottom";
-    row.side = *s;
+    std::string_view side_text = field_text(text, fields[static_cast<size_t>(c.side)]);
+    std::optional<PlacementSide> s = side_of(side_text);
+    if (!s) return "the side '" + std::string(side_text.substr(0, 40)) + "' is neither top nor bottom";
+    side = *s;
   } else {
-    row.side = f.file_side.value_or(PlacementSide::Top);
+    side = f.file_side.value_or(PlacementSide::Top);
   }
   for (int pass = 0; pass < 2; ++pass) {
     const std::vector<int>& columns = pass == 0 ? c.x : c.y;
-    std::vector<PlacementNumber>& out = pass == 0 ? row.x : row.y;
+    std::vector<PlacementNumber>& out = pass == 0 ? values.x : values.y;
+    out.clear();
     for (int column : columns) {
       std::string reason;
       std::optional<PlacementNumber> n =
-          parse_placement_number(field_text(text, row.fields[static_cast<size_t>(column)]), &reason);
+          parse_placement_number(field_text(text, fields[static_cast<size_t>(column)]), &reason);
       if (!n) return "the coordinate " + reason;
       out.push_back(*n);
     }
@@ -211,30 +222,39 @@ std::optional<std::string> read_row(const PlacementFile& f, std::string_view tex
   return std::nullopt;
 }
 
+// Reads the row of line `i` and adds it to the file; an error reason when it cannot be read.
+std::optional<std::string> add_row(PlacementFile& f, size_t i, PlacementRowValues& values) {
+  std::string_view text = f.lines[i].text;
+  std::optional<std::vector<PlacementField>> fields = row_fields(f, text);
+  if (!fields) return "a quote is not closed";
+  values.fields = std::move(*fields);
+  PlacementRow row;
+  row.line = i;
+  if (std::optional<std::string> reason = read_values(f, text, values, row.side)) return reason;
+  row.x_negative = !values.x.empty() && values.x[0].scaled < 0;
+  if (f.separator == ' ' && has_wide_gap(text, values.fields)) f.aligned = true;
+  f.rows.push_back(row);
+  return std::nullopt;
+}
+
 // The file's unit: the column names, else the values' suffix, else a preamble line, else the format's
 // default. An error reason when values name another unit than the one chosen.
-std::optional<std::string> settle_unit(PlacementFile& f, const Header& h, size_t first_row_line) {
-  std::optional<PlacementUnit> suffix_unit;
-  for (const PlacementRow& row : f.rows) {
-    for (const auto* numbers : {&row.x, &row.y}) {
-      for (const PlacementNumber& n : *numbers) {
-        if (n.suffix.empty()) continue;
-        std::optional<PlacementUnit> u = placement_unit_of(trimmed(n.suffix));
-        if (!suffix_unit) suffix_unit = u;
-      }
-    }
-  }
+std::optional<std::string> settle_unit(PlacementFile& f, const Header& h, size_t first_row_line,
+                                       std::optional<PlacementUnit> suffix_unit, bool any_suffix) {
   std::optional<PlacementUnit> line_unit;
   for (size_t i = 0; i < first_row_line && i < f.lines.size() && !line_unit; ++i) {
     line_unit = unit_of_line(f.lines[i].text);
   }
   PlacementUnit fallback = f.format == PlacementFormat::Geda ? PlacementUnit::Mil : PlacementUnit::Mm;
   f.unit = h.unit ? *h.unit : suffix_unit ? *suffix_unit : line_unit ? *line_unit : fallback;
+  if (!any_suffix) return std::nullopt;
   for (const PlacementRow& row : f.rows) {
-    for (const auto* numbers : {&row.x, &row.y}) {
+    PlacementRowValues values = placement_row_values(f, row);
+    for (const auto* numbers : {&values.x, &values.y}) {
       for (const PlacementNumber& n : *numbers) {
         if (!n.suffix.empty() && placement_unit_of(trimmed(n.suffix)) != f.unit) {
-          return "part " + row.designator.substr(0, 40) + " has a coordinate in another unit than the file";
+          return "part " + std::string(values.designator.substr(0, 40)) +
+                 " has a coordinate in another unit than the file";
         }
       }
     }
@@ -251,8 +271,7 @@ bool looks_mirrored(const PlacementFile& f) {
   }
   bool any_bottom = false;
   for (const PlacementRow& row : f.rows) {
-    if (row.x.empty()) return false;
-    bool negative = row.x[0].scaled < 0;
+    bool negative = row.x_negative;
     if (row.side == PlacementSide::Bottom) {
       any_bottom = true;
       if (!negative) return false;
@@ -266,8 +285,14 @@ bool looks_mirrored(const PlacementFile& f) {
 // Which edge of each column of an aligned table lines up: the one all rows share, else the header's left
 // edge when the values start under it, else the right edge for numbers and the left one for text.
 std::vector<bool> column_alignment(const PlacementFile& f, const std::vector<std::optional<size_t>>& header_starts) {
+  // Each row's fields are read again from its line: rows keep none.
+  std::vector<std::vector<PlacementField>> fields;
+  fields.reserve(f.rows.size());
   size_t columns = 0;
-  for (const PlacementRow& row : f.rows) columns = std::max(columns, row.fields.size());
+  for (const PlacementRow& row : f.rows) {
+    fields.push_back(row_fields(f, f.lines[row.line].text).value_or(std::vector<PlacementField>{}));
+    columns = std::max(columns, fields.back().size());
+  }
   std::vector<bool> right(columns, false);
   const PlacementColumns& c = f.columns;
   for (size_t i = 0; i < columns; ++i) {
@@ -278,9 +303,9 @@ std::vector<bool> column_alignment(const PlacementFile& f, const std::vector<std
     std::optional<size_t> end;
     bool same_start = true;
     bool same_end = true;
-    for (const PlacementRow& row : f.rows) {
-      if (i >= row.fields.size()) continue;
-      const PlacementField& field = row.fields[i];
+    for (const std::vector<PlacementField>& row : fields) {
+      if (i >= row.size()) continue;
+      const PlacementField& field = row[i];
       size_t s = field.start - (field.quoted ? 1 : 0);
       size_t e = field.start + field.length + (field.quoted ? 1 : 0);
       if (start && *start != s) same_start = false;
@@ -331,23 +356,28 @@ PlacementRead read_table(PlacementFile f, const Header& h) {
       f.file_side = PlacementSide::Bottom;
     }
   }
+  if (f.separator == ' ' && !h.names.empty()) f.row_columns = h.names.size();
   size_t first_row_line = f.lines.size();
+  std::optional<PlacementUnit> suffix_unit;
+  bool any_suffix = false;
+  PlacementRowValues values;
+  f.rows.reserve(f.lines.size() - h.line - 1);
   for (size_t i = h.line + 1; i < f.lines.size(); ++i) {
-    const std::string& text = f.lines[i].text;
+    std::string_view text = f.lines[i].text;
     if (trimmed(text).empty() || is_comment(text)) continue;
-    std::optional<std::vector<PlacementField>> fields = split_placement_fields(text, f.separator);
-    if (!fields) return failed(f.format, i + 1, "a quote is not closed");
-    // Blanks inside the last column (a comment) do not start new columns.
-    if (f.separator == ' ' && !h.names.empty()) merge_tail(*fields, h.names.size());
-    PlacementRow row;
-    row.line = i;
-    row.fields = std::move(*fields);
-    if (std::optional<std::string> reason = read_row(f, text, row)) return failed(f.format, i + 1, *reason);
-    if (f.separator == ' ' && has_wide_gap(text, row.fields)) f.aligned = true;
+    if (std::optional<std::string> reason = add_row(f, i, values)) return failed(f.format, i + 1, *reason);
     first_row_line = std::min(first_row_line, i);
-    f.rows.push_back(std::move(row));
+    for (const auto* numbers : {&values.x, &values.y}) {
+      for (const PlacementNumber& n : *numbers) {
+        if (n.suffix.empty()) continue;
+        if (!any_suffix) suffix_unit = placement_unit_of(trimmed(n.suffix));
+        any_suffix = true;
+      }
+    }
   }
-  if (std::optional<std::string> reason = settle_unit(f, h, first_row_line)) return failed(f.format, 0, *reason);
+  if (std::optional<std::string> reason = settle_unit(f, h, first_row_line, suffix_unit, any_suffix)) {
+    return failed(f.format, 0, *reason);
+  }
   f.bottom_x_mirrored = looks_mirrored(f);
   if (f.aligned) f.right_aligned = column_alignment(f, header_starts(f.lines[h.line].text, h.names));
   PlacementRead r;
@@ -400,22 +430,18 @@ PlacementRead read_eagle(PlacementFile f, std::string_view name) {
   f.columns.rotation = 3;
   f.columns.value = 4;
   f.columns.package = 5;
-  constexpr size_t kColumns = 6;
+  f.row_columns = 6;
+  PlacementRowValues values;
+  f.rows.reserve(f.lines.size());
   for (size_t i = 0; i < f.lines.size(); ++i) {
-    const std::string& text = f.lines[i].text;
+    std::string_view text = f.lines[i].text;
     if (trimmed(text).empty()) continue;
     std::optional<std::vector<PlacementField>> fields = split_placement_fields(text, ' ');
     if (!fields || !eagle_row(text, *fields)) {
       if (!named) return {};
       return failed(f.format, i + 1, "not a row of name, x, y, rotation, value and package");
     }
-    merge_tail(*fields, kColumns);
-    PlacementRow row;
-    row.line = i;
-    row.fields = std::move(*fields);
-    if (std::optional<std::string> reason = read_row(f, text, row)) return failed(f.format, i + 1, *reason);
-    if (has_wide_gap(text, row.fields)) f.aligned = true;
-    f.rows.push_back(std::move(row));
+    if (std::optional<std::string> reason = add_row(f, i, values)) return failed(f.format, i + 1, *reason);
   }
   if (f.rows.empty() && !named) return {};
   f.bottom_x_mirrored = looks_mirrored(f);
@@ -441,22 +467,51 @@ std::string_view placement_format_name(PlacementFormat format) {
   return "placement";
 }
 
-PlacementRead read_placement(std::string_view bytes, std::string_view name) {
-  PlacementFile f;
-  if (bytes.starts_with("\xEF\xBB\xBF")) {
-    f.prefix = bytes.substr(0, 3);
-    bytes.remove_prefix(3);
-  }
+namespace {
+
+// Whether the first lines of `bytes` (after any byte order mark) make them worth reading as a placement
+// file: a large file of another kind is not split whole.
+bool may_be_placement(std::string_view bytes, std::string_view name) {
   // Placement files are text: a zero byte means another kind of file.
-  if (bytes.find('\0') != std::string_view::npos) return {};
-  // The first lines decide whether this is a placement file at all: a large file of another kind is not
-  // split whole.
+  if (bytes.find('\0') != std::string_view::npos) return false;
   std::vector<PlacementLine> head = split_placement_lines(bytes.substr(0, head_length(bytes)));
   bool named = has_extension(name, ".mnt") || has_extension(name, ".mnb");
-  if (!find_header(head) && !named && !starts_like_eagle(head)) return {};
-  f.lines = split_placement_lines(bytes);
+  return find_header(head) || named || starts_like_eagle(head);
+}
+
+std::string_view without_mark(std::string_view bytes) {
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+  return bytes;
+}
+
+}  // namespace
+
+PlacementRead read_placement(std::shared_ptr<const std::string> bytes, std::string_view name) {
+  if (bytes == nullptr) return {};
+  std::string_view text = without_mark(*bytes);
+  if (!may_be_placement(text, name)) return {};
+  PlacementFile f;
+  f.prefix = std::string_view(*bytes).substr(0, bytes->size() - text.size());
+  f.lines = split_placement_lines(text);
+  f.bytes = std::move(bytes);
   if (std::optional<Header> h = find_header(f.lines)) return read_table(std::move(f), *h);
   return read_eagle(std::move(f), name);
+}
+
+PlacementRead read_placement(std::string_view bytes, std::string_view name) {
+  if (!may_be_placement(without_mark(bytes), name)) return {};
+  return read_placement(std::make_shared<const std::string>(bytes), name);
+}
+
+PlacementRowValues placement_row_values(const PlacementFile& file, const PlacementRow& row) {
+  PlacementRowValues values;
+  if (row.line >= file.lines.size()) return values;
+  std::string_view text = file.lines[row.line].text;
+  values.fields = row_fields(file, text).value_or(std::vector<PlacementField>{});
+  PlacementSide side;
+  // The row was read once when the file was: it reads the same again.
+  (void)read_values(file, text, values, side);
+  return values;
 }
 
 std::optional<PlacementFormat> recognise_placement(std::string_view bytes, std::string_view name) {

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 
 #include "placement/placement_test_files.h"
+#include "placement/placement_writer.h"
 
 namespace kestrow {
 namespace {
@@ -51,11 +54,12 @@ TEST(PlacementReader, ReadsEveryFormatWithItsUnitSidesAndCoordinates) {
     EXPECT_EQ(f.columns.x.size(), c.coordinate_pairs);
     EXPECT_EQ(f.columns.y.size(), c.coordinate_pairs);
     const PlacementRow& row = f.rows[1];
-    EXPECT_EQ(row.designator, c.second_designator);
+    const PlacementRowValues values = placement_row_values(f, row);
+    EXPECT_EQ(values.designator, c.second_designator);
     EXPECT_EQ(row.side, c.second_side);
     EXPECT_EQ(f.bottom_x_mirrored, c.mirrored);
-    EXPECT_NEAR(placement_number_mm(row.x[0], f.unit), c.second_x_mm, 1e-9);
-    EXPECT_NEAR(placement_number_mm(row.y[0], f.unit), c.second_y_mm, 1e-9);
+    EXPECT_NEAR(placement_number_mm(values.x[0], f.unit), c.second_x_mm, 1e-9);
+    EXPECT_NEAR(placement_number_mm(values.y[0], f.unit), c.second_y_mm, 1e-9);
   }
 }
 
@@ -141,6 +145,25 @@ TEST(PlacementReader, FindsAHeaderAfterSixtyLinesOfPreambleButNoLater) {
   std::string rows = "Designator,Mid X,Mid Y\r\nC1,1,2\r\n";
   EXPECT_EQ(recognise_placement(preamble + rows, "a.csv"), PlacementFormat::AssemblyCsv);
   EXPECT_FALSE(recognise_placement(preamble + "one more\r\n" + rows, "a.csv"));
+}
+
+// Rows are read again from the lines whenever they are needed, so the lines must be the file's own: the
+// text it was read from may change or go, and a copy of the file must read as the original.
+TEST(PlacementReader, TheFileKeepsItsOwnBytes) {
+  std::optional<PlacementFile> copy;
+  {
+    std::string text = std::string("\xEF\xBB\xBF") + kAssemblyCsv;
+    PlacementRead read = read_placement(text, "cpl.csv");
+    ASSERT_TRUE(read.file);
+    std::fill(text.begin(), text.end(), 'x');
+    copy = *read.file;
+  }
+  ASSERT_EQ(copy->rows.size(), 2u);
+  EXPECT_EQ(copy->lines.front().text.substr(0, 10), "Designator");
+  EXPECT_EQ(placement_row_values(*copy, copy->rows[0]).designator, "C1");
+  EXPECT_EQ(write_placement(*copy, {{0.0, 0.0}}, {}).bytes.substr(0, 13),
+            "\xEF\xBB\xBF"
+            "Designator");
 }
 
 TEST(PlacementReader, AnEmptyEagleFileByNameIsAFileWithoutParts) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "placement/placement_fields.h"
+#include "placement/placement_reader.h"
 
 namespace kestrow {
 
@@ -60,29 +61,30 @@ std::string rewritten(const PlacementFile& f, std::string line, const std::vecto
   return line;
 }
 
-PlacementError row_error(const PlacementRow& row, const char* what) {
-  return {row.line + 1, "part " + row.designator.substr(0, 40) + " " + what};
+PlacementError row_error(const PlacementRow& row, const PlacementRowValues& values, const char* what) {
+  return {row.line + 1, "part " + std::string(values.designator.substr(0, 40)) + " " + what};
 }
 
 // One part row of copy `copy` (1-based) moved by `offset`.
-std::optional<PlacementError> part_row(const PlacementFile& f, const PlacementRow& row, size_t copy,
-                                       PlacementOffset offset, std::string_view pattern, std::string& out) {
-  const std::string& text = f.lines[row.line].text;
+std::optional<PlacementError> part_row(const PlacementFile& f, const PlacementRow& row,
+                                       const PlacementRowValues& values, size_t copy, PlacementOffset offset,
+                                       std::string_view pattern, std::string& out) {
+  std::string_view text = f.lines[row.line].text;
   std::vector<Replacement> r;
-  r.push_back({static_cast<size_t>(f.columns.designator), copy_designator(pattern, row.designator, copy), false});
+  r.push_back({static_cast<size_t>(f.columns.designator), copy_designator(pattern, values.designator, copy), false});
   double dx = f.bottom_x_mirrored && row.side == PlacementSide::Bottom ? -offset.x : offset.x;
   for (int pass = 0; pass < 2; ++pass) {
     const std::vector<int>& columns = pass == 0 ? f.columns.x : f.columns.y;
-    const std::vector<PlacementNumber>& numbers = pass == 0 ? row.x : row.y;
+    const std::vector<PlacementNumber>& numbers = pass == 0 ? values.x : values.y;
     for (size_t i = 0; i < columns.size(); ++i) {
       size_t column = static_cast<size_t>(columns[i]);
-      std::optional<std::string> moved =
-          placement_number_moved(numbers[i], field_text(text, row.fields[column]), pass == 0 ? dx : offset.y, f.unit);
-      if (!moved) return row_error(row, "moved onto the panel is too far out to be written");
+      std::optional<std::string> moved = placement_number_moved(numbers[i], field_text(text, values.fields[column]),
+                                                                pass == 0 ? dx : offset.y, f.unit);
+      if (!moved) return row_error(row, values, "moved onto the panel is too far out to be written");
       r.push_back({column, *moved, true});
     }
   }
-  out = rewritten(f, text, row.fields, std::move(r));
+  out = rewritten(f, std::string(text), values.fields, std::move(r));
   return std::nullopt;
 }
 
@@ -96,10 +98,11 @@ bool is_role_column(const PlacementColumns& c, int column) {
 }
 
 // A fiducial row made from the template row of its side.
-std::optional<PlacementError> fiducial_row(const PlacementFile& f, const PlacementRow& model,
+std::optional<PlacementError> fiducial_row(const PlacementFile& f, const PlacementRow& model_row,
                                            const PlacementFiducial& fiducial, std::string_view designator,
                                            std::string& out) {
-  const std::string& text = f.lines[model.line].text;
+  std::string_view text = f.lines[model_row.line].text;
+  const PlacementRowValues model = placement_row_values(f, model_row);
   const PlacementColumns& c = f.columns;
   std::vector<Replacement> r;
   r.push_back({static_cast<size_t>(c.designator), std::string(designator), false});
@@ -124,13 +127,13 @@ std::optional<PlacementError> fiducial_row(const PlacementFile& f, const Placeme
       r.push_back({i, f.separator == ' ' ? "-" : "", false});
     }
   }
-  out = rewritten(f, text, model.fields, std::move(r));
+  out = rewritten(f, std::string(text), model.fields, std::move(r));
   return std::nullopt;
 }
 
 std::string dominant_ending(const std::vector<PlacementLine>& lines) {
   for (const PlacementLine& l : lines) {
-    if (!l.ending.empty()) return l.ending;
+    if (l.ending_length > 0) return std::string(l.ending());
   }
   return "\r\n";
 }
@@ -191,33 +194,46 @@ std::optional<std::string> turned_rotation(std::string_view text, int degrees) {
 
 PlacementOutput turn_placement(const PlacementFile& file, int degrees) {
   PlacementOutput result;
-  std::vector<PlacementLine> lines = file.lines;
+  // Sized once: a turned number is seldom longer than it was, and growing by doubling would hold the old
+  // and the new buffer at once.
+  const size_t size = file.bytes != nullptr ? file.bytes->size() : 0;
+  result.bytes.reserve(size + size / 16 + 64);
+  result.bytes = file.prefix;
   const PlacementColumns& c = file.columns;
+  size_t next_line = 0;  // the first line not yet in the bytes
   for (const PlacementRow& row : file.rows) {
-    const std::string& text = file.lines[row.line].text;
+    for (; next_line < row.line; ++next_line) {
+      result.bytes.append(file.lines[next_line].text).append(file.lines[next_line].ending());
+    }
+    std::string_view text = file.lines[row.line].text;
+    const PlacementRowValues values = placement_row_values(file, row);
     // X written mirrored for bottom parts: seen from the bottom, the board turns the other way.
     int turn = file.bottom_x_mirrored && row.side == PlacementSide::Bottom ? 360 - degrees : degrees;
     std::vector<Replacement> r;
     for (size_t i = 0; i < c.x.size() && i < c.y.size(); ++i) {
-      const PlacementNumber& x = row.x[i];
-      const PlacementNumber& y = row.y[i];
+      const PlacementNumber& x = values.x[i];
+      const PlacementNumber& y = values.y[i];
       std::string tx = turn == 90 ? number_text(y, true) : turn == 180 ? number_text(x, true) : number_text(y, false);
       std::string ty = turn == 90 ? number_text(x, false) : turn == 180 ? number_text(y, true) : number_text(x, true);
       r.push_back({static_cast<size_t>(c.x[i]), tx, true});
       r.push_back({static_cast<size_t>(c.y[i]), ty, true});
     }
-    if (c.rotation >= 0 && static_cast<size_t>(c.rotation) < row.fields.size()) {
-      std::optional<std::string> angle = turned_rotation(field_text(text, row.fields[c.rotation]), turn);
+    if (c.rotation >= 0 && static_cast<size_t>(c.rotation) < values.fields.size()) {
+      std::optional<std::string> angle = turned_rotation(field_text(text, values.fields[c.rotation]), turn);
       if (!angle) {
-        result.error = row_error(row, "has a rotation that is not a number");
+        result.error = row_error(row, values, "has a rotation that is not a number");
+        result.bytes.clear();
         return result;
       }
       r.push_back({static_cast<size_t>(c.rotation), *angle, true});
     }
-    lines[row.line].text = rewritten(file, text, row.fields, std::move(r));
+    result.bytes.append(rewritten(file, std::string(text), values.fields, std::move(r)));
+    result.bytes.append(file.lines[row.line].ending());
+    next_line = row.line + 1;
   }
-  result.bytes = file.prefix;
-  for (const PlacementLine& l : lines) result.bytes += l.text + l.ending;
+  for (; next_line < file.lines.size(); ++next_line) {
+    result.bytes.append(file.lines[next_line].text).append(file.lines[next_line].ending());
+  }
   return result;
 }
 
@@ -244,22 +260,26 @@ std::optional<PlacementError> write_placement_to(const PlacementFile& file, cons
   };
   put(file.prefix);
   if (file.rows.empty()) {
-    for (const PlacementLine& l : lines) emit(l.text, l.ending);
+    for (const PlacementLine& l : lines) emit(l.text, l.ending());
   } else {
     size_t first = file.rows.front().line;
     size_t last = file.rows.back().line;
     std::vector<const PlacementRow*> row_at(lines.size(), nullptr);
     for (const PlacementRow& row : file.rows) row_at[row.line] = &row;
-    for (size_t i = 0; i < first; ++i) emit(lines[i].text, lines[i].ending);
+    for (size_t i = 0; i < first; ++i) emit(lines[i].text, lines[i].ending());
     std::string text;
     for (size_t k = 0; k < copies.size(); ++k) {
       for (size_t i = first; i <= last; ++i) {
         if (row_at[i] == nullptr) {
-          if (k == 0) emit(lines[i].text, lines[i].ending);
+          if (k == 0) emit(lines[i].text, lines[i].ending());
           continue;
         }
-        if (std::optional<PlacementError> e = part_row(file, *row_at[i], k + 1, copies[k], pattern, text)) return e;
-        emit(text, lines[i].ending);
+        // Read again from its line for every copy: the file keeps no row's values.
+        const PlacementRowValues values = placement_row_values(file, *row_at[i]);
+        if (std::optional<PlacementError> e = part_row(file, *row_at[i], values, k + 1, copies[k], pattern, text)) {
+          return e;
+        }
+        emit(text, lines[i].ending());
       }
     }
     for (size_t k = 0; k < fiducials.size(); ++k) {
@@ -269,13 +289,13 @@ std::optional<PlacementError> write_placement_to(const PlacementFile& file, cons
       if (model == file.rows.end()) continue;
       std::string designator = fid.designator.empty() ? "FID_PANEL" + std::to_string(k + 1) : fid.designator;
       if (std::optional<PlacementError> e = fiducial_row(file, *model, fid, designator, text)) return e;
-      emit(text, lines[model->line].ending);
+      emit(text, lines[model->line].ending());
     }
-    for (size_t i = last + 1; i < lines.size(); ++i) emit(lines[i].text, lines[i].ending);
+    for (size_t i = last + 1; i < lines.size(); ++i) emit(lines[i].text, lines[i].ending());
   }
   if (has_pending) {
     put(pending);
-    put(lines.empty() ? std::string_view(pending_ending) : std::string_view(lines.back().ending));
+    put(lines.empty() ? std::string_view(pending_ending) : lines.back().ending());
   }
   return std::nullopt;
 }
