@@ -222,6 +222,16 @@ std::optional<std::string> read_values(const PlacementFile& f, std::string_view 
   return std::nullopt;
 }
 
+// Whether a line holds fields that are all empty: some CAD tools write a line of just "" (or ",,,") after
+// the header. Such a line names no part; it is kept as it is, as blank lines are.
+bool holds_only_empty_fields(const PlacementFile& f, std::string_view text) {
+  std::string_view t = trimmed(text);
+  if (t.empty() || (t.front() != '"' && t.front() != f.separator)) return false;
+  std::optional<std::vector<PlacementField>> fields = split_placement_fields(t, f.separator);
+  return fields &&
+         std::all_of(fields->begin(), fields->end(), [](const PlacementField& field) { return field.length == 0; });
+}
+
 // Reads the row of line `i` and adds it to the file; an error reason when it cannot be read.
 std::optional<std::string> add_row(PlacementFile& f, size_t i, PlacementRowValues& values) {
   std::string_view text = f.lines[i].text;
@@ -364,7 +374,7 @@ PlacementRead read_table(PlacementFile f, const Header& h) {
   f.rows.reserve(f.lines.size() - h.line - 1);
   for (size_t i = h.line + 1; i < f.lines.size(); ++i) {
     std::string_view text = f.lines[i].text;
-    if (trimmed(text).empty() || is_comment(text)) continue;
+    if (trimmed(text).empty() || is_comment(text) || holds_only_empty_fields(f, text)) continue;
     if (std::optional<std::string> reason = add_row(f, i, values)) return failed(f.format, i + 1, *reason);
     first_row_line = std::min(first_row_line, i);
     for (const auto* numbers : {&values.x, &values.y}) {

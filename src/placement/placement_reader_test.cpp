@@ -124,6 +124,27 @@ TEST(PlacementReader, NamesTheLineAndReasonOfAFileItCannotRead) {
   }
 }
 
+// Lines of nothing but empty fields (a "" some CAD tools write after the header, or ",,,") hold no part and
+// are kept as they are; a row with a designator and no coordinates is still an error.
+TEST(PlacementReader, LinesOfEmptyFieldsAreNoRows) {
+  const std::string kicad =
+      "Ref,Val,Package,PosX,PosY,Rot,Side\n\"\"\n\"C1\",\"1\",\"P\",1.0,2.0,0,top\n , , ,,,,\n"
+      "\"C2\",\"1\",\"P\",3.0,4.0,0,bottom\n\"\",\"\"\n";
+  PlacementRead read = read_placement(kicad, "board-pos.csv");
+  ASSERT_TRUE(read.file) << (read.error ? read.error->reason : "not recognised");
+  EXPECT_EQ(read.format, PlacementFormat::KicadCsv);
+  ASSERT_EQ(read.file->rows.size(), 2u);
+  EXPECT_EQ(read.file->rows[0].line, 2u);
+  EXPECT_EQ(read.file->rows[1].line, 4u);
+  EXPECT_EQ(write_placement(*read.file, {{0.0, 0.0}}, {}).bytes,
+            "Ref,Val,Package,PosX,PosY,Rot,Side\n\"\"\n\"C1_1\",\"1\",\"P\",1.0,2.0,0,top\n , , ,,,,\n"
+            "\"C2_1\",\"1\",\"P\",3.0,4.0,0,bottom\n\"\",\"\"\n");
+
+  PlacementRead broken = read_placement("Ref,Val,Package,PosX,PosY,Rot,Side\n\"\"\n\"C1\",\"\",\"\"\n", "a.csv");
+  ASSERT_TRUE(broken.error);
+  EXPECT_EQ(broken.error->line, 3u);
+}
+
 TEST(PlacementReader, OtherFilesAreNotPlacementFiles) {
   const char* cases[] = {
       "",
