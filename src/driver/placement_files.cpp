@@ -63,6 +63,9 @@ PlacementLoad load_placement(const std::string& path, std::vector<PlacementInput
 
 bool turn_placements(std::vector<PlacementInput>& inputs, int degrees) {
   for (PlacementInput& input : inputs) {
+    // The turn reads the lines from the bytes again: the list of them goes first, so that a large file is
+    // held with its rows and its turned copy only.
+    std::vector<PlacementLine>().swap(input.file.lines);
     PlacementOutput turned = turn_placement(input.file, degrees);
     if (turned.error) {
       report_read_error(input.path, *turned.error);

@@ -31,27 +31,26 @@ std::string normalised(std::string_view name) {
 
 }  // namespace
 
+PlacementLine next_placement_line(std::string_view bytes, size_t& at) {
+  const size_t start = at;
+  size_t end = bytes.find_first_of("\r\n", start);
+  if (end == std::string_view::npos) {
+    at = bytes.size();
+    return {bytes.substr(start), 0};
+  }
+  uint8_t ending = bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? 2 : 1;
+  at = end + ending;
+  return {bytes.substr(start, end - start), ending};
+}
+
 std::vector<PlacementLine> split_placement_lines(std::string_view bytes) {
   // Counted first, so that the list is made once at its size: a file of a million parts would otherwise
   // hold its list twice while it grows.
-  auto each_line = [bytes](auto&& take) {
-    size_t start = 0;
-    while (start < bytes.size()) {
-      size_t end = bytes.find_first_of("\r\n", start);
-      if (end == std::string_view::npos) {
-        take(bytes.substr(start), 0);
-        break;
-      }
-      uint8_t ending = bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? 2 : 1;
-      take(bytes.substr(start, end - start), ending);
-      start = end + ending;
-    }
-  };
   size_t count = 0;
-  each_line([&count](std::string_view, uint8_t) { ++count; });
+  for (size_t at = 0; at < bytes.size(); ++count) next_placement_line(bytes, at);
   std::vector<PlacementLine> lines;
   lines.reserve(count);
-  each_line([&lines](std::string_view text, uint8_t ending) { lines.push_back({text, ending}); });
+  for (size_t at = 0; at < bytes.size();) lines.push_back(next_placement_line(bytes, at));
   return lines;
 }
 

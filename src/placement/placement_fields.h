@@ -11,6 +11,10 @@
 
 namespace kestrow {
 
+/// The line of `bytes` that starts at `at` (below the size of `bytes`), with the line end that closes it;
+/// `at` moves past it.
+PlacementLine next_placement_line(std::string_view bytes, size_t& at);
+
 /// The lines of `bytes`, each with the line end that closes it ("\r\n", "\n" or a lone "\r"); views into
 /// `bytes`.
 std::vector<PlacementLine> split_placement_lines(std::string_view bytes);

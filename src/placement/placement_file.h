@@ -30,7 +30,7 @@ enum class PlacementFormat {
 std::string_view placement_format_name(PlacementFormat format);
 
 /// The side of the board a part is placed on.
-enum class PlacementSide { Top, Bottom };
+enum class PlacementSide : uint8_t { Top, Bottom };
 
 /// One line of the file: its text without the line end, and the line end as written ("\r\n", "\n", "\r",
 /// or empty for a last line without one), which follows the text in the file's bytes.
@@ -64,7 +64,7 @@ struct PlacementColumns {
 /// One part: its line and side. A file may hold a million parts, so the rest of a row (its fields and the
 /// values read from them) is not kept but read again from its line when needed (placement_row_values).
 struct PlacementRow {
-  size_t line = 0;  // index into PlacementFile::lines
+  uint32_t line = 0;  // index into PlacementFile::lines (a file of more lines is refused)
   PlacementSide side = PlacementSide::Top;
   bool x_negative = false;  // the first X is below zero
 };

@@ -239,7 +239,7 @@ std::optional<std::string> add_row(PlacementFile& f, size_t i, PlacementRowValue
   if (!fields) return "a quote is not closed";
   values.fields = std::move(*fields);
   PlacementRow row;
-  row.line = i;
+  row.line = static_cast<uint32_t>(i);
   if (std::optional<std::string> reason = read_values(f, text, values, row.side)) return reason;
   row.x_negative = !values.x.empty() && values.x[0].scaled < 0;
   if (f.separator == ' ' && has_wide_gap(text, values.fields)) f.aligned = true;
@@ -503,6 +503,7 @@ PlacementRead read_placement(std::shared_ptr<const std::string> bytes, std::stri
   PlacementFile f;
   f.prefix = std::string_view(*bytes).substr(0, bytes->size() - text.size());
   f.lines = split_placement_lines(text);
+  if (f.lines.size() > UINT32_MAX) return {};
   f.bytes = std::move(bytes);
   if (std::optional<Header> h = find_header(f.lines)) return read_table(std::move(f), *h);
   return read_eagle(std::move(f), name);
@@ -514,9 +515,12 @@ PlacementRead read_placement(std::string_view bytes, std::string_view name) {
 }
 
 PlacementRowValues placement_row_values(const PlacementFile& file, const PlacementRow& row) {
+  if (row.line >= file.lines.size()) return {};
+  return placement_row_values(file, file.lines[row.line].text);
+}
+
+PlacementRowValues placement_row_values(const PlacementFile& file, std::string_view text) {
   PlacementRowValues values;
-  if (row.line >= file.lines.size()) return values;
-  std::string_view text = file.lines[row.line].text;
   values.fields = row_fields(file, text).value_or(std::vector<PlacementField>{});
   PlacementSide side;
   // The row was read once when the file was: it reads the same again.

@@ -20,6 +20,8 @@ PlacementRead read_placement(std::shared_ptr<const std::string> bytes, std::stri
 
 /// The fields and values of a row of `file`, read again from its line.
 PlacementRowValues placement_row_values(const PlacementFile& file, const PlacementRow& row);
+/// The same for the text of a row's line.
+PlacementRowValues placement_row_values(const PlacementFile& file, std::string_view text);
 
 /// Whether `bytes` are a placement file, and which format (also when it cannot be read).
 std::optional<PlacementFormat> recognise_placement(std::string_view bytes, std::string_view name);

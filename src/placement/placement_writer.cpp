@@ -194,19 +194,24 @@ std::optional<std::string> turned_rotation(std::string_view text, int degrees) {
 
 PlacementOutput turn_placement(const PlacementFile& file, int degrees) {
   PlacementOutput result;
+  if (file.bytes == nullptr) return result;
+  // The lines are split again from the bytes rather than taken from `file.lines`: a caller may let that
+  // list go first, so that a large file is held with its rows and its turned copy only.
+  const std::string_view bytes = std::string_view(*file.bytes).substr(file.prefix.size());
   // Sized once: a turned number is seldom longer than it was, and growing by doubling would hold the old
   // and the new buffer at once.
-  const size_t size = file.bytes != nullptr ? file.bytes->size() : 0;
-  result.bytes.reserve(size + size / 16 + 64);
+  result.bytes.reserve(file.bytes->size() + file.bytes->size() / 16 + 64);
   result.bytes = file.prefix;
   const PlacementColumns& c = file.columns;
-  size_t next_line = 0;  // the first line not yet in the bytes
-  for (const PlacementRow& row : file.rows) {
-    for (; next_line < row.line; ++next_line) {
-      result.bytes.append(file.lines[next_line].text).append(file.lines[next_line].ending());
+  size_t next_row = 0;
+  for (size_t at = 0, line = 0; at < bytes.size(); ++line) {
+    const PlacementLine l = next_placement_line(bytes, at);
+    if (next_row >= file.rows.size() || file.rows[next_row].line != line) {
+      result.bytes.append(l.text).append(l.ending());
+      continue;
     }
-    std::string_view text = file.lines[row.line].text;
-    const PlacementRowValues values = placement_row_values(file, row);
+    const PlacementRow& row = file.rows[next_row++];
+    const PlacementRowValues values = placement_row_values(file, l.text);
     // X written mirrored for bottom parts: seen from the bottom, the board turns the other way.
     int turn = file.bottom_x_mirrored && row.side == PlacementSide::Bottom ? 360 - degrees : degrees;
     std::vector<Replacement> r;
@@ -219,7 +224,7 @@ PlacementOutput turn_placement(const PlacementFile& file, int degrees) {
       r.push_back({static_cast<size_t>(c.y[i]), ty, true});
     }
     if (c.rotation >= 0 && static_cast<size_t>(c.rotation) < values.fields.size()) {
-      std::optional<std::string> angle = turned_rotation(field_text(text, values.fields[c.rotation]), turn);
+      std::optional<std::string> angle = turned_rotation(field_text(l.text, values.fields[c.rotation]), turn);
       if (!angle) {
         result.error = row_error(row, values, "has a rotation that is not a number");
         result.bytes.clear();
@@ -227,12 +232,8 @@ PlacementOutput turn_placement(const PlacementFile& file, int degrees) {
       }
       r.push_back({static_cast<size_t>(c.rotation), *angle, true});
     }
-    result.bytes.append(rewritten(file, std::string(text), values.fields, std::move(r)));
-    result.bytes.append(file.lines[row.line].ending());
-    next_line = row.line + 1;
-  }
-  for (; next_line < file.lines.size(); ++next_line) {
-    result.bytes.append(file.lines[next_line].text).append(file.lines[next_line].ending());
+    result.bytes.append(rewritten(file, std::string(l.text), values.fields, std::move(r)));
+    result.bytes.append(l.ending());
   }
   return result;
 }

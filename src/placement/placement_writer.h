@@ -60,7 +60,8 @@ PlacementOutput write_placement(const PlacementFile& file, const std::vector<Pla
 /// The file as it reads for the board turned counterclockwise by `degrees` (90, 180 or 270) about its
 /// origin: every coordinate pair turned (with mirrored X, bottom parts turned as seen from the bottom) and
 /// every rotation grown by the angle, modulo 360 (bottom parts of a file with mirrored X: shrunk), each in
-/// its field's own style; every other byte stays.
+/// its field's own style; every other byte stays. Only the file's bytes and rows are used: its list of
+/// lines may be emptied before.
 PlacementOutput turn_placement(const PlacementFile& file, int degrees);
 
 /// Takes the panel's placement file piece by piece, in order.
