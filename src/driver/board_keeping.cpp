@@ -2,6 +2,7 @@
 
 #include <bit>
 
+#include "gerber/outline_reader.h"
 #include "gerber/stray_objects.h"
 #include "layers/layer_kind.h"
 #include "layers/report.h"
@@ -12,7 +13,7 @@ namespace {
 const char* edges(unsigned sides) { return std::popcount(sides) > 1 ? "edges" : "edge"; }
 }  // namespace
 
-void keep_layers_to_board(LayerStore& store, const PanelSettings& s, const PanelGeometry& g) {
+void keep_layers_to_board(LayerStore& store, const PanelSettings& s, PanelGeometry& g) {
   BoardRoom room;
   room.board = {g.board_origin.x, g.board_origin.y, g.board_origin.x + g.board_size.x,
                 g.board_origin.y + g.board_size.y};
@@ -23,7 +24,11 @@ void keep_layers_to_board(LayerStore& store, const PanelSettings& s, const Panel
   room.reach_x = s.columns > 1 || s.rail_x > kPresent ? s.spacing_x : -1.0;
   room.reach_y = s.rows > 1 || s.rail_y > kPresent ? s.spacing_y : -1.0;
   for (size_t i = 0; LayerFile* layer = store.at(i); ++i) {
-    if (layer->type != FileType::Gerber || layer_kind_of(layer->file_function) == LayerKind::Profile) continue;
+    if (layer->type != FileType::Gerber) continue;
+    // The outline's own pieces lie on the board; what the profile draws off it (a title, a layer name) would
+    // be routed into the neighbouring copies, so it goes like any other layer's.
+    const bool profile = layer->name == g.profile_name && layer_kind_of(layer->file_function) == LayerKind::Profile;
+    if (!profile && layer_kind_of(layer->file_function) == LayerKind::Profile) continue;
     const StrayObjects stray = find_stray_objects(*layer, room);
     if (!stray.left_out.empty() && stray.left_out.size() == stray.objects) {
       // Nothing on the board at all: the layer is drawn for another origin, not a board with a stray text.
@@ -43,8 +48,11 @@ void keep_layers_to_board(LayerStore& store, const PanelSettings& s, const Panel
           stray.left_out.size(), layer->name.c_str(), side_words(stray.left_out_sides).c_str(),
           edges(stray.left_out_sides), b.xmin, b.ymin, b.xmax, b.ymax);
       leave_out_objects(*layer, stray.left_out);
+      // The outline keeps the index of each piece's statement, and those moved.
+      if (profile) g.outline = read_outline(*layer);
     }
-    if (stray.reaching > 0) {
+    // The outline's own lines lie on the board's edge, half their width past it: only other layers can reach.
+    if (stray.reaching > 0 && !profile) {
       const BoxMM& b = stray.reaching_box;
       report(Warning,
              "%zu object(s) of file '%s' reach past the board's %s %s into a neighbouring copy or the rails (from "

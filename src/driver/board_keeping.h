@@ -12,6 +12,6 @@ namespace kestrow {
 /// neighbouring copy or a rail get a warning of the same kind. A layer whose every object lies off the board
 /// is an error: it does not line up with the outline. `settings` are the checked ones (a V-cut axis
 /// has no spacing) and `geometry` holds the measured board.
-void keep_layers_to_board(LayerStore& store, const PanelSettings& settings, const PanelGeometry& geometry);
+void keep_layers_to_board(LayerStore& store, const PanelSettings& settings, PanelGeometry& geometry);
 
 }  // namespace kestrow

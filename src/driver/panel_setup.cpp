@@ -187,9 +187,7 @@ void analyse_profile(LayerFile& profile, PanelSettings& s, PanelGeometry& g) {
   const Rect& envelope = outline.envelope;
   const size_t outside = outline.outside_strokes;
   if (outside > 0) {
-    report(Warning,
-           "%zu open stroke(s) outside the closed board outline, left out of the board size (they are still "
-           "copied), file '%s'.",
+    report(Warning, "%zu open stroke(s) outside the closed board outline, left out of the board size, file '%s'.",
            outside, profile.name.c_str());
   }
   Unit unit = gerber_unit(profile);

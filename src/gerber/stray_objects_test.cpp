@@ -54,6 +54,8 @@ TEST(StrayObjects, WhatGoesAndWhatIsSaid) {
        "D10*\nG75*\nX10000Y-4000D02*\nG02X20000Y-4000I5000J0D01*\n", 0, 1},
       {"an arc below the board, bulging away", "D10*\nG75*\nX10000Y-4000D02*\nG03X20000Y-4000I5000J0D01*\n", 1, 0},
       {"a macro flash whose size is not known: kept, and said", "D12*\nX25000Y-9000D03*\n", 0, 1},
+      {"bare flashes at the current point, one on the board and one below it",
+       "D10*\nX25000Y15000D02*\nD03*\nX25000Y-5000D02*\nD03*\n", 1, 0},
   };
   for (const Case& c : cases) {
     const StrayObjects stray = find_stray_objects(layer_of(c.body), room());
@@ -87,6 +89,8 @@ TEST(StrayObjects, WhatFollowsDrawsAsBefore) {
        "D10*\nX10000Y-9000D02*\nX12000Y-5000D02*\nX12000Y15000D01*\n"},
       {"a modal flash after a left-out flash", "D10*\nX20000Y-6000D03*\nY15000*\n",
        "D10*\nX20000Y-6000D02*\nY15000D03*\n"},
+      {"a bare flash below the board, then one on it", "D10*\nX20000Y-6000D02*\nD03*\nX20000Y15000D02*\nD03*\n",
+       "D10*\nX20000Y-6000D02*\nX20000Y-6000D02*\nX20000Y15000D02*\nD03*\n"},
       {"a region's modes outlive it",
        "D10*\nG36*\nX0Y-9000D02*\nG03X0Y-5000I0J2000D01*\nG01X0Y-9000D01*\nG37*\nX5000Y5000D02*\nG75*\n",
        "D10*\nG03*\nG01*\nX0Y-9000D02*\nX5000Y5000D02*\nG75*\n"},

@@ -305,10 +305,12 @@ namespace {
 TEST(Panel, AProfileCopyThatLeavesTheCoordinateRangeEndsTheRun) {
   ScratchDir dir;
   add_board(dir);
+  // An off-board flash whose size can be told is left out of the copies; one of a macro, whose image may reach
+  // anywhere, is copied, and its second copy leaves the range.
   dir.write("board.gm1",
-            "%TF.FileFunction,Profile,NP*%\n%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,0.100000*%\nD10*\n"
-            "X0Y0D02*\nX50000000Y0D01*\nX50000000Y30000000D01*\nX0Y30000000D01*\n"
-            "X0Y0D01*\nX2140000000Y0D03*\nM02*\n");
+            "%TF.FileFunction,Profile,NP*%\n%FSLAX46Y46*%\n%MOMM*%\n%AMDOT*1,1,0.1,0,0*%\n%ADD10C,0.100000*%\n"
+            "%ADD11DOT*%\nD10*\nX0Y0D02*\nX50000000Y0D01*\nX50000000Y30000000D01*\nX0Y30000000D01*\n"
+            "X0Y0D01*\nD11*\nX2140000000Y0D03*\nM02*\n");
   RunResult r = dir.run({"-grid", "2:1", "board.gm1", "board.gtl", "board-NPTH.drl"});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_NE(r.err.find("X2140000000Y0D03*"), std::string::npos) << r.err;

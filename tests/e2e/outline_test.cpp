@@ -131,29 +131,32 @@ TEST(Outline, ARoundBoardIsHeldByTabsCutIntoItsCircle) {
   }
 }
 
-TEST(Outline, ATitleOnTheOutlineLayerIsCopiedButIsNoPartOfTheBoard) {
+// A title drawn on the outline layer off the board would be routed into the neighbouring copies: it is no part
+// of the board's size and goes from every copy like any other layer's off-board text.
+TEST(Outline, ATitleOnTheOutlineLayerIsLeftOutOfEveryCopy) {
   ScratchDir dir;
   add_layers(dir);
   const std::string title =
       "X0Y33000000D02*\nX0Y40000000D01*\nX4000000Y40000000D01*\n"  // an "L" above the board
       "X10000000Y33000000D02*\nX14000000Y40000000D01*\n";          // and a slash
-  const std::string outline = kProfileHeader +
-                              "X0Y0D02*\nX50000000Y0D01*\nX50000000Y30000000D01*\nX0Y30000000D01*\nX0Y0D01*\n" + title +
-                              "M02*\n";
-  dir.write("titled.gm1", outline);
-  RunResult r = dir.run({"-grid", "2:1", "-rails", "0", "titled.gm1", "board.gtl", "board-NPTH.drl"});
+  const std::string board = "X0Y0D02*\nX50000000Y0D01*\nX50000000Y30000000D01*\nX0Y30000000D01*\nX0Y0D01*\n";
+  dir.write("titled.gm1", kProfileHeader + board + title + "M02*\n");
+  RunResult r = dir.run({"-grid", "2:2", "-rails", "0", "titled.gm1", "board.gtl", "board-NPTH.drl"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_TRUE(contains(r.out, "Detected PCB size (envelope): 50.00 x 30.00 mm.\n")) << r.out;
   EXPECT_EQ(r.err,
-            "WARNING: 2 open stroke(s) outside the closed board outline, left out of the board size (they are still "
-            "copied), file 'titled.gm1'.\n");
-  // Both copies of the title are in the panel, one pitch (52 mm) apart.
-  const std::vector<PlotObject> panel = plot_gerber(dir.read("panel_titled.gm1"));
-  for (const PlotObject& stroke : plot_gerber(kProfileHeader + title)) {
-    for (int64_t dx : {int64_t{0}, int64_t{52000000}}) {
-      EXPECT_NE(std::find(panel.begin(), panel.end(), stroke.shifted(dx, 0)), panel.end()) << describe(stroke);
-    }
-  }
+            "WARNING: 2 open stroke(s) outside the closed board outline, left out of the board size, file "
+            "'titled.gm1'.\n"
+            "WARNING: 3 object(s) of file 'titled.gm1' lie off the board, beyond its top edge (from -0.05, 32.95 "
+            "to 14.05, 40.05 mm): left out of every copy.\n");
+  // The panel is the one the same board without its title gives: no stroke of the title in any copy.
+  const std::string titled = dir.read("panel_titled.gm1");
+  ScratchDir plain_dir;
+  add_layers(plain_dir);
+  plain_dir.write("titled.gm1", kProfileHeader + board + "M02*\n");
+  RunResult p = plain_dir.run({"-grid", "2:2", "-rails", "0", "titled.gm1", "board.gtl", "board-NPTH.drl"});
+  ASSERT_EQ(p.exit_code, 0) << p.err;
+  EXPECT_EQ(plot_gerber(titled), plot_gerber(plain_dir.read("panel_titled.gm1")));
 }
 
 }  // namespace
