@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "gerber/copy_state.h"
+
 namespace kestrow {
 
 bool is_flash(std::string_view s) {
@@ -15,13 +17,17 @@ bool is_flash(std::string_view s) {
 
 std::vector<FilePoint> flash_points(const LayerFile& layer) {
   std::vector<FilePoint> points;
-  DrawingState state = start_drawing_state(layer);
+  CopyState state = body_start_state(layer);
   for (size_t i = std::min(layer.header_count, layer.lines.size()); i < layer.lines.size(); ++i) {
-    std::string_view s = layer.lines[i].text;
-    FilePoint next = state.point;
-    if (!interpret_statement(state, s, next)) continue;
-    state.point = next;
-    if (is_flash(s)) points.push_back(next);
+    const std::string_view s = layer.lines[i].text;
+    const FilePoint at = state.drawing.point;
+    const StatementEffect e = track_statement(state, s);
+    if (e.coordinate) {
+      // A coordinate without a D code repeats the operation in force, a flash too.
+      if (e.has_d ? is_flash(s) : e.operation == 3) points.push_back(e.next);
+    } else if (e.sets_operation && state.operation == 3) {
+      points.push_back(at);  // a bare "D03*" flashes where the point stands
+    }
   }
   return points;
 }
