@@ -53,6 +53,10 @@ expect "kestrow -grid 3:2 b" "board.gm1 board.gtl boards/"
 # Bash breaks words at "@" too, so only what follows it is replaced.
 expect "kestrow @bo" "board.gm1 board.gtl boards/"
 expect "kestrow board.gtl -- -" "-odd.gtl"
+expect "kestrow -des" "-design -designator"
+expect "kestrow --panel" "--panel-file"
+expect "kestrow -panel-file p" "panel.svg picture.png"
+expect "kestrow -design b" "board.gm1 board.gtl boards/"
 
 if [[ -n $build ]]; then
   if ! cmake --install "$build" --prefix "$scratch/prefix" >/dev/null; then

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/design_list.h"
 #include "panel/settings.h"
 
 namespace kestrow {
@@ -20,7 +21,8 @@ enum class CommandAction {
 /// The command line as read.
 struct CommandLine {
   CommandAction action = CommandAction::Panel;
-  std::vector<std::string> files;  // the input files, in the order given
+  std::vector<std::string> files;  // the input files outside any design's group, in the order given
+  DesignRequest designs;           // the "-design" groups or the panel file
 };
 
 /// Reads every option of `args` (response files already expanded) into `settings` and collects the other

@@ -12,6 +12,7 @@
 #include "driver/arguments.h"
 #include "driver/board_keeping.h"
 #include "driver/command_line.h"
+#include "driver/design_list.h"
 #include "driver/drill_inputs.h"
 #include "driver/layer_table.h"
 #include "driver/options.h"
@@ -462,6 +463,27 @@ std::optional<int> output_pass(RunState& run) {
   return std::nullopt;
 }
 
+// The designs named by "-design" groups or a panel file. One design is the run of one board; several are
+// refused until their panel can be built whole. Returns an exit code when the run ends here.
+std::optional<int> settle_designs(CommandLine& line, PanelSettings& settings) {
+  std::optional<std::vector<Design>> designs = requested_designs(line.designs);
+  bool fine = designs.has_value();
+  if (fine) {
+    const std::vector<Design>& list = *designs;
+    if (list.size() > 1) {
+      report(Error, "Several designs in one panel (%zu designs) are not supported yet.", list.size());
+      fine = false;
+    } else if (list.size() == 1) {
+      fine = apply_single_design(list.front(), settings, line.files);
+    }
+  }
+  if (!fine) {
+    report_processing_aborted();
+    return 1;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 // Exit codes: 0 the panel was written, 1 the run was refused or failed, 2 the command line is wrong.
@@ -491,6 +513,7 @@ int run(int argc, char** argv) {
     case CommandAction::Wrong: return kWrongCommandLine;
     case CommandAction::UnknownOption: show_usage(kWrongCommandLine);
   }
+  if (auto code = settle_designs(line, run.settings)) return *code;
   if (auto code = load_pass(line.files, run)) return *code;
   line.files.clear();
   release_member_files();  // every member is a loaded file now
