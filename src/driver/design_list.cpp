@@ -180,8 +180,8 @@ bool read_design_entry(const JsonObject* entry, size_t index, const fs::path& fo
     }
   }
   if (names.empty() || std::any_of(names.begin(), names.end(), [](const std::string& n) { return n.empty(); })) {
-    report(Error, "Panel file '%s': design %zu needs \"files\": a job file, a folder or a list of files.",
-           path.c_str(), index + 1);
+    report(Error, "Panel file '%s': design %zu needs \"files\": a job file, a folder or a list of files.", path.c_str(),
+           index + 1);
     return false;
   }
   for (const std::string& name : names) {
@@ -191,8 +191,8 @@ bool read_design_entry(const JsonObject* entry, size_t index, const fs::path& fo
   if (const JsonValue* copies = json_object_find(entry, "copies")) {
     const double n = json_as_number(copies);
     if (json_type_of(copies) != JsonTypeNumber || !(n >= 1 && n <= 100000) || n != std::floor(n)) {
-      report(Error, "Panel file '%s': \"copies\" of design %zu must be a whole number from 1 to 100000.",
-             path.c_str(), index + 1);
+      report(Error, "Panel file '%s': \"copies\" of design %zu must be a whole number from 1 to 100000.", path.c_str(),
+             index + 1);
       return false;
     }
     design.copies = static_cast<int>(n);

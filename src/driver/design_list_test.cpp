@@ -28,8 +28,8 @@ Read read(const std::vector<std::string>& args) {
 }
 
 TEST(DesignOptions, GroupsTakeTheirFilesCopiesAndTurn) {
-  Read r = read({"-spacing", "3", "-rotate", "180", "-design", "a.gbrjob", "-copies", "2", "--design", "b.gtl",
-                 "b.gbl", "--rotate=90", "--copies=3", "-rails", "4", "-design", "--", "-c.gtl"});
+  Read r = read({"-spacing", "3", "-rotate", "180", "-design", "a.gbrjob", "-copies", "2", "--design", "b.gtl", "b.gbl",
+                 "--rotate=90", "--copies=3", "-rails", "4", "-design", "--", "-c.gtl"});
   ASSERT_EQ(r.line.action, CommandAction::Panel) << r.messages;
   EXPECT_EQ(r.messages, "");
   EXPECT_TRUE(r.line.files.empty());
@@ -66,7 +66,8 @@ TEST(DesignOptions, RefusedCommandLines) {
        "ERROR: Numeric parameter required for option '-copies': '2.5' is not a whole number.\n"},
       {{"-design", "a.gtl", "-rotate", "45"},
        "ERROR: Unknown angle (must be '0', '90', '180' or '270') for option '-rotate' of a design.\n"},
-      {{"-design=a.gtl"}, "ERROR: Option '-design' takes no value, not '-design=a.gtl': the design's files follow it.\n"},
+      {{"-design=a.gtl"},
+       "ERROR: Option '-design' takes no value, not '-design=a.gtl': the design's files follow it.\n"},
       {{"-design", "-design", "a.gtl"}, "ERROR: Design 1 ('-design') names no file.\n"},
       {{"-grid", "2:2", "-design", "a.gtl", "-copies", "2"},
        "ERROR: Options '-copies' and '-grid' cannot be given together: the copies are laid out in rows.\n"},
@@ -128,7 +129,9 @@ TEST(PanelFile, WhatIsWrongIsNamed) {
     std::string message;  // after "ERROR: Panel file '<path>'"
   };
   const Case cases[] = {
-      {"{\"designs\": [", " is not valid JSON: error at line 1, column 14: expected a value (an object, an array, a string, a number, true, false or null)."},
+      {"{\"designs\": [",
+       " is not valid JSON: error at line 1, column 14: expected a value (an object, an array, a string, a number, "
+       "true, false or null)."},
       {"{\"boards\": []}", " has no \"designs\" list."},
       {"{\"designs\": [{\"files\": \"a\"}], \"grid\": 2}", " has an unknown member 'grid' (known: designs)."},
       {"{\"designs\": [{\"files\": \"a\", \"copy\": 2}]}",
