@@ -20,8 +20,8 @@ constexpr double kRoom = 1e-6;
 
 }  // namespace
 
-std::optional<DesignLayout> lay_out_designs(const std::vector<DesignBoard>& designs,
-                                            const DesignLayoutSettings& s, std::string& error) {
+std::optional<DesignLayout> lay_out_designs(const std::vector<DesignBoard>& designs, const DesignLayoutSettings& s,
+                                            std::string& error) {
   if (s.rail_x <= kPresent || s.rail_y <= kPresent) {
     error =
         "Several designs in one panel need rails on all four sides, which hold the substrate beside the smaller "
@@ -34,9 +34,10 @@ std::optional<DesignLayout> lay_out_designs(const std::vector<DesignBoard>& desi
     const double width = d.size.x + 2 * (s.rail_x + s.spacing_x);
     const double height = d.size.y + 2 * (s.rail_y + s.spacing_y);
     if (limited && (width > s.fit_width + kRoom || height > s.fit_height + kRoom)) {
-      error = formatted("Design '%s' (%.2f x %.2f mm) does not fit a panel of %.2f x %.2f mm: one board needs %.2f x "
-                        "%.2f mm.",
-                        d.name.c_str(), d.size.x, d.size.y, s.fit_width, s.fit_height, width, height);
+      error = formatted(
+          "Design '%s' (%.2f x %.2f mm) does not fit a panel of %.2f x %.2f mm: one board needs %.2f x "
+          "%.2f mm.",
+          d.name.c_str(), d.size.x, d.size.y, s.fit_width, s.fit_height, width, height);
       return std::nullopt;
     }
   }
@@ -79,9 +80,10 @@ std::optional<DesignLayout> lay_out_designs(const std::vector<DesignBoard>& desi
   layout.panel_size.y = bottom + s.rail_y;  // the last row's channel ends at the top rail
   layout.inside = {{s.rail_x, s.rail_y}, {layout.panel_size.x - s.rail_x, layout.panel_size.y - s.rail_y}};
   if (limited && layout.panel_size.y > s.fit_height + kRoom) {
-    error = formatted("The %zu boards of the designs need a panel of %.2f x %.2f mm, more than the %.2f x %.2f mm of "
-                      "'-fit'.",
-                      layout.boards.size(), layout.panel_size.x, layout.panel_size.y, s.fit_width, s.fit_height);
+    error = formatted(
+        "The %zu boards of the designs need a panel of %.2f x %.2f mm, more than the %.2f x %.2f mm of "
+        "'-fit'.",
+        layout.boards.size(), layout.panel_size.x, layout.panel_size.y, s.fit_width, s.fit_height);
     return std::nullopt;
   }
   return layout;

@@ -20,9 +20,7 @@ struct Raster {
   Cell at(PointMM p) const { return at(static_cast<int>(p.x / step), static_cast<int>(p.y / step)); }
 };
 
-bool within(PointMM p, PointMM low, PointMM high) {
-  return p.x > low.x && p.x < high.x && p.y > low.y && p.y < high.y;
-}
+bool within(PointMM p, PointMM low, PointMM high) { return p.x > low.x && p.x < high.x && p.y > low.y && p.y < high.y; }
 
 Raster draw(const DesignLayout& layout, const std::vector<DesignBoard>& designs, const DesignLayoutSettings& s) {
   Raster r;
@@ -39,8 +37,8 @@ Raster draw(const DesignLayout& layout, const std::vector<DesignBoard>& designs,
         if (within(p, b.at, high)) {
           EXPECT_NE(cell, Cell::Board) << "two boards overlap at " << p.x << ", " << p.y;
           cell = Cell::Board;
-        } else if (cell != Cell::Board &&
-                   within(p, {b.at.x - s.spacing_x, b.at.y - s.spacing_y}, {high.x + s.spacing_x, high.y + s.spacing_y})) {
+        } else if (cell != Cell::Board && within(p, {b.at.x - s.spacing_x, b.at.y - s.spacing_y},
+                                                 {high.x + s.spacing_x, high.y + s.spacing_y})) {
           EXPECT_NE(cell, Cell::Rail) << "a channel cuts into the rail at " << p.x << ", " << p.y;
           cell = Cell::Channel;
         }
@@ -107,8 +105,11 @@ void expect_every_edge_faces_something(const Raster& r, const DesignLayout& layo
 }
 
 TEST(DesignLayout, CopiesInRowsWithTheirSubstrateHeldByTheRails) {
-  const std::vector<DesignBoard> designs = {{"big", {40, 30}, 2}, {"small", {25.4, 12.7}, 3}, {"tall", {20, 50}, 1}};
+  const std::vector<DesignBoard> three = {{"big", {40, 30}, 2}, {"small", {25.4, 12.7}, 3}, {"tall", {20, 50}, 1}};
+  // A lower board amid its row under a row as wide: its room would be enclosed by channels but for the bar.
+  const std::vector<DesignBoard> amid = {{"a", {30, 30}, 1}, {"b", {20, 10}, 1}, {"c", {30, 30}, 3}};
   struct Case {
+    const std::vector<DesignBoard>& designs;
     double fit_width;
     double fit_height;
     std::vector<int> rows;  // of each board, in output order
@@ -116,12 +117,18 @@ TEST(DesignLayout, CopiesInRowsWithTheirSubstrateHeldByTheRails) {
   };
   const Case cases[] = {
       // One row without a limit: the substrate above the smaller boards runs into the top rail.
-      {0, 0, {0, 0, 0, 0, 0, 0}, {5 + 2 + 40 + 2 + 40 + 2 + 3 * 27.4 + 20 + 2 + 5, 5 + 2 + 50 + 2 + 5}},
+      {three, 0, 0, {0, 0, 0, 0, 0, 0}, {5 + 2 + 40 + 2 + 40 + 2 + 3 * 27.4 + 20 + 2 + 5, 5 + 2 + 50 + 2 + 5}},
       // Wrapped: the first row's small board leaves room under the second row, so a bar lies between.
-      {130, 200, {0, 0, 0, 1, 1, 1}, {5 + 2 + 40 + 2 + 40 + 2 + 25.4 + 2 + 5, 5 + 2 + 30 + 2 + 5 + 2 + 50 + 2 + 5}},
+      {three,
+       130,
+       200,
+       {0, 0, 0, 1, 1, 1},
+       {5 + 2 + 40 + 2 + 40 + 2 + 25.4 + 2 + 5, 5 + 2 + 30 + 2 + 5 + 2 + 50 + 2 + 5}},
+      {amid, 100, 200, {0, 0, 0, 1, 1}, {5 + 2 + 30 + 2 + 20 + 2 + 30 + 2 + 5, 5 + 2 + 30 + 2 + 5 + 2 + 30 + 2 + 5}},
   };
   DesignLayoutSettings s;
   for (const Case& c : cases) {
+    const std::vector<DesignBoard>& designs = c.designs;
     s.fit_width = c.fit_width;
     s.fit_height = c.fit_height;
     std::string error;
@@ -165,10 +172,12 @@ TEST(DesignLayout, WhatCannotBeLaidOutIsNamed) {
       {{2, 2, 0, 5, 0, 0},
        "Several designs in one panel need rails on all four sides, which hold the substrate beside the smaller "
        "boards: '-rails' must not be 0."},
-      {{2, 2, 5, 5, 110, 300}, "Design 'b' (100.00 x 20.00 mm) does not fit a panel of 110.00 x 300.00 mm: one "
-                               "board needs 114.00 x 34.00 mm."},
-      {{2, 2, 5, 5, 120, 100}, "The 5 boards of the designs need a panel of 114.00 x 110.00 mm, more than the "
-                               "120.00 x 100.00 mm of '-fit'."},
+      {{2, 2, 5, 5, 110, 300},
+       "Design 'b' (100.00 x 20.00 mm) does not fit a panel of 110.00 x 300.00 mm: one "
+       "board needs 114.00 x 34.00 mm."},
+      {{2, 2, 5, 5, 120, 100},
+       "The 5 boards of the designs need a panel of 114.00 x 110.00 mm, more than the "
+       "120.00 x 100.00 mm of '-fit'."},
   };
   for (const Case& c : cases) {
     std::string error;
