@@ -109,8 +109,8 @@ struct Walk {
   const MergeGrid* target = nullptr;
   Grid from;
   bool inch_to_mm = false;
-  int64_t factor = 1;              // an integer coordinate of the input times this is one of the target
-  std::map<int, int> apertures;    // the layer's numbers and the ones written
+  int64_t factor = 1;            // an integer coordinate of the input times this is one of the target
+  std::map<int, int> apertures;  // the layer's numbers and the ones written
   std::map<std::string, std::string> macros;
   MergeNames* names = nullptr;
   std::vector<std::string_view> parts;

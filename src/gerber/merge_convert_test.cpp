@@ -96,17 +96,23 @@ TEST(ConvertForMerge, WhatCannotBeConvertedExactlyIsNamed) {
     std::string message;
   };
   const Case cases[] = {
-      {"%FSLAX46Y46*%\n%MOMM*%\nX1D02*\nM02*\n", {{Unit::Inch, 6}, 3},
+      {"%FSLAX46Y46*%\n%MOMM*%\nX1D02*\nM02*\n",
+       {{Unit::Inch, 6}, 3},
        "ERROR: File 'x.gbr' cannot be converted exactly onto the panel's grid.\n"},
-      {"%FSLAX46Y46*%\n%MOMM*%\nX1D02*\nM02*\n", {{Unit::MM, 5}, 4},
+      {"%FSLAX46Y46*%\n%MOMM*%\nX1D02*\nM02*\n",
+       {{Unit::MM, 5}, 4},
        "ERROR: File 'x.gbr' cannot be converted exactly onto the panel's grid.\n"},
-      {"%FSLAX25Y25*%\n%MOIN*%\n%AMODD*9,1,2*%\nM02*\n", {{Unit::MM, 6}, 4},
+      {"%FSLAX25Y25*%\n%MOIN*%\n%AMODD*9,1,2*%\nM02*\n",
+       {{Unit::MM, 6}, 4},
        "ERROR: Statement '%AMODD*9,1,2*%' of file 'x.gbr' cannot be converted onto the panel's grid.\n"},
-      {"%FSLAX25Y25*%\n%MOIN*%\n%OFA0.1B0*%\nM02*\n", {{Unit::MM, 6}, 4},
+      {"%FSLAX25Y25*%\n%MOIN*%\n%OFA0.1B0*%\nM02*\n",
+       {{Unit::MM, 6}, 4},
        "ERROR: Statement '%OFA0.1B0*%' of file 'x.gbr' cannot be converted onto the panel's grid.\n"},
-      {"%FSLAX25Y25*%\n%MOIN*%\nX900000000D02*\nM02*\n", {{Unit::MM, 6}, 4},
+      {"%FSLAX25Y25*%\n%MOIN*%\nX900000000D02*\nM02*\n",
+       {{Unit::MM, 6}, 4},
        "ERROR: Statement 'X900000000D02*' of file 'x.gbr' cannot be converted onto the panel's grid.\n"},
-      {"%FSLAX46Y46*%\n%MOMM*%\nD12*\nM02*\n", {{Unit::MM, 6}, 4},
+      {"%FSLAX46Y46*%\n%MOMM*%\nD12*\nM02*\n",
+       {{Unit::MM, 6}, 4},
        "ERROR: Statement 'D12*' of file 'x.gbr' cannot be converted onto the panel's grid.\n"},
   };
   for (const Case& c : cases) {

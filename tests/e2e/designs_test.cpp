@@ -56,17 +56,48 @@ TEST(Designs, OneDesignIsThePanelOfOneBoard) {
   }
 }
 
-TEST(Designs, WhatIsNotBuiltIsRefusedAndNothingIsWritten) {
+// The last line of standard error: what ended the run.
+std::string last_error(const RunResult& r) {
+  const size_t end = r.err.rfind("\nProcessing aborted\n");
+  if (end == std::string::npos) return r.err;
+  return r.err.substr(r.err.rfind('\n', end - 1) + 1, end - r.err.rfind('\n', end - 1) - 1);
+}
+
+TEST(Designs, SeveralDesignsAreCheckedTogetherThenRefusedAndNothingIsWritten) {
   ScratchDir dir;
   add_example(dir, "a");
   add_example(dir, "b");
-  dir.write("order.json", "{\"designs\": [{\"files\": \"a\"}, {\"files\": \"b\", \"copies\": 2}]}");
-  for (const std::vector<std::string>& args : {std::vector<std::string>{"-design", "a", "-design", "b"},
-                                               std::vector<std::string>{"-panel-file", "order.json"}}) {
-    RunResult r = dir.run(args);
-    EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(r.err, "ERROR: Several designs in one panel (2 designs) are not supported yet.\nProcessing aborted\n");
-    EXPECT_EQ(dir.files(), (std::vector<std::string>{"order.json"}));
+  // A second copy of the board with two inner layers: four copper layers.
+  for (const char* inner : {"L2", "L3"}) {
+    dir.write(std::string("b/inner") + inner + ".gbr", std::string("%FSLAX46Y46*%\n%MOMM*%\n%TF.FileFunction,Copper,") +
+                                                           inner +
+                                                           ",Inr*%\n%ADD10C,0.5*%\nD10*\nX1000000Y1000000D03*\nM02*\n");
+  }
+  dir.write("order.json", "{\"designs\": [{\"files\": \"a\"}, {\"files\": \"b\", \"copies\": 2, \"rotate\": 90}]}");
+  const std::vector<std::string> before = dir.files();
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"-design", "a", "-design", "b", "-copies", "2", "-rotate", "90"},
+       "ERROR: Several designs in one panel (2 designs) are not supported yet: their merged layers, tabs, frame and "
+       "drill files cannot be written."},
+      {{"-panel-file", "order.json"},
+       "ERROR: Several designs in one panel (2 designs) are not supported yet: their merged layers, tabs, frame and "
+       "drill files cannot be written."},
+      {{"-design", "a", "-design", "b/board.gbrjob", "b/innerL2.gbr", "b/innerL3.gbr"},
+       "ERROR: Designs 'a' (2 copper layers) and 'b/board.gbrjob' (4 copper layers) cannot share a panel: every "
+       "design needs the same number of copper layers."},
+      {{"-fit", "60x100", "-design", "a", "-copies", "2", "-design", "b"},
+       "ERROR: The 3 boards of the designs need a panel of 54.00 x 108.00 mm, more than the 60.00 x 100.00 mm of "
+       "'-fit'."},
+  };
+  for (const Case& c : cases) {
+    RunResult r = dir.run(c.args);
+    EXPECT_EQ(r.exit_code, 1) << c.args[1];
+    EXPECT_EQ(last_error(r), c.error) << r.err;
+    EXPECT_EQ(dir.files(), before);
   }
 }
 
