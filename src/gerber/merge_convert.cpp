@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "gerber/gerber_file.h"
+#include "layers/exact_decimal.h"
 #include "layers/report.h"
 #include "layers/text.h"
 
@@ -33,44 +34,9 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
   return parts;
 }
 
-// A plain decimal ("0.0100", "-3", ".5") times 25.4, written exactly with as few decimals as it needs;
-// nothing when it is no plain decimal or too long to multiply exactly.
-std::optional<std::string> times_inch(std::string_view text) {
-  text = trimmed(text);
-  bool negative = false;
-  if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
-    negative = text[0] == '-';
-    text.remove_prefix(1);
-  }
-  int64_t mantissa = 0;
-  int decimals = 0;
-  bool point = false;
-  bool digits = false;
-  for (char c : text) {
-    if (c == '.' && !point) {
-      point = true;
-      continue;
-    }
-    if (!is_digit(c) || mantissa > 1000000000000LL) return std::nullopt;
-    mantissa = mantissa * 10 + (c - '0');
-    digits = true;
-    if (point) ++decimals;
-  }
-  if (!digits) return std::nullopt;
-  mantissa *= 254;  // times 25.4: one decimal more
-  ++decimals;
-  std::string out = std::to_string(mantissa);
-  if (static_cast<int>(out.size()) <= decimals) out.insert(0, static_cast<size_t>(decimals + 1) - out.size(), '0');
-  out.insert(out.size() - static_cast<size_t>(decimals), ".");
-  while (out.back() == '0') out.pop_back();
-  if (out.back() == '.') out.pop_back();
-  if (negative && out != "0") out.insert(0, "-");
-  return out;
-}
-
 // A macro parameter expression times 25.4: a plain number exactly, anything else left to the reader.
 std::string inch_expression(std::string_view expression) {
-  if (std::optional<std::string> exact = times_inch(expression)) return *exact;
+  if (std::optional<std::string> exact = inch_as_mm(expression)) return *exact;
   return "25.4x(" + std::string(trimmed(expression)) + ")";
 }
 
@@ -188,7 +154,7 @@ bool convert_aperture(std::string_view s, Walk& walk, std::string& out) {
       out.append(values[i]);
       continue;
     }
-    std::optional<std::string> mm = times_inch(values[i]);
+    std::optional<std::string> mm = inch_as_mm(values[i]);
     if (!mm) return false;
     out += *mm;
   }
@@ -206,7 +172,7 @@ bool convert_step_repeat(std::string_view s, Walk& walk, std::string& out) {
     std::string_view value = s.substr(start, i - start);
     out += letter;
     if ((letter == 'I' || letter == 'J') && walk.inch_to_mm) {
-      std::optional<std::string> mm = times_inch(value);
+      std::optional<std::string> mm = inch_as_mm(value);
       if (!mm) return false;
       out += *mm;
     } else {
