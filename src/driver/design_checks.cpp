@@ -1,6 +1,8 @@
 #include "driver/design_checks.h"
 
+#include "gerber/gerber_file.h"
 #include "gerber/merge_convert.h"
+#include "layers/layer_kind.h"
 #include "layers/report.h"
 
 namespace kestrow {
@@ -40,6 +42,41 @@ bool check_designs_together(const std::vector<DesignSummary>& designs, const Pan
     fine = false;
   }
   return fine;
+}
+
+void summarise_design(const LayerStore& layers, const LayerCounts& counts, PointMM board_size, DesignSummary& summary) {
+  summary.copper_layers =
+      counts[LayerKind::CopperTop] + counts[LayerKind::CopperBottom] + counts[LayerKind::CopperInner];
+  summary.board_size = board_size;
+  for (size_t k = 0; const LayerFile* file = layers.at(k); ++k) {
+    if (file->type == FileType::Gerber) summary.grids.push_back({gerber_unit(*file), gerber_decimals_quiet(*file)});
+  }
+}
+
+int run_designs(const std::vector<Design>& designs, const PanelSettings& settings, const DesignAnalyser& analyse) {
+  std::vector<DesignSummary> summaries(designs.size());
+  for (size_t i = 0; i < designs.size(); ++i) {
+    std::optional<std::vector<std::string>> files = design_files(designs[i]);
+    if (!files) {
+      report_processing_aborted();
+      return 1;
+    }
+    PanelSettings own = settings;
+    own.rotation = design_rotation(designs[i], settings);
+    own.columns = own.rows = 1;
+    own.fit_width = own.fit_height = 0;
+    summaries[i].name = design_name(designs[i], i);
+    summaries[i].copies = designs[i].copies;
+    if (!analyse(*files, own, summaries[i])) return 1;
+  }
+  if (check_designs_together(summaries, settings)) {
+    report(Error,
+           "Several designs in one panel (%zu designs) are not supported yet: their merged layers, tabs, frame and "
+           "drill files cannot be written.",
+           designs.size());
+  }
+  report_processing_aborted();
+  return 1;
 }
 
 }  // namespace kestrow

@@ -318,6 +318,21 @@ bool apply_single_design(const Design& design, PanelSettings& settings, std::vec
   return true;
 }
 
+std::optional<int> settle_designs(const DesignRequest& request, std::vector<std::string>& files,
+                                  PanelSettings& settings, std::vector<Design>& designs) {
+  std::optional<std::vector<Design>> named = requested_designs(request);
+  bool fine = named.has_value();
+  if (fine) {
+    designs = std::move(*named);
+    if (designs.size() == 1) fine = apply_single_design(designs.front(), settings, files);
+  }
+  if (!fine) {
+    report_processing_aborted();
+    return 1;
+  }
+  return std::nullopt;
+}
+
 int design_rotation(const Design& design, const PanelSettings& settings) {
   return design.rotation_given ? design.rotation : settings.rotation;
 }

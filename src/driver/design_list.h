@@ -58,6 +58,11 @@ std::optional<std::vector<Design>> requested_designs(const DesignRequest& reques
 /// (the grid's columns), its turn the run's. False after an error ("-copies" beside "-grid").
 bool apply_single_design(const Design& design, PanelSettings& settings, std::vector<std::string>& files);
 
+/// The designs named by "-design" groups or a panel file, into `designs`; one design is the run of one
+/// board (apply_single_design). Returns an exit code when the run ends here (reported).
+std::optional<int> settle_designs(const DesignRequest& request, std::vector<std::string>& files,
+                                  PanelSettings& settings, std::vector<Design>& designs);
+
 /// A design's turn: its own, else the one "-rotate" gave before the first group, else none.
 int design_rotation(const Design& design, const PanelSettings& settings);
 

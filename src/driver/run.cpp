@@ -464,64 +464,20 @@ std::optional<int> output_pass(RunState& run) {
   return std::nullopt;
 }
 
-// The designs named by "-design" groups or a panel file, into `designs`. One design is the run of one board
-// (its files become the command line's). Returns an exit code when the run ends here.
-std::optional<int> settle_designs(CommandLine& line, PanelSettings& settings, std::vector<Design>& designs) {
-  std::optional<std::vector<Design>> named = requested_designs(line.designs);
-  bool fine = named.has_value();
-  if (fine) {
-    designs = std::move(*named);
-    if (designs.size() == 1) fine = apply_single_design(designs.front(), settings, line.files);
-  }
-  if (!fine) {
+// One of several designs, loaded and analysed as a board of its own with `settings` (its own turn); false
+// when the run ends (reported).
+bool analyse_design(const std::vector<std::string>& files, const PanelSettings& settings, DesignSummary& summary) {
+  RunState run;
+  run.settings = settings;
+  if (load_pass(files, run)) return false;
+  check_settings(run.settings);
+  if ((run.settings.rotation != 0 && !turn_placements(run.placements, run.settings.rotation)) ||
+      !analyse_layers(run.layers, run.settings, run.geometry, run.counts)) {
     report_processing_aborted();
-    return 1;
+    return false;
   }
-  return std::nullopt;
-}
-
-// Several designs: each is loaded and analysed as a board of its own (turned as asked), then they are
-// checked together and laid out. Writing their panel is not built yet, so the run ends before anything is
-// written, after every error the checks find.
-int run_designs(const std::vector<Design>& designs, const PanelSettings& settings) {
-  std::vector<DesignSummary> summaries;
-  for (size_t i = 0; i < designs.size(); ++i) {
-    std::optional<std::vector<std::string>> files = design_files(designs[i]);
-    if (!files) {
-      report_processing_aborted();
-      return 1;
-    }
-    RunState run;
-    run.settings = settings;
-    run.settings.rotation = design_rotation(designs[i], settings);
-    run.settings.columns = run.settings.rows = 1;
-    run.settings.fit_width = run.settings.fit_height = 0;
-    if (auto code = load_pass(*files, run)) return *code;
-    check_settings(run.settings);
-    if ((run.settings.rotation != 0 && !turn_placements(run.placements, run.settings.rotation)) ||
-        !analyse_layers(run.layers, run.settings, run.geometry, run.counts)) {
-      report_processing_aborted();
-      return 1;
-    }
-    DesignSummary summary;
-    summary.name = design_name(designs[i], i);
-    summary.copper_layers =
-        run.counts[LayerKind::CopperTop] + run.counts[LayerKind::CopperBottom] + run.counts[LayerKind::CopperInner];
-    summary.board_size = run.geometry.board_size;
-    summary.copies = designs[i].copies;
-    for (size_t k = 0; const LayerFile* file = run.layers.at(k); ++k) {
-      if (file->type == FileType::Gerber) summary.grids.push_back({gerber_unit(*file), gerber_decimals_quiet(*file)});
-    }
-    summaries.push_back(std::move(summary));
-  }
-  if (check_designs_together(summaries, settings)) {
-    report(Error,
-           "Several designs in one panel (%zu designs) are not supported yet: their merged layers, tabs, frame and "
-           "drill files cannot be written.",
-           designs.size());
-  }
-  report_processing_aborted();
-  return 1;
+  summarise_design(run.layers, run.counts, run.geometry.board_size, summary);
+  return true;
 }
 
 }  // namespace
@@ -554,8 +510,8 @@ int run(int argc, char** argv) {
     case CommandAction::UnknownOption: show_usage(kWrongCommandLine);
   }
   std::vector<Design> designs;
-  if (auto code = settle_designs(line, run.settings, designs)) return *code;
-  if (designs.size() > 1) return run_designs(designs, run.settings);
+  if (auto code = settle_designs(line.designs, line.files, run.settings, designs)) return *code;
+  if (designs.size() > 1) return run_designs(designs, run.settings, analyse_design);
   if (auto code = load_pass(line.files, run)) return *code;
   line.files.clear();
   release_member_files();  // every member is a loaded file now

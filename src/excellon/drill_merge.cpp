@@ -38,8 +38,7 @@ std::optional<std::string> converted(std::string_view value, bool inch_to_mm) {
 }
 
 // A body line with every X, Y, I, J and A value converted; tool selections renumbered.
-bool convert_body_line(std::string_view line, bool inch_to_mm, const std::map<int, int>& renumbered,
-                       std::string& out) {
+bool convert_body_line(std::string_view line, bool inch_to_mm, const std::map<int, int>& renumbered, std::string& out) {
   out.clear();
   if (line.empty() || line[0] == ';') {
     out.assign(line);
@@ -102,9 +101,8 @@ bool convert_drill_for_merge(LayerFile& drill, DrillToolTable& tools) {
         const size_t c = line.find('C');
         size_t end = c + 1;
         while (end < line.size() && (is_digit(line[end]) || line[end] == '.')) ++end;
-        std::optional<std::string> mm = tool && c != std::string_view::npos
-                                            ? converted(line.substr(c + 1, end - c - 1), inch_to_mm)
-                                            : std::nullopt;
+        std::optional<std::string> mm =
+            tool && c != std::string_view::npos ? converted(line.substr(c + 1, end - c - 1), inch_to_mm) : std::nullopt;
         std::optional<std::string> diameter = mm ? plain_decimal(*mm) : std::nullopt;
         fine = diameter.has_value();
         if (fine) {
@@ -130,7 +128,8 @@ bool convert_drill_for_merge(LayerFile& drill, DrillToolTable& tools) {
 void write_merged_drill_header(OutputFile& out, const LayerFile& first, const DrillToolTable& tools) {
   bool table_written = false;
   auto write_table = [&] {
-    for (size_t t = 0; t < tools.diameters.size(); ++t) out.line("T" + std::to_string(t + 1) + "C" + tools.diameters[t]);
+    for (size_t t = 0; t < tools.diameters.size(); ++t)
+      out.line("T" + std::to_string(t + 1) + "C" + tools.diameters[t]);
     table_written = true;
   };
   const size_t header = std::min(first.header_count, first.lines.size());

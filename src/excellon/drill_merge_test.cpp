@@ -18,16 +18,15 @@ std::string joined(const LayerFile& drill) {
 
 TEST(DrillMerge, OneToolPerDiameterWhicheverDesignDrillsIt) {
   LayerStore store;
-  LayerFile& metric = make_drill(store,
-                                 {"M48", "METRIC", "T1C0.500", "T2C1.270", "%", "T1", "X1.000Y2.000", "T2",
-                                  "X3.500Y-1.250", "T0", "M30"},
-                                 5, "a-PTH.drl");
+  LayerFile& metric = make_drill(
+      store, {"M48", "METRIC", "T1C0.500", "T2C1.270", "%", "T1", "X1.000Y2.000", "T2", "X3.500Y-1.250", "T0", "M30"},
+      5, "a-PTH.drl");
   // In inches: 0.05 in is the 1.27 mm tool of the first file; 0.02 in (0.508 mm) is a tool of its own.
-  LayerFile& inch = make_drill(store,
-                               {"M48", "INCH", "T3C0.0500", "T7C0.0200", "%", "T7", "X0.1000Y0.2000", "T3",
-                                "X0.5000Y0.0000G85X0.7500Y0.0000", "G00X1.0000Y1.0000", "M15", "G01X1.2000Y1.0000",
-                                "M16", "T0", "M30"},
-                               5, "b-PTH.drl");
+  LayerFile& inch = make_drill(
+      store,
+      {"M48", "INCH", "T3C0.0500", "T7C0.0200", "%", "T7", "X0.1000Y0.2000", "T3", "X0.5000Y0.0000G85X0.7500Y0.0000",
+       "G00X1.0000Y1.0000", "M15", "G01X1.2000Y1.0000", "M16", "T0", "M30"},
+      5, "b-PTH.drl");
   ASSERT_EQ(merged_drill_unit({Unit::Inch, Unit::MM}), Unit::MM);
   DrillToolTable tools;
   tools.unit = Unit::MM;
