@@ -9,6 +9,15 @@ namespace kestrow {
 
 bool check_designs_together(const std::vector<DesignSummary>& designs, const PanelSettings& settings) {
   bool fine = true;
+  // Options that name one board's grid or edges would be read against which design? Refused, not guessed.
+  if (settings.grid_given) {
+    report(Error, "Option '-grid' does not apply to several designs: give each design its '-copies'.");
+    fine = false;
+  }
+  if (!settings.tabs.empty()) {
+    report(Error, "Option '-tab' does not apply to several designs: its offsets are those of one board.");
+    fine = false;
+  }
   // Inner layers are matched by their place in the stack: a 2-layer and a 4-layer board have no common one.
   for (const DesignSummary& d : designs) {
     if (d.copper_layers == designs.front().copper_layers) continue;

@@ -39,7 +39,8 @@ using DesignAnalyser =
 /// the checks find. Returns the exit code.
 int run_designs(const std::vector<Design>& designs, const PanelSettings& settings, const DesignAnalyser& analyse);
 
-/// False after an error for each check that fails: designs of different copper layer counts (naming two
+/// False after an error for each check that fails: "-grid" or "-tab" given (they name one board's grid
+/// and edges), designs of different copper layer counts (naming two
 /// of them), a layout that does not fit "-fit" or lacks rails, inputs that no one grid takes exactly.
 bool check_designs_together(const std::vector<DesignSummary>& designs, const PanelSettings& settings);
 

@@ -89,6 +89,10 @@ TEST(Designs, SeveralDesignsAreCheckedTogetherThenRefusedAndNothingIsWritten) {
       {{"-design", "a", "-design", "b/board.gbrjob", "b/innerL2.gbr", "b/innerL3.gbr"},
        "ERROR: Designs 'a' (2 copper layers) and 'b/board.gbrjob' (4 copper layers) cannot share a panel: every "
        "design needs the same number of copper layers."},
+      {{"-grid", "2:1", "-design", "a", "-design", "b"},
+       "ERROR: Option '-grid' does not apply to several designs: give each design its '-copies'."},
+      {{"-tab", "x:10", "-design", "a", "-design", "b"},
+       "ERROR: Option '-tab' does not apply to several designs: its offsets are those of one board."},
       {{"-fit", "60x100", "-design", "a", "-copies", "2", "-design", "b"},
        "ERROR: The 3 boards of the designs need a panel of 54.00 x 108.00 mm, more than the 60.00 x 100.00 mm of "
        "'-fit'."},
