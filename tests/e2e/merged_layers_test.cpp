@@ -4,12 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
 
 #include "e2e/gerber_plot.h"
+#include "e2e/kestrow_runner.h"
 #include "gerber/gerber_file.h"
 #include "gerber/layer_copy.h"
 #include "gerber/merge_convert.h"
@@ -51,8 +52,8 @@ TEST(MergedLayers, EveryCopyOfEveryDesignIsReadBackAtItsPlace) {
   small.name = "small.gtl";
   kestrow::read_gerber_statements(small, small_text);
   std::string error;
-  std::optional<kestrow::MergeGrid> grid = kestrow::finest_grid(
-      {kestrow::gerber_grid(big), kestrow::gerber_grid(small)}, error);
+  std::optional<kestrow::MergeGrid> grid =
+      kestrow::finest_grid({kestrow::gerber_grid(big), kestrow::gerber_grid(small)}, error);
   ASSERT_TRUE(grid) << error;
   EXPECT_EQ(grid->grid.unit, kestrow::Unit::MM);
   EXPECT_EQ(grid->grid.decimals, 6);
@@ -63,7 +64,8 @@ TEST(MergedLayers, EveryCopyOfEveryDesignIsReadBackAtItsPlace) {
   {
     kestrow::OutputFile out(&merged);
     // 2 + 3 copies, as a panel of the two would place them (mm).
-    ASSERT_TRUE(kestrow::write_merged_layer(out, {{&big, {{7, 7}, {49, 7}}}, {&small, {{91, 7}, {118.4, 7}, {145.8, 7}}}}));
+    ASSERT_TRUE(
+        kestrow::write_merged_layer(out, {{&big, {{7, 7}, {49, 7}}}, {&small, {{91, 7}, {118.4, 7}, {145.8, 7}}}}));
     kestrow::write_end_of_file(out);
     out.close();
   }
@@ -89,6 +91,25 @@ TEST(MergedLayers, EveryCopyOfEveryDesignIsReadBackAtItsPlace) {
   EXPECT_NE(merged.find("%AMRECT1*0 rounded pad*21,1,25.4x($1),25.4x($2),0,0,0*"), std::string::npos);
   EXPECT_NE(merged.find("%ADD16RECT1,0.08X0.04*%"), std::string::npos);
   EXPECT_NE(merged.find("%ADD17C,0.254*%"), std::string::npos);
+  // gerbv reads it with no complaint it does not make about the inputs (the X2 attributes it does not know).
+  if (std::system("command -v gerbv >/dev/null 2>&1") != 0) GTEST_SKIP() << "gerbv is not installed";
+  ScratchDir dir;
+  dir.write("board.gtl", big_text);
+  dir.write("small.gtl", small_text);
+  dir.write("merged.gtl", merged);
+  auto complaints = [&](const std::string& name) {
+    const std::string command = "cd '" + dir.path() + "' && gerbv -x rs274x -o /dev/null " + name +
+                                " 2>&1 >/dev/null | grep -v '^[[:space:]]*$' | sed -E 's/^.*\\): //; s/^[A-Z]+ "
+                                "\\*\\*: [0-9:.]+: //; s/ at line [0-9]+//; s/ in file .*//' | sort -u > " +
+                                name + ".txt";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    return dir.read(name + ".txt");
+  };
+  const std::string inputs = complaints("board.gtl") + complaints("small.gtl");
+  std::istringstream lines(complaints("merged.gtl"));
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_NE(inputs.find(line), std::string::npos) << "gerbv: " << line;
+  }
 }
 
 }  // namespace
