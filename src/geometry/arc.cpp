@@ -1,5 +1,6 @@
 #include "geometry/arc.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -89,6 +90,31 @@ void include_arc_extremes(const Arc& arc, Rect& box) {
       if (q == 2) include_y(cy - r);
     }
   }
+}
+
+std::vector<PointMM> arc_chord_points(const Arc& arc, double max_sagitta, double& sagitta) {
+  const double sweep = arc_sweep(arc);
+  const double r = arc.radius;
+  // A chord spanning the angle a lies r (1 - cos(a / 2)) inside the arc at its middle.
+  int pieces = 1;
+  if (r > 0 && max_sagitta > 0 && max_sagitta < r) {
+    const double step = 2 * std::acos(1 - max_sagitta / r);
+    pieces = static_cast<int>(std::clamp(std::ceil(sweep / step), 1.0, 1024.0));
+  }
+  sagitta = r * (1 - std::cos(sweep / pieces / 2));
+  std::vector<PointMM> points;
+  points.reserve(static_cast<size_t>(pieces) + 1);
+  points.push_back(PointMM{static_cast<double>(arc.start.x), static_cast<double>(arc.start.y)});
+  const double cx = static_cast<double>(arc.cx);
+  const double cy = static_cast<double>(arc.cy);
+  const double a0 = std::atan2(arc.start.y - cy, arc.start.x - cx);
+  const double turn = arc.clockwise ? -1.0 : 1.0;
+  for (int k = 1; k < pieces; ++k) {
+    const double a = a0 + turn * sweep * k / pieces;
+    points.push_back(PointMM{cx + r * std::cos(a), cy + r * std::sin(a)});
+  }
+  points.push_back(PointMM{static_cast<double>(arc.end.x), static_cast<double>(arc.end.y)});
+  return points;
 }
 
 }  // namespace kestrow

@@ -3,6 +3,7 @@
 // sweep and the axis extremes it passes.
 
 #include <cstdint>
+#include <vector>
 
 #include "geometry/point.h"
 #include "geometry/rect.h"
@@ -32,5 +33,10 @@ double arc_sweep(const Arc& arc);
 /// Widens `box` by the axis extremes the arc passes (its radius rounded to file units); its ends are not
 /// added.
 void include_arc_extremes(const Arc& arc, Rect& box);
+
+/// Points along the arc, its start first and its end last, in file units: the chords between them keep
+/// within `max_sagitta` file units of the arc, on its inner side. `sagitta` is set to how far the arc bulges
+/// beyond its chords at most.
+std::vector<PointMM> arc_chord_points(const Arc& arc, double max_sagitta, double& sagitta);
 
 }  // namespace kestrow

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <numbers>
 #include <vector>
 
@@ -53,6 +55,29 @@ TEST(Arc, ExtremesAreTheAxisCrossingsItPasses) {
               (std::vector<int32_t>{c.expected.xmin, c.expected.ymin, c.expected.xmax, c.expected.ymax}))
         << c.name;
   }
+}
+
+// The chords follow the arc in its own direction from end to end, and none strays from it by more than the
+// sagitta asked for: the arc over the top passes (0, 1000), the clockwise one under the bottom (0, -1000).
+TEST(Arc, ChordsFollowTheArcWithinTheSagitta) {
+  for (const bool clockwise : {false, true}) {
+    const Arc half = arc_through({1000, 0}, {-1000, 0}, -1000, 0, clockwise, true);
+    double sagitta = 0;
+    const std::vector<PointMM> points = arc_chord_points(half, 0.5, sagitta);
+    ASSERT_GT(points.size(), 2u);
+    EXPECT_LE(sagitta, 0.5);
+    EXPECT_GT(sagitta, 0.0);
+    EXPECT_EQ(points.front().x, 1000.0);
+    EXPECT_EQ(points.back().x, -1000.0);
+    double extreme = 0;
+    for (const PointMM& p : points) {
+      EXPECT_NEAR(std::hypot(p.x, p.y), 1000.0, 1e-6);
+      extreme = clockwise ? std::min(extreme, p.y) : std::max(extreme, p.y);
+    }
+    EXPECT_NEAR(extreme, clockwise ? -1000.0 : 1000.0, sagitta + 1e-6);
+  }
+  double sagitta = 0;
+  EXPECT_EQ(arc_chord_points(arc_through({10, 0}, {10, 0}, 0, 0, false, true), 0.5, sagitta).size(), 2u);  // a point
 }
 
 }  // namespace

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <map>
+#include <numbers>
 #include <string>
 #include <string_view>
 
+#include "geometry/arc.h"
+#include "gerber/aperture_extents.h"
+#include "gerber/copy_state.h"
 #include "gerber/drawing_state.h"
-#include "gerber/flash_points.h"
 #include "gerber/gerber_file.h"
 #include "layers/units.h"
 
@@ -16,37 +18,30 @@ namespace kestrow {
 
 namespace {
 
-/// Half the width and height of an aperture's image, in millimetres.
-struct HalfExtent {
-  double x = 0.0;
-  double y = 0.0;
-};
+int32_t offset_after(std::string_view s, char letter) {
+  int32_t value = 0;
+  size_t pos = s.find(letter);
+  if (pos != std::string_view::npos) read_int32(s, ++pos, value);
+  return value;
+}
 
-/// The standard apertures of the header, by D-code: "%ADD<n>C,<d>...", "R,<w>X<h>...", "O,<w>X<h>...",
-/// "P,<outer diameter>...". Macro apertures are left out (their images count as points).
-std::map<int32_t, HalfExtent> aperture_extents(const LayerFile& layer, Unit unit) {
-  std::map<int32_t, HalfExtent> extents;
-  const double to_mm = unit == Unit::Inch ? 25.4 : 1.0;
-  for (size_t i = 0; i < std::min(layer.header_count, layer.lines.size()); ++i) {
-    const std::string_view s = layer.lines[i].text;
-    if (!s.starts_with("%ADD")) continue;
-    size_t pos = 4;
-    int32_t code = 0;
-    if (!read_int32(s, pos, code) || pos + 1 >= s.size() || s[pos + 1] != ',') continue;
-    const char shape = s[pos];
-    const std::string numbers(s.substr(pos + 2));
-    char* end = nullptr;
-    const double first = std::strtod(numbers.c_str(), &end);
-    double second = first;
-    if (*end == 'X') second = std::strtod(end + 1, nullptr);
-    if (!std::isfinite(first) || !std::isfinite(second)) continue;
-    if (shape == 'C' || shape == 'P') {
-      extents[code] = {first / 2 * to_mm, first / 2 * to_mm};
-    } else if (shape == 'R' || shape == 'O') {
-      extents[code] = {first / 2 * to_mm, second / 2 * to_mm};
+// The arc a draw makes. In single-quadrant mode the offsets carry no sign: the centre is the one of the four
+// that puts both ends at one distance from it within a quarter turn.
+Arc drawn_arc(const CopyState& state, FilePoint from, FilePoint to, std::string_view s) {
+  const int32_t i = offset_after(s, 'I'), j = offset_after(s, 'J');
+  const bool clockwise = state.drawing.interpolation == Interpolation::Clockwise;
+  if (state.quadrant != 74) return arc_through(from, to, i, j, clockwise, true);
+  Arc best = arc_through(from, to, i, j, clockwise, false);
+  double best_miss = -1;
+  for (const int32_t si : {i, -i}) {
+    for (const int32_t sj : {j, -j}) {
+      const Arc a = arc_through(from, to, si, sj, clockwise, false);
+      if (arc_sweep(a) > std::numbers::pi / 2 + 1e-6) continue;
+      const double miss = std::abs(std::hypot(double(to.x - a.cx), double(to.y - a.cy)) - a.radius);
+      if (best_miss < 0 || miss < best_miss) best = a, best_miss = miss;
     }
   }
-  return extents;
+  return best;
 }
 
 /// The distance from the interval [lo, hi] to `at`; 0 when it holds it.
@@ -63,30 +58,39 @@ std::vector<CopperShape> copper_shapes(const LayerFile& layer) {
   const Unit unit = gerber_unit(layer);
   const int decimals = gerber_decimals_quiet(layer);
   if (decimals == 0) return shapes;
-  const std::map<int32_t, HalfExtent> extents = aperture_extents(layer, unit);
-  auto mm = [&](FilePoint p) {
-    return PointMM{file_coord_to_mm(p.x, unit, decimals), file_coord_to_mm(p.y, unit, decimals)};
-  };
-  DrawingState state = start_drawing_state(layer);
-  bool region = false;
-  for (size_t i = std::min(layer.header_count, layer.lines.size()); i < layer.lines.size(); ++i) {
+  const double to_mm = unit == Unit::Inch ? 25.4 : 1.0;
+  const double unit_mm = file_coord_to_mm(1, unit, decimals);
+  ApertureExtents extents;
+  const size_t body = std::min(layer.header_count, layer.lines.size());
+  for (size_t i = 0; i < body; ++i) read_aperture_extent(layer.lines[i].text, to_mm, extents);
+  auto mm = [&](double x, double y) { return PointMM{x * unit_mm, y * unit_mm}; };
+  CopyState state = body_start_state(layer);
+  for (size_t i = body; i < layer.lines.size(); ++i) {
     const std::string_view s = layer.lines[i].text;
     if (s == "M02*") break;
-    if (s.starts_with("G36")) region = true;
-    if (s.starts_with("G37")) region = false;
-    FilePoint next = state.point;
-    if (!interpret_statement(state, s, next)) continue;
-    HalfExtent half;
-    if (!region) {
-      auto found = extents.find(state.aperture);
-      if (found != extents.end()) half = found->second;
+    read_aperture_extent(s, to_mm, extents);
+    const FilePoint from = state.drawing.point;
+    const StatementEffect e = track_statement(state, s);
+    if (!e.coordinate || (e.operation != 1 && e.operation != 3)) continue;
+    PointMM half;
+    if (!state.region) {
+      auto found = extents.find(state.drawing.aperture);
+      if (found != extents.end()) half = {found->second.x, found->second.y};
     }
-    if (is_flash(s)) {
-      shapes.push_back(CopperShape{mm(next), mm(next), {half.x, half.y}});
-    } else if (state.draw) {
-      shapes.push_back(CopperShape{mm(state.point), mm(next), {half.x, half.y}});
+    if (e.operation == 3) {
+      shapes.push_back(CopperShape{mm(e.next.x, e.next.y), mm(e.next.x, e.next.y), half});
+    } else if (!is_arc(state.drawing.interpolation)) {
+      shapes.push_back(CopperShape{mm(from.x, from.y), mm(e.next.x, e.next.y), half});
+    } else {
+      // An arc reaches beyond its ends: it is followed chord by chord, each widened by how far the arc
+      // bulges past it, so copper that swings into a tab's gap or across a cut line is seen there.
+      double sagitta = 0;
+      const std::vector<PointMM> points = arc_chord_points(drawn_arc(state, from, e.next, s), 0.005 / unit_mm, sagitta);
+      const PointMM wide{half.x + sagitta * unit_mm, half.y + sagitta * unit_mm};
+      for (size_t k = 1; k < points.size(); ++k) {
+        shapes.push_back(CopperShape{mm(points[k - 1].x, points[k - 1].y), mm(points[k].x, points[k].y), wide});
+      }
     }
-    state.point = next;
   }
   return shapes;
 }

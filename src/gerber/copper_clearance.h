@@ -18,7 +18,7 @@ struct AxisLine {
 /// The smallest distance in millimetres between the copper the layer's body puts on film and any of the
 /// lines; 0 when copper touches or crosses one, and a negative value when there is no copper or no line.
 /// Draws and flashes count with their aperture's extent (circle, rectangle, obround and polygon apertures;
-/// others as points), region outlines with none; an arc counts by its end points.
+/// others as points), region outlines with none; an arc counts along its whole sweep.
 double copper_clearance(const LayerFile& layer, const std::vector<AxisLine>& lines);
 
 /// The copper the layer's body puts on film, in millimetres: each draw and flash with its aperture's half

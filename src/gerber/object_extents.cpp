@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
-#include <map>
 #include <string>
 #include <string_view>
 
 #include "geometry/arc.h"
 #include "geometry/rect.h"
+#include "gerber/aperture_extents.h"
 #include "gerber/copy_state.h"
 #include "gerber/drawing_state.h"
 #include "gerber/gerber_file.h"
@@ -25,33 +24,6 @@ void widen(BoxMM& box, const BoxMM& other) {
 }
 
 namespace {
-
-// Half the width and height of an aperture's image in millimetres; unknown for macros and blocks.
-struct HalfExtent {
-  double x = 0.0;
-  double y = 0.0;
-  bool known = false;
-};
-
-// Reads one aperture definition into `extents`: "%ADD<n>C,<d>...", "R,<w>X<h>...", "O,<w>X<h>...",
-// "P,<outer diameter>..." have a size; any other template (a macro) has none that can be told here.
-void read_aperture(std::string_view s, double to_mm, std::map<int32_t, HalfExtent>& extents) {
-  size_t pos = 4;
-  int32_t code = 0;
-  if (!read_int32(s, pos, code)) return;
-  HalfExtent half;
-  if (pos + 1 < s.size() && s[pos + 1] == ',' && std::string_view("CPRO").find(s[pos]) != std::string_view::npos) {
-    const std::string numbers(s.substr(pos + 2));
-    char* end = nullptr;
-    const double first = std::strtod(numbers.c_str(), &end);
-    double second = first;
-    if (*end == 'X' && (s[pos] == 'R' || s[pos] == 'O')) second = std::strtod(end + 1, nullptr);
-    if (std::isfinite(first) && std::isfinite(second) && first >= 0 && second >= 0) {
-      half = {first / 2 * to_mm, second / 2 * to_mm, true};
-    }
-  }
-  extents[code] = half;
-}
 
 int32_t offset_after(std::string_view s, char letter) {
   int32_t value = 0;
@@ -80,11 +52,11 @@ bool for_each_object(const LayerFile& layer, const std::function<void(const Gerb
     if (moves_images(layer.lines[i].text)) return false;
   }
   const double to_mm = unit == Unit::Inch ? 25.4 : 1.0;
-  std::map<int32_t, HalfExtent> extents;
+  ApertureExtents extents;
   for (size_t i = 0; i < body; ++i) {
-    if (layer.lines[i].text.starts_with("%ADD")) read_aperture(layer.lines[i].text, to_mm, extents);
+    read_aperture_extent(layer.lines[i].text, to_mm, extents);
   }
-  auto box_of = [&](const Rect& r, HalfExtent half) {
+  auto box_of = [&](const Rect& r, ApertureExtent half) {
     return BoxMM{file_coord_to_mm(r.xmin, unit, decimals) - half.x, file_coord_to_mm(r.ymin, unit, decimals) - half.y,
                  file_coord_to_mm(r.xmax, unit, decimals) + half.x, file_coord_to_mm(r.ymax, unit, decimals) + half.y};
   };
@@ -96,7 +68,7 @@ bool for_each_object(const LayerFile& layer, const std::function<void(const Gerb
   GerberObject region;
   for (size_t i = body; i < end; ++i) {
     const std::string_view s = layer.lines[i].text;
-    if (s.starts_with("%ADD")) read_aperture(s, to_mm, extents);
+    read_aperture_extent(s, to_mm, extents);
     const FilePoint from = state.drawing.point;
     const bool region_before = state.region;
     StatementEffect e = track_statement(state, s);
@@ -156,7 +128,7 @@ bool for_each_object(const LayerFile& layer, const std::function<void(const Gerb
       continue;
     }
     auto found = extents.find(state.drawing.aperture);
-    HalfExtent half = found == extents.end() ? HalfExtent{} : found->second;
+    ApertureExtent half = found == extents.end() ? ApertureExtent{} : found->second;
     const double grow = file_coord_to_mm(bulge, unit, decimals);
     half.x += grow;
     half.y += grow;

@@ -108,7 +108,8 @@ enum class Meet { None, Extended, Exact, Covered };
 // One segment against the draw p -> n along one axis (the coordinates along it: p, n, s.lo, s.hi).
 // Stretches n to the segment's far end when the draw starts at one of its ends; otherwise tells whether the
 // draw is exactly the segment or lies on it without being it.
-Meet match_along(int32_t p, int32_t& n, int32_t lo, int32_t hi, uint8_t& used) {
+Meet match_along(int32_t p, int32_t& n, int32_t lo, int32_t hi, uint8_t& used, bool may_stretch) {
+  if (!may_stretch && lo != hi) return intervals_meet(p, n, lo, hi) ? Meet::Covered : Meet::None;
   if (p == lo && n != hi && used == 0) {
     n = hi;
     used = 1;
@@ -255,7 +256,8 @@ bool other_end(int32_t n, int32_t lo, int32_t hi, int32_t& far) {
 // change of n made for one segment is in force for the segments after it, so the lines to look at are found
 // again after each.
 void match_draw(const std::vector<ProfileSegment>& segments, SegmentDrawing& drawing, const SegmentLines& lines,
-                int32_t aperture, size_t index, FilePoint p, FilePoint& n, bool& extended, bool& covered) {
+                int32_t aperture, size_t index, FilePoint p, FilePoint& n, bool may_stretch, bool& extended,
+                bool& covered) {
   for (size_t from = 0;;) {
     size_t k = std::string_view::npos;
     if (p.y == n.y) k = first_from(lines.line(false, aperture, n.y), from);
@@ -267,10 +269,10 @@ void match_draw(const std::vector<ProfileSegment>& segments, SegmentDrawing& dra
     bool ends_on_end = false;
     if (p.y == n.y && seg.y1 == seg.y2 && seg.y1 == n.y) {
       ends_on_end = other_end(n.x, seg.x1, seg.x2, far.x);
-      meet = match_along(p.x, n.x, seg.x1, seg.x2, drawing.used[k]);
+      meet = match_along(p.x, n.x, seg.x1, seg.x2, drawing.used[k], may_stretch);
     } else if (p.x == n.x && seg.x1 == seg.x2 && seg.x1 == n.x) {
       ends_on_end = other_end(n.y, seg.y1, seg.y2, far.y);
-      meet = match_along(p.y, n.y, seg.y1, seg.y2, drawing.used[k]);
+      meet = match_along(p.y, n.y, seg.y1, seg.y2, drawing.used[k], may_stretch);
     }
     if (meet == Meet::Extended || meet == Meet::Exact) drawing.drawn[k] = 1;
     extended = extended || meet == Meet::Extended;
@@ -367,11 +369,15 @@ void rewrite_merged(LayerFile& profile, const std::vector<ProfileSegment>& segme
       moves.push_back(MoveBefore{i, body_point});
       state.point = body_point;
     }
+    // A dot the body draws adds nothing to a run it lies on; stretched, it would draw the run a second time
+    // where another piece draws it too. An outline of tiny strokes, thinned by the joins to a point every few
+    // strokes, is full of them, and its doubled runs left the contour open.
+    const bool dot = body_point == reached;
     body_point = reached;
     if (is_axis_parallel_draw(state, next)) {
       bool extended = false;
       bool covered = false;
-      match_draw(segments, drawing, lines, state.aperture, i, state.point, next, extended, covered);
+      match_draw(segments, drawing, lines, state.aperture, i, state.point, next, !dot, extended, covered);
       if (extended) {
         profile.lines[i].text = profile.keep(with_point(s, next, reached));
         s = profile.lines[i].text;

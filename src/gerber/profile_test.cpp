@@ -155,17 +155,23 @@ Lines literal_merge(const std::string& body, bool& merged) {
   if (segments.empty() && !merged) return p.body();
   if (merged) {
     DrawingState state = start_drawing_state(p.layer);
+    FilePoint written = state.point;  // where the body as written has the pen
     for (size_t i = p.layer.header_count; i < p.layer.lines.size(); ++i) {
       const std::string_view s = p.layer.lines[i].text;
       FilePoint n;
       if (!interpret_statement(state, s, n)) continue;
+      // A dot the body draws is never stretched along a run.
+      const bool dot = written == n;
+      written = n;
       if (is_axis_parallel_draw(state, n)) {
         const FilePoint pt = state.point;
         bool extended = false;
         bool covered = false;
         // One axis of the draw against a segment's extent along it.
         auto along = [&](int32_t from, int32_t& to, int32_t lo, int32_t hi, uint8_t& used) {
-          if (from == lo && to != hi && used == 0) {
+          if (dot && lo != hi) {
+            covered = covered || (std::min(from, to) <= hi && std::max(from, to) >= lo);
+          } else if (from == lo && to != hi && used == 0) {
             to = hi, used = 1, extended = true;
           } else if (from == hi && to != lo && used == 0) {
             to = lo, used = 1, extended = true;

@@ -203,6 +203,33 @@ TEST(BoardEdges, AnOutlineOfStrokesThatNearlyMeetIsJoined) {
   expect_copper_copied(dir, 40 * kMm, 22 * kMm);
 }
 
+// A round board of 30 mm drawn as 20000 strokes of under 5 um: the joins thin it to a point every few
+// strokes and the clean-up leaves runs a micrometre apart. It takes its tabs where a circle drawn as one arc
+// takes them, in the middle of each side, and every copy's outline stays closed.
+TEST(BoardEdges, ACircleOfTinyStrokesTakesTheTabsOfACircle) {
+  const int strokes = 20000;
+  auto point = [&](int k) {
+    const double angle = 2 * std::acos(-1.0) * k / strokes;
+    return "X" + std::to_string(std::llround((15 + 15 * std::cos(angle)) * kMm)) + "Y" +
+           std::to_string(std::llround((15 + 15 * std::sin(angle)) * kMm));
+  };
+  std::string strokes_profile = kProfileHeader + point(0) + "D02*\n";
+  for (int k = 1; k <= strokes; ++k) strokes_profile += point(k % strokes) + "D01*\n";
+  strokes_profile += "M02*\n";
+  const std::string arc_profile =
+      kProfileHeader + "G75*\nX30000000Y15000000D02*\nG03*\n" + "X30000000Y15000000I-15000000J0D01*\nG01*\nM02*\n";
+  for (const std::string& profile : {arc_profile, strokes_profile}) {
+    ScratchDir dir;
+    const Panel panel = two_by_two(dir, profile, {15, 15});
+    ASSERT_EQ(panel.run.exit_code, 0) << panel.run.err;
+    EXPECT_TRUE(contains(panel.run.out, "Default horizontal tab position at 15.00 mm.\n")) << panel.run.out;
+    EXPECT_TRUE(contains(panel.run.out, "Default vertical tab position at 15.00 mm.\n")) << panel.run.out;
+    EXPECT_FALSE(contains(panel.run.out, "moved")) << panel.run.out;
+    EXPECT_EQ(loose_ends(panel.outline), Ends{});
+    EXPECT_EQ(fillets(panel.outline), 16u);
+  }
+}
+
 // Gold fingers along the bottom edge from 15 to 35 mm: the default bottom tab (25 mm) moves off them to the
 // nearest stretch that keeps its gap and bites 0.5 mm clear, and no bite lands among them. A tab placed on
 // them by hand stays, with a warning naming the layer; a smaller clearance lets the default stay nearer.
