@@ -70,7 +70,8 @@ std::vector<CopperShape> copper_shapes(const LayerFile& layer) {
     if (s == "M02*") break;
     read_aperture_extent(s, to_mm, extents);
     const FilePoint from = state.drawing.point;
-    const StatementEffect e = track_statement(state, s);
+    StatementEffect e = track_statement(state, s);
+    take_bare_operation(e, state, from);
     if (!e.coordinate || (e.operation != 1 && e.operation != 3)) continue;
     PointMM half;
     if (!state.region) {

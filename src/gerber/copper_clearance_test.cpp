@@ -80,6 +80,12 @@ TEST(CopperClearance, InchLayer) {
   EXPECT_NEAR(copper_clearance(*layer, {{true, 0.0}}), 2.54 - 0.127, 1e-9);
 }
 
+// Older files flash a pad by a bare "D03*" after a move: the pad is copper all the same.
+TEST(CopperClearance, BareFlash) {
+  auto layer = layer_from("%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,1.000000*%\nD10*\nX10000000Y2000000D02*\nD03*\nM02*\n");
+  EXPECT_NEAR(copper_clearance(*layer, {{false, 0.0}}), 1.5, 1e-9);
+}
+
 // Both arc modes and an aperture defined in the body: a single-quadrant arc's offsets carry no sign, and
 // its centre is the one that makes a quarter turn; a pad whose aperture the body defines has its size.
 TEST(CopperClearance, SingleQuadrantArcsAndApertureDefinedInTheBody) {

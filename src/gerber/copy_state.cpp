@@ -114,6 +114,13 @@ StatementEffect track_statement(CopyState& state, std::string_view s) {
   return e;
 }
 
+void take_bare_operation(StatementEffect& effect, const CopyState& state, FilePoint at) {
+  if (effect.coordinate || !effect.sets_operation || (state.operation != 1 && state.operation != 3)) return;
+  effect.coordinate = true;
+  effect.next = at;
+  effect.operation = state.operation;
+}
+
 CopyState body_start_state(const LayerFile& layer) {
   CopyState state;
   state.drawing = start_drawing_state(layer);

@@ -35,6 +35,11 @@ struct StatementEffect {
 /// Follows one statement: the state moves on (the point included) and the effect says how.
 StatementEffect track_statement(CopyState& state, std::string_view statement);
 
+/// A bare "D01*" or "D03*" draws or flashes where the point stands, as older files write it: makes `effect`
+/// say so, as the coordinate statement it stands for (`at` is the point before the statement). Other
+/// statements are left as they are.
+void take_bare_operation(StatementEffect& effect, const CopyState& state, FilePoint at);
+
 /// The state the body starts in: the header's statements followed from the plotter's reset state.
 CopyState body_start_state(const LayerFile& layer);
 

@@ -21,12 +21,13 @@ std::vector<FilePoint> flash_points(const LayerFile& layer) {
   for (size_t i = std::min(layer.header_count, layer.lines.size()); i < layer.lines.size(); ++i) {
     const std::string_view s = layer.lines[i].text;
     const FilePoint at = state.drawing.point;
-    const StatementEffect e = track_statement(state, s);
-    if (e.coordinate) {
+    StatementEffect e = track_statement(state, s);
+    if (!e.coordinate) {
+      take_bare_operation(e, state, at);
+      if (e.coordinate && e.operation == 3) points.push_back(e.next);
+    } else if (e.has_d ? is_flash(s) : e.operation == 3) {
       // A coordinate without a D code repeats the operation in force, a flash too.
-      if (e.has_d ? is_flash(s) : e.operation == 3) points.push_back(e.next);
-    } else if (e.sets_operation && state.operation == 3) {
-      points.push_back(at);  // a bare "D03*" flashes where the point stands
+      points.push_back(e.next);
     }
   }
   return points;

@@ -72,12 +72,7 @@ bool for_each_object(const LayerFile& layer, const std::function<void(const Gerb
     const FilePoint from = state.drawing.point;
     const bool region_before = state.region;
     StatementEffect e = track_statement(state, s);
-    if (!e.coordinate && e.sets_operation && (state.operation == 1 || state.operation == 3)) {
-      // A bare "D03*" flashes (and a bare "D01*" draws) at the current point, as older files write it.
-      e.coordinate = true;
-      e.next = from;
-      e.operation = state.operation;
-    }
+    take_bare_operation(e, state, from);
     if (state.region && !region_before) {
       in_region = true;
       region_drawn = false;
