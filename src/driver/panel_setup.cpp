@@ -422,7 +422,6 @@ bool analyse_layers(LayerStore& store, PanelSettings& s, PanelGeometry& g, Layer
 
 bool close_analysis(PanelSettings& s, const PanelGeometry& g, const LayerCounts& counts) {
   if (counts[LayerKind::Profile] == 0) report(Error, "No Gerber file for the profile (PCB contour) detected.");
-  if (counts[LayerKind::Profile] > 1) report(Error, "Multiple Gerber files for profile (PCB contour) detected.");
   // Without a profile no non-plated drill file is added for the panel's holes; the missing profile is the
   // reason to tell, not its consequence.
   if (counts[LayerKind::NonPlatedDrill] == 0 && counts[LayerKind::Profile] > 0) {

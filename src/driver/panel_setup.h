@@ -37,7 +37,7 @@ bool analyse_layers(LayerStore& store, PanelSettings& settings, PanelGeometry& g
 bool close_analysis(PanelSettings& settings, const PanelGeometry& geometry, const LayerCounts& counts);
 
 /// The panel as the writers will place it, into `layout`: the grid of copies and the frame, with the tabs
-/// settled against the (first) profile layer's outline in `store` (a default tab that does not fit moves to
+/// settled against the profile layer's outline in `store` (a default tab that does not fit moves to
 /// the nearest stretch that takes it clear of copper; the others that no edge takes are reported and left out)
 /// and the mouse-bites with them, and the label placed as `font` measures its text (no label without a
 /// font). An axis with neighbours or rails that keeps no tab is a warning while every board hangs on the

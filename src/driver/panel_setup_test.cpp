@@ -208,9 +208,7 @@ TEST(CloseAnalysis, ReportsMissingAndRepeatedLayersAndNeedsATab) {
       // Without a profile the missing non-plated drill file is no reason of its own.
       {0, 0, "ERROR: No Gerber file for the profile (PCB contour) detected.\n"},
       {1, 0, "ERROR: No drill file for Non-Plated holes detected.\n"},
-      {2, 2,
-       "ERROR: Multiple Gerber files for profile (PCB contour) detected.\n"
-       "ERROR: Multiple drill files for Non-Plated holes detected.\n"},
+      {1, 2, "ERROR: Multiple drill files for Non-Plated holes detected.\n"},
   };
   for (const auto& c : cases) {
     PanelSettings s;
