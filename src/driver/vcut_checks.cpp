@@ -17,7 +17,7 @@ namespace {
 
 /// The board edges that lie on cut lines: at X positions when the columns are cut and the board has a
 /// neighbour or a rail across them, likewise at Y positions.
-std::vector<AxisLine> scored_board_edges(const PanelSettings& s, const PanelGeometry& g) {
+std::vector<AxisLine> scored_board_edges(const PanelSettings& s, const PanelLayout& g) {
   std::vector<AxisLine> edges;
   if (s.vcut.x && (s.columns > 1 || s.rail_x > kPresent)) {
     edges.push_back({true, g.board_origin.x});
@@ -54,7 +54,7 @@ long straight_length(const std::vector<Segment>& segments, bool vertical, int32_
   return length;
 }
 
-void check_outline(const PanelSettings& s, const PanelGeometry& g) {
+void check_outline(const PanelSettings& s, const PanelLayout& g) {
   const Outline& outline = g.outline;
   if (!outline.traced) return;
   const Rect& e = outline.envelope;
@@ -87,7 +87,7 @@ void check_outline(const PanelSettings& s, const PanelGeometry& g) {
 
 }  // namespace
 
-void check_vcut_panel(const LayerStore& store, const PanelSettings& s, const PanelGeometry& g) {
+void check_vcut_panel(const LayerStore& store, const PanelSettings& s, const PanelLayout& g) {
   if (!s.vcut.any()) return;
   if (g.panel_size.x < kVcutMinPanel || g.panel_size.y < kVcutMinPanel) {
     report(Warning, "The panel of %.2f x %.2f mm is under %.0f x %.0f mm: board houses do not V-cut it.",
