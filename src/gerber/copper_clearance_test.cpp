@@ -30,7 +30,7 @@ const char* const kCopper =
 TEST(CopperClearance, NearestCopperToTheLinesWithApertureExtents) {
   auto layer = layer_from(kCopper);
   struct Case {
-    std::vector<AxisLine> lines;
+    std::vector<CutLine> lines;
     double nearest;
   };
   const Case cases[] = {
