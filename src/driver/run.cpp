@@ -471,11 +471,11 @@ bool analyse_design(const std::vector<std::string>& files, const PanelSettings& 
   if (load_pass(files, run)) return false;
   check_settings(run.settings);
   if ((run.settings.rotation != 0 && !turn_placements(run.placements, run.settings.rotation)) ||
-      !analyse_layers(run.layers, run.settings, run.geometry, run.counts)) {
+      !analyse_layers(run.layers, run.settings, run.layout, run.counts)) {
     report_processing_aborted();
     return false;
   }
-  summarise_design(run.layers, run.counts, run.geometry.board_size, summary);
+  summarise_design(run.layers, run.counts, run.layout.board_size, summary);
   return true;
 }
 
