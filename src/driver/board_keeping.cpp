@@ -13,7 +13,7 @@ namespace {
 const char* edges(unsigned sides) { return std::popcount(sides) > 1 ? "edges" : "edge"; }
 }  // namespace
 
-void keep_layers_to_board(LayerStore& store, const PanelSettings& s, PanelGeometry& g) {
+void keep_layers_to_board(LayerStore& store, const PanelSettings& s, PanelLayout& g) {
   BoardRoom room;
   room.board = {g.board_origin.x, g.board_origin.y, g.board_origin.x + g.board_size.x,
                 g.board_origin.y + g.board_size.y};

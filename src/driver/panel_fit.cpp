@@ -23,10 +23,7 @@ constexpr double kFitSlack = 1e-6;
 PointMM panel_of(PanelSettings s, PointMM board, int columns, int rows) {
   s.columns = columns;
   s.rows = rows;
-  PanelGeometry g;
-  g.board_size = board;
-  set_panel_size(s, g);
-  return g.panel_size;
+  return panel_size_of(s, board);
 }
 
 bool fits(PointMM panel, const PanelSettings& s) {

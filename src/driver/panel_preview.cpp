@@ -72,19 +72,19 @@ void report_warnings(const LayerFile& file, const RenderedLayer& layer) {
 
 }  // namespace
 
-std::string panel_preview(const LayerStore& store, const PanelLayout& geometry,
+std::string panel_preview(const LayerStore& store, const PanelLayout& layout,
                           const std::vector<std::string>& panel_parts, bool show_paste) {
   preview::PreviewScene scene;
   scene.show_paste = show_paste;
   scene.board_name = board_set_name(store);
-  scene.columns = geometry.columns;
-  scene.rows = geometry.rows;
-  if (geometry.panel_size.x > kPresent && geometry.panel_size.y > kPresent) {
-    scene.panel.add(geometry.frame_origin.x, geometry.frame_origin.y);
-    scene.panel.add(geometry.frame_origin.x + geometry.panel_size.x, geometry.frame_origin.y + geometry.panel_size.y);
+  scene.columns = layout.columns;
+  scene.rows = layout.rows;
+  if (layout.panel_size.x > kPresent && layout.panel_size.y > kPresent) {
+    scene.panel.add(layout.frame_origin.x, layout.frame_origin.y);
+    scene.panel.add(layout.frame_origin.x + layout.panel_size.x, layout.frame_origin.y + layout.panel_size.y);
   }
-  for (const BoardCopy& copy : geometry.copies) scene.copies.push_back({copy.offset.x, copy.offset.y});
-  for (const CutLine& cut : geometry.cut_lines) {
+  for (const BoardCopy& copy : layout.copies) scene.copies.push_back({copy.offset.x, copy.offset.y});
+  for (const CutLine& cut : layout.cut_lines) {
     if (cut.vertical) {
       scene.vcuts.push_back({cut.at, cut.from, cut.at, cut.to});
     } else {
@@ -103,7 +103,7 @@ std::string panel_preview(const LayerStore& store, const PanelLayout& geometry,
       for (const preview::VCutLine& cut : scene.vcuts) cuts.push_back({cut.x0, cut.y0, cut.x1, cut.y1});
       RenderedLayer substrate = preview::substrate_from_outline(outline.draws, "p" + std::to_string(i), 0.01, cuts);
       // A V-cut panel's outline is open by design where no cut line closes it: no warning there.
-      if (geometry.cut_lines.empty()) report_warnings(*file, substrate);
+      if (layout.cut_lines.empty()) report_warnings(*file, substrate);
       if (!substrate.bounds.empty) scene.panel_layers.push_back({LayerRole::Outline, Side::Both, substrate});
       continue;
     }

@@ -83,7 +83,7 @@ void set_up_vcut(PanelSettings& s) {
   v.note_stroke = v.note_height / 8.0;
 }
 
-void add_default_tabs(PanelSettings& s, const PanelGeometry& g) {
+void add_default_tabs(PanelSettings& s, const PanelLayout& g) {
   if (count_tabs(s.tabs, 'x') == 0 && needs_x_tabs(s)) {
     double offset = g.board_size.x / 2;
     int i = add_tab(s.tabs, 'x', offset);
@@ -114,7 +114,7 @@ void drop_tabs_across_cuts(PanelSettings& s) {
 
 // Sizes the tabs and drops those whose width does not lie on the board. Positions stay offsets from the
 // board's left or bottom edge, as given.
-void set_up_tabs(PanelSettings& s, const PanelGeometry& g) {
+void set_up_tabs(PanelSettings& s, const PanelLayout& g) {
   drop_tabs_across_cuts(s);
   for (TabSpec& tab : s.tabs) {
     tab.span = 2 * s.tab_radius + s.tab_width;
@@ -136,16 +136,16 @@ void set_up_tabs(PanelSettings& s, const PanelGeometry& g) {
 
 }  // namespace
 
-void set_panel_size(const PanelSettings& s, PanelGeometry& g) {
-  g.panel_size.x = s.columns * g.board_size.x + (s.columns - 1) * s.spacing_x;
-  if (s.rail_x > kPresent) g.panel_size.x += 2 * (s.rail_x + s.spacing_x);
-  g.panel_size.y = s.rows * g.board_size.y + (s.rows - 1) * s.spacing_y;
-  if (s.rail_y > kPresent) g.panel_size.y += 2 * (s.rail_y + s.spacing_y);
+PointMM panel_size_of(const PanelSettings& s, PointMM board) {
+  PointMM panel{s.columns * board.x + (s.columns - 1) * s.spacing_x, s.rows * board.y + (s.rows - 1) * s.spacing_y};
+  if (s.rail_x > kPresent) panel.x += 2 * (s.rail_x + s.spacing_x);
+  if (s.rail_y > kPresent) panel.y += 2 * (s.rail_y + s.spacing_y);
+  return panel;
 }
 
 namespace {
 
-void set_ec_distance(PanelSettings& s, const PanelGeometry& g) {
+void set_ec_distance(PanelSettings& s, const PanelLayout& g) {
   if (s.frame.kind != FrameKind::EC || s.frame.distance >= kPresent) return;
   double d = 0;
   if (s.frame.edge == Edge::Bottom || s.frame.edge == Edge::Top) {
@@ -169,7 +169,7 @@ void join_profile_ends(LayerFile& profile, const PanelSettings& s) {
   }
 }
 
-void analyse_profile(LayerFile& profile, PanelSettings& s, PanelGeometry& g) {
+void analyse_profile(LayerFile& profile, PanelSettings& s, PanelLayout& g) {
   join_profile_ends(profile, s);
   snap_profile(profile, s.tolerance);
   // An edge a hair off the axis is still the edge a tab is cut into.
@@ -203,7 +203,7 @@ void analyse_profile(LayerFile& profile, PanelSettings& s, PanelGeometry& g) {
   g.pitch = {g.board_size.x + s.spacing_x, g.board_size.y + s.spacing_y};
   add_default_tabs(s, g);
   set_up_tabs(s, g);
-  set_panel_size(s, g);
+  g.panel_size = panel_size_of(s, g.board_size);
   set_ec_distance(s, g);
 }
 
@@ -226,7 +226,7 @@ void set_up_label(LayerFile& legend, PanelSettings& s) {
   ensure_aperture(legend, label.stroke);
 }
 
-void add_feature_apertures(LayerFile& layer, LayerKind kind, PanelSettings& s, PanelGeometry& g) {
+void add_feature_apertures(LayerFile& layer, LayerKind kind, PanelSettings& s, PanelLayout& g) {
   switch (kind) {
     case LayerKind::Profile: analyse_profile(layer, s, g); break;
     case LayerKind::CopperTop:
@@ -287,7 +287,7 @@ void add_pads(std::vector<PointOnBoard>& pads, const LayerFile& copper, int rota
 }
 
 // The board as measured so far: known once the profile has been, as it always is before the drill files.
-void settle_board(DrillBoard& board, const PanelGeometry& g, const LayerCounts& counts, int rotation) {
+void settle_board(DrillBoard& board, const PanelLayout& g, const LayerCounts& counts, int rotation) {
   if (board.known || counts[LayerKind::Profile] == 0) return;
   board.known = true;
   PointOnBoard a = unturned({g.board_origin.x, g.board_origin.y}, rotation);
@@ -382,7 +382,7 @@ void check_settings(PanelSettings& s) {
   }
 }
 
-bool analyse_layers(LayerStore& store, PanelSettings& s, PanelGeometry& g, LayerCounts& counts) {
+bool analyse_layers(LayerStore& store, PanelSettings& s, PanelLayout& g, LayerCounts& counts) {
   counts = {};
   bool assumed_inch = false;
   if (!settle_missing_units(store, assumed_inch)) return false;
@@ -420,9 +420,8 @@ bool analyse_layers(LayerStore& store, PanelSettings& s, PanelGeometry& g, Layer
   return true;
 }
 
-bool close_analysis(PanelSettings& s, const PanelGeometry& g, const LayerCounts& counts) {
+bool close_analysis(PanelSettings& s, const PanelLayout& g, const LayerCounts& counts) {
   if (counts[LayerKind::Profile] == 0) report(Error, "No Gerber file for the profile (PCB contour) detected.");
-  if (counts[LayerKind::Profile] > 1) report(Error, "Multiple Gerber files for profile (PCB contour) detected.");
   // Without a profile no non-plated drill file is added for the panel's holes; the missing profile is the
   // reason to tell, not its consequence.
   if (counts[LayerKind::NonPlatedDrill] == 0 && counts[LayerKind::Profile] > 0) {
@@ -458,16 +457,15 @@ bool close_analysis(PanelSettings& s, const PanelGeometry& g, const LayerCounts&
   return tabs_hold_the_boards(s, count_tabs(s.tabs, 'x'), count_tabs(s.tabs, 'y'), hints) && s.tabs_set_up;
 }
 
-bool settle_panel_layout(const LayerStore& store, const PanelSettings& s, const PanelGeometry& g, PanelLayout& layout,
-                         const StrokeFont* font) {
-  layout = lay_out_panel(s, g);
+bool settle_panel_layout(const LayerStore& store, const PanelSettings& s, PanelLayout& layout, const StrokeFont* font) {
+  lay_out_panel(s, layout);
   TabHints hints;
   for (size_t i = 0; const LayerFile* file = store.at(i); ++i) {
     if (file->type == FileType::Gerber && layer_kind_of(file->file_function) == LayerKind::Profile) {
       TabSurroundings around;
       around.spacing_x = s.spacing_x;
       around.spacing_y = s.spacing_y;
-      around.board_origin = g.board_origin;
+      around.board_origin = layout.board_origin;
       around.copper = board_copper(store);
       around.clearance = s.tab_clearance;
       around.bite_reach = s.drill > 0.0 ? 0.75 * s.drill : 0.0;  // a quarter drill in, and its radius

@@ -89,7 +89,7 @@ struct BoardTest : ::testing::Test {
   std::string messages;
   LayerStore store;
   PanelSettings settings;
-  PanelGeometry geometry;
+  PanelLayout layout;
   LayerCounts counts{};
   LayerFile* copper = nullptr;
   LayerFile* mask = nullptr;
@@ -122,7 +122,7 @@ struct BoardTest : ::testing::Test {
   bool analyse() {
     ReportCapture capture(messages);
     check_settings(settings);
-    return analyse_layers(store, settings, geometry, counts) && close_analysis(settings, geometry, counts);
+    return analyse_layers(store, settings, layout, counts) && close_analysis(settings, layout, counts);
   }
 };
 
@@ -139,9 +139,9 @@ TEST_F(BoardTest, EveryLayerGetsTheAperturesAndToolsOfItsPanelFeatures) {
             "INFO: Default horizontal tab position at 25.00 mm.\n"
             "INFO: Default vertical tab position at 15.00 mm.\n"
             "INFO: eC-registration tooling holes at 130.00 mm.\n");
-  EXPECT_EQ(geometry.panel_size.x, 168.0);
-  EXPECT_EQ(geometry.panel_size.y, 76.0);
-  EXPECT_EQ(geometry.pitch.x, 52.0);
+  EXPECT_EQ(layout.panel_size.x, 168.0);
+  EXPECT_EQ(layout.panel_size.y, 76.0);
+  EXPECT_EQ(layout.pitch.x, 52.0);
   EXPECT_EQ(settings.frame.distance, 130.0);
   EXPECT_EQ(counts[LayerKind::Profile], 1);
   EXPECT_EQ(counts[LayerKind::NonPlatedDrill], 1);
@@ -208,13 +208,11 @@ TEST(CloseAnalysis, ReportsMissingAndRepeatedLayersAndNeedsATab) {
       // Without a profile the missing non-plated drill file is no reason of its own.
       {0, 0, "ERROR: No Gerber file for the profile (PCB contour) detected.\n"},
       {1, 0, "ERROR: No drill file for Non-Plated holes detected.\n"},
-      {2, 2,
-       "ERROR: Multiple Gerber files for profile (PCB contour) detected.\n"
-       "ERROR: Multiple drill files for Non-Plated holes detected.\n"},
+      {1, 2, "ERROR: Multiple drill files for Non-Plated holes detected.\n"},
   };
   for (const auto& c : cases) {
     PanelSettings s;
-    PanelGeometry g;
+    PanelLayout g;
     LayerCounts counts{};
     counts[LayerKind::Profile] = c.profiles;
     counts[LayerKind::NonPlatedDrill] = c.non_plated;
@@ -279,7 +277,7 @@ TEST(CloseAnalysis, EveryAxisWithNeighboursOrRailsNeedsATab) {
     s.rail_y = c.rail_y;
     for (char axis : c.tab_axes) add_tab(s.tabs, axis, 10);
     s.tabs_set_up = true;
-    PanelGeometry g;
+    PanelLayout g;
     LayerCounts counts{};
     counts[LayerKind::Profile] = counts[LayerKind::NonPlatedDrill] = 1;
     std::string messages;
@@ -319,7 +317,7 @@ TEST(CloseAnalysis, AnAxisScoredApartNeedsNoTab) {
     s.vcut.y = c.cut_y;
     for (char axis : c.tab_axes) add_tab(s.tabs, axis, 10);
     s.tabs_set_up = true;
-    PanelGeometry g;
+    PanelLayout g;
     g.board_size = {40, 30};
     LayerCounts counts{};
     counts[LayerKind::Profile] = counts[LayerKind::NonPlatedDrill] = 1;
@@ -335,7 +333,7 @@ TEST(CloseAnalysis, AnAxisScoredApartNeedsNoTab) {
 
 TEST(CloseAnalysis, ECHolesBeyondTheFrameAreReportedAndKept) {
   PanelSettings s;
-  PanelGeometry g;
+  PanelLayout g;
   g.panel_size = {168, 76};
   LayerCounts counts{};
   counts[LayerKind::Profile] = counts[LayerKind::NonPlatedDrill] = 1;

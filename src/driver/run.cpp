@@ -64,8 +64,7 @@ namespace {
 struct RunState {
   LayerStore layers;  // every input file, from the load pass to the last output
   PanelSettings settings;
-  PanelGeometry geometry;
-  PanelLayout layout;  // settled at the end of the analysis; the writers only read it
+  PanelLayout layout;  // the board measured by the analysis, the panel settled around it; writers only read it
   LayerCounts counts{};
   std::unique_ptr<StrokeFont> font;
   PanelJob job;
@@ -309,7 +308,7 @@ void write_drill_layer(OutputFile& out, const LayerFile& drill, LayerKind kind, 
 
 // Whether the whole panel, rails included, can be written in every Gerber file's coordinate format: a
 // coordinate beyond 32 bits would otherwise be written wrong.
-bool panel_fits_every_layer(const LayerStore& store, const PanelGeometry& g) {
+bool panel_fits_every_layer(const LayerStore& store, const PanelLayout& g) {
   PointMM far = {g.board_origin.x + g.panel_size.x, g.board_origin.y + g.panel_size.y};
   PointMM near = {g.board_origin.x - g.panel_size.x, g.board_origin.y - g.panel_size.y};
   for (size_t i = 0; LayerFile* file = store.at(i); ++i) {
@@ -472,11 +471,11 @@ bool analyse_design(const std::vector<std::string>& files, const PanelSettings& 
   if (load_pass(files, run)) return false;
   check_settings(run.settings);
   if ((run.settings.rotation != 0 && !turn_placements(run.placements, run.settings.rotation)) ||
-      !analyse_layers(run.layers, run.settings, run.geometry, run.counts)) {
+      !analyse_layers(run.layers, run.settings, run.layout, run.counts)) {
     report_processing_aborted();
     return false;
   }
-  summarise_design(run.layers, run.counts, run.geometry.board_size, summary);
+  summarise_design(run.layers, run.counts, run.layout.board_size, summary);
   return true;
 }
 
@@ -545,23 +544,23 @@ int run(int argc, char** argv) {
     run.font = load_stroke_font(builtin_font_document());
     if (!run.font) report(Fatal, "ISO3098 font could not be loaded (memory allocation error).");
   }
-  if (!analyse_layers(run.layers, s, run.geometry, run.counts)) {
+  if (!analyse_layers(run.layers, s, run.layout, run.counts)) {
     report_processing_aborted();
     return 1;
   }
-  if (!close_analysis(s, run.geometry, run.counts)) {
+  if (!close_analysis(s, run.layout, run.counts)) {
     report_processing_aborted();
     return 1;
   }
   // Before anything measures a layer's copper: what lies off the board is no part of it. A run that has
   // already failed is not told what its panel would leave out.
-  if (errors_reported() == 0) keep_layers_to_board(run.layers, s, run.geometry);
-  check_vcut_panel(run.layers, s, run.geometry);
+  if (errors_reported() == 0) keep_layers_to_board(run.layers, s, run.layout);
+  check_vcut_panel(run.layers, s, run.layout);
   if (s.vcut.any()) run.vcut_name = vcut_output_name(run.layers);
-  check_placement_origins(run.placements, run.geometry.board_origin, run.geometry.board_size);
+  check_placement_origins(run.placements, run.layout.board_origin, run.layout.board_size);
   std::vector<PlannedOutput> outputs = planned_outputs(run);
   const std::vector<std::string> inputs = read_paths(run);
-  if (!check_output_clashes(outputs, inputs) || !panel_fits_every_layer(run.layers, run.geometry) ||
+  if (!check_output_clashes(outputs, inputs) || !panel_fits_every_layer(run.layers, run.layout) ||
       (s.zip && !check_output_clashes({archive_output(*s.zip)}, run.input_paths))) {
     report_processing_aborted();
     return 1;
@@ -571,8 +570,8 @@ int run(int argc, char** argv) {
     outputs.push_back(picture_output(s.preview));
     if (!check_output_clashes(outputs, inputs, outputs.size() - 1, "; it is not written")) s.preview.clear();
   }
-  if (run.job.document) jobfile_set_panel_size(run.job, s.columns, s.rows, run.geometry.panel_size);
-  if (!settle_panel_layout(run.layers, s, run.geometry, run.layout, run.font.get())) {
+  if (run.job.document) jobfile_set_panel_size(run.job, s.columns, s.rows, run.layout.panel_size);
+  if (!settle_panel_layout(run.layers, s, run.layout, run.font.get())) {
     report_processing_aborted();
     return 1;
   }
@@ -583,7 +582,7 @@ int run(int argc, char** argv) {
     return 1;
   }
   if (auto code = output_pass(run)) return *code;
-  report(Info, "Panel size: %.2f x %.2f mm.", run.geometry.panel_size.x, run.geometry.panel_size.y);
+  report(Info, "Panel size: %.2f x %.2f mm.", run.layout.panel_size.x, run.layout.panel_size.y);
   return 0;
 }
 

@@ -17,20 +17,22 @@ namespace {
 
 /// The board edges that lie on cut lines: at X positions when the columns are cut and the board has a
 /// neighbour or a rail across them, likewise at Y positions.
-std::vector<AxisLine> scored_board_edges(const PanelSettings& s, const PanelGeometry& g) {
-  std::vector<AxisLine> edges;
+std::vector<CutLine> scored_board_edges(const PanelSettings& s, const PanelLayout& g) {
+  std::vector<CutLine> edges;
   if (s.vcut.x && (s.columns > 1 || s.rail_x > kPresent)) {
-    edges.push_back({true, g.board_origin.x});
-    edges.push_back({true, g.board_origin.x + g.board_size.x});
+    const double bottom = g.board_origin.y, top = bottom + g.board_size.y;
+    edges.push_back({true, g.board_origin.x, bottom, top});
+    edges.push_back({true, g.board_origin.x + g.board_size.x, bottom, top});
   }
   if (s.vcut.y && (s.rows > 1 || s.rail_y > kPresent)) {
-    edges.push_back({false, g.board_origin.y});
-    edges.push_back({false, g.board_origin.y + g.board_size.y});
+    const double left = g.board_origin.x, right = left + g.board_size.x;
+    edges.push_back({false, g.board_origin.y, left, right});
+    edges.push_back({false, g.board_origin.y + g.board_size.y, left, right});
   }
   return edges;
 }
 
-void check_copper(const LayerStore& store, const std::vector<AxisLine>& edges) {
+void check_copper(const LayerStore& store, const std::vector<CutLine>& edges) {
   for (size_t i = 0; LayerFile* file = store.at(i); ++i) {
     if (file->type != FileType::Gerber) continue;
     const LayerKind kind = layer_kind_of(file->file_function);
@@ -54,7 +56,7 @@ long straight_length(const std::vector<Segment>& segments, bool vertical, int32_
   return length;
 }
 
-void check_outline(const PanelSettings& s, const PanelGeometry& g) {
+void check_outline(const PanelSettings& s, const PanelLayout& g) {
   const Outline& outline = g.outline;
   if (!outline.traced) return;
   const Rect& e = outline.envelope;
@@ -87,13 +89,13 @@ void check_outline(const PanelSettings& s, const PanelGeometry& g) {
 
 }  // namespace
 
-void check_vcut_panel(const LayerStore& store, const PanelSettings& s, const PanelGeometry& g) {
+void check_vcut_panel(const LayerStore& store, const PanelSettings& s, const PanelLayout& g) {
   if (!s.vcut.any()) return;
   if (g.panel_size.x < kVcutMinPanel || g.panel_size.y < kVcutMinPanel) {
     report(Warning, "The panel of %.2f x %.2f mm is under %.0f x %.0f mm: board houses do not V-cut it.",
            g.panel_size.x, g.panel_size.y, kVcutMinPanel, kVcutMinPanel);
   }
-  const std::vector<AxisLine> edges = scored_board_edges(s, g);
+  const std::vector<CutLine> edges = scored_board_edges(s, g);
   if (edges.empty()) return;
   check_copper(store, edges);
   check_outline(s, g);

@@ -96,7 +96,7 @@ std::vector<CopperShape> copper_shapes(const LayerFile& layer) {
   return shapes;
 }
 
-double copper_clearance(const LayerFile& layer, const std::vector<AxisLine>& lines) {
+double copper_clearance(const LayerFile& layer, const std::vector<CutLine>& lines) {
   if (lines.empty() || gerber_decimals_quiet(layer) == 0) return -1.0;
   double nearest = -1.0;
   for (const CopperShape& shape : copper_shapes(layer)) {
@@ -104,7 +104,7 @@ double copper_clearance(const LayerFile& layer, const std::vector<AxisLine>& lin
     const double x1 = std::max(shape.from.x, shape.to.x) + shape.half.x;
     const double y0 = std::min(shape.from.y, shape.to.y) - shape.half.y;
     const double y1 = std::max(shape.from.y, shape.to.y) + shape.half.y;
-    for (const AxisLine& line : lines) {
+    for (const CutLine& line : lines) {
       const double d = line.vertical ? gap(x0, x1, line.at) : gap(y0, y1, line.at);
       if (nearest < 0.0 || d < nearest) nearest = d;
     }

@@ -32,7 +32,7 @@ const char* const kCopper =
 TEST(CopperClearance, NearestCopperToTheLinesWithApertureExtents) {
   auto layer = layer_from(kCopper);
   struct Case {
-    std::vector<AxisLine> lines;
+    std::vector<CutLine> lines;
     double nearest;
     double within = 1e-9;  // an arc is followed by chords, widened by up to 5 um to keep the whole arc
   };
@@ -91,7 +91,7 @@ TEST(CopperClearance, BareFlash) {
 TEST(CopperClearance, SingleQuadrantArcsAndApertureDefinedInTheBody) {
   struct Case {
     const char* body;
-    AxisLine line;
+    CutLine line;
     double nearest;
   };
   const Case cases[] = {

@@ -10,11 +10,11 @@ namespace {
 // The worked panel: a 50 x 30 mm board at the origin, 2 x 1, spacing 2, rails of 5, one tab on the bottom
 // and top edges at 25 mm.
 PanelLayout worked_layout(const PanelSettings& s) {
-  PanelGeometry g;
-  g.board_size = {50.0, 30.0};
-  g.pitch = {52.0, 32.0};
-  g.panel_size = {116.0, 44.0};
-  PanelLayout layout = lay_out_panel(s, g);
+  PanelLayout layout;
+  layout.board_size = {50.0, 30.0};
+  layout.pitch = {52.0, 32.0};
+  layout.panel_size = {116.0, 44.0};
+  lay_out_panel(s, layout);
   LayoutTab tab;
   tab.position = 25.0;
   tab.span = 4.0;

@@ -67,7 +67,8 @@ struct LayoutTab {
 };
 
 /// Everything the writers place on the panel. Coordinates are in the board's own coordinate system: the
-/// copy at column 0, row 0 lies where the board lies in its files.
+/// copy at column 0, row 0 lies where the board lies in its files. The analysis measures the board into it
+/// (origin, size, outline, grid, pitch, panel size); lay_out_panel places the rest around that board.
 struct PanelLayout {
   int columns = 1;
   int rows = 1;
@@ -102,9 +103,10 @@ struct PanelLayout {
 };
 
 /// The layout's grid, copies, frame, fiducials, tooling and registration holes, rail copper and stencil frame
-/// from the checked settings and the measured board. Its tabs are settled against the outline separately,
-/// and with them the mouse-bites (place_mouse_bites); the label needs the font's measure of its text.
-PanelLayout lay_out_panel(const PanelSettings& settings, const PanelGeometry& geometry);
+/// from the checked settings, around the board already measured into `layout`. Its tabs are settled against
+/// the outline separately, and with them the mouse-bites (place_mouse_bites); the label needs the font's
+/// measure of its text.
+void lay_out_panel(const PanelSettings& settings, PanelLayout& layout);
 
 /// The bridge length of `tab` on its lower or upper side for a board with `flags`: towards the rail when
 /// that side faces one, else towards the neighbouring board (profile units).

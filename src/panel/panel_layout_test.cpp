@@ -6,8 +6,8 @@ namespace kestrow {
 namespace {
 
 // The worked panel: a 50 x 30 mm board at (10, 20), 3 x 2, spacing 2, rails of 5.
-PanelGeometry worked_geometry() {
-  PanelGeometry g;
+PanelLayout worked_board() {
+  PanelLayout g;
   g.board_origin = {10.0, 20.0};
   g.board_size = {50.0, 30.0};
   g.pitch = {52.0, 32.0};
@@ -19,7 +19,8 @@ TEST(PanelLayout, CopiesInOutputOrderWithTheirOffsetsAndEdges) {
   PanelSettings s;
   s.columns = 3;
   s.rows = 2;
-  PanelLayout layout = lay_out_panel(s, worked_geometry());
+  PanelLayout layout = worked_board();
+  lay_out_panel(s, layout);
   ASSERT_EQ(layout.copies.size(), 6u);
   // Rows upward, and within a row the columns rightward: the order every layer writes its copies in.
   const int expected[6][2] = {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}};
@@ -46,7 +47,8 @@ TEST(PanelLayout, FrameOriginIsTheBoardOriginWithoutRails) {
     PanelSettings s;
     s.rail_x = c.rail_x;
     s.rail_y = c.rail_y;
-    PanelLayout layout = lay_out_panel(s, worked_geometry());
+    PanelLayout layout = worked_board();
+    lay_out_panel(s, layout);
     EXPECT_EQ(layout.frame_origin.x, c.frame_origin.x) << c.rail_x << ":" << c.rail_y;
     EXPECT_EQ(layout.frame_origin.y, c.frame_origin.y) << c.rail_x << ":" << c.rail_y;
   }

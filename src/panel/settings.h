@@ -1,11 +1,10 @@
 #pragma once
-// The run's option values and the panel geometry settled from them. All lengths are millimetres.
+// The run's option values, checked and clamped. All lengths are millimetres.
 
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "geometry/outline.h"
 #include "geometry/point.h"
 #include "layers/units.h"
 #include "panel/tabs.h"
@@ -92,17 +91,6 @@ struct PanelSettings {
   // would otherwise fill the memory and the disk. Options raise them.
   long max_copies = 10000;     // boards in the panel
   long max_output_mib = 4096;  // the panel's files together, in MiB
-};
-
-/// The board and panel geometry, in the board's own coordinate system.
-struct PanelGeometry {
-  PointMM board_origin;  // lower-left corner of the profile's bounding box
-  PointMM board_size;
-  Outline outline;           // the board's outline, read once from the profile
-  Grid profile_grid;         // the profile's unit and decimals
-  std::string profile_name;  // the profile layer the outline was read from
-  PointMM pitch;             // board size plus spacing: the step from one board to the next
-  PointMM panel_size;        // the panel's lower-left corner is the layout's frame_origin
 };
 
 /// A length counts as present when it is above this many millimetres.

@@ -4,17 +4,10 @@
 
 #include <vector>
 
+#include "geometry/cut_line.h"
 #include "panel/board_edge_flags.h"
 
 namespace kestrow {
-
-/// One V-cut line, in millimetres in the coordinates of the board at column 0, row 0.
-struct CutLine {
-  bool vertical = false;  // at an X position (between columns), running along y; else at a Y position
-  double at = 0.0;        // its x (vertical) or y (horizontal)
-  double from = 0.0;      // its ends along the line: the panel's outer edges
-  double to = 0.0;
-};
 
 /// What the cut lines follow from. On a cut axis the boards abut, so the pitch is the board size.
 struct VcutPanel {
