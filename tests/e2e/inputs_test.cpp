@@ -37,8 +37,14 @@ std::string job_listing(const std::string& extra) {
 // A run bounded in memory and processor time, so that a reader that spins on /dev/zero or fills the memory
 // from /dev/urandom fails the test rather than the machine. (A FIFO that blocks would hang the test until
 // CTest's own timeout.)
+// Under AddressSanitizer the program reserves terabytes of address space for its shadow memory before it
+// starts, so there only the processor time bounds it.
 RunResult run_guarded(const ScratchDir& dir, const std::vector<std::string>& args) {
+#if defined(__SANITIZE_ADDRESS__)
+  return dir.run_after("ulimit -t 60", args);
+#else
   return dir.run_after("ulimit -v 2000000; ulimit -t 60", args);
+#endif
 }
 
 void make_socket(const std::string& path) {
