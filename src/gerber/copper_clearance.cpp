@@ -18,13 +18,6 @@ namespace kestrow {
 
 namespace {
 
-int32_t offset_after(std::string_view s, char letter) {
-  int32_t value = 0;
-  size_t pos = s.find(letter);
-  if (pos != std::string_view::npos) read_int32(s, ++pos, value);
-  return value;
-}
-
 // The arc a draw makes. In single-quadrant mode the offsets carry no sign: the centre is the one of the four
 // that puts both ends at one distance from it within a quarter turn.
 Arc drawn_arc(const CopyState& state, FilePoint from, FilePoint to, std::string_view s) {

@@ -26,6 +26,13 @@ bool number_after(std::string_view text, char letter, int32_t& value) {
 }
 }  // namespace
 
+int32_t offset_after(std::string_view s, char letter) {
+  int32_t value = 0;
+  size_t pos = s.find(letter);
+  if (pos != std::string_view::npos) read_int32(s, ++pos, value);
+  return value;
+}
+
 bool read_int32(std::string_view text, size_t& pos, int32_t& value) {
   bool negative = false;
   if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {

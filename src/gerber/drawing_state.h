@@ -62,6 +62,9 @@ size_t coordinate_start(std::string_view statement);
 /// A value beyond the 32-bit range is saturated and the result is false.
 bool read_int32(std::string_view text, size_t& pos, int32_t& value);
 
+/// The number after the first `letter` of `s` (an arc's I or J offset), 0 when there is none.
+int32_t offset_after(std::string_view s, char letter);
+
 /// Whether every number of a statement fits the 32-bit value it is read into: the signed numbers after the
 /// letters of a word statement (coordinates, offsets, D and G codes) and the D-code of an aperture
 /// definition. Comments and other extended commands are not examined.

@@ -25,13 +25,6 @@ void widen(BoxMM& box, const BoxMM& other) {
 
 namespace {
 
-int32_t offset_after(std::string_view s, char letter) {
-  int32_t value = 0;
-  size_t pos = s.find(letter);
-  if (pos != std::string_view::npos) read_int32(s, ++pos, value);
-  return value;
-}
-
 // The statements after which a body's images are no longer where its coordinates put them.
 bool moves_images(std::string_view s) {
   if (s.starts_with("%AB")) return true;

@@ -8,17 +8,6 @@
 
 namespace kestrow {
 
-namespace {
-
-int32_t offset_after(std::string_view s, char letter) {
-  int32_t value = 0;
-  size_t pos = s.find(letter);
-  if (pos != std::string_view::npos) read_int32(s, ++pos, value);
-  return value;
-}
-
-}  // namespace
-
 Outline read_outline(const LayerFile& profile) {
   std::vector<Draw> draws;
   std::vector<Segment> segments;
