@@ -38,11 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PanelSettings settings;
     settings.columns = 2;
     settings.frame = {FrameKind::EC, Edge::Bottom, 80.0};
-    PanelGeometry geometry;
-    geometry.board_size = {50.0, 30.0};
-    geometry.pitch = {52.0, 32.0};
-    geometry.panel_size = {116.0, 44.0};
-    PanelLayout layout = lay_out_panel(settings, geometry);
+    PanelLayout layout;
+    layout.board_size = {50.0, 30.0};
+    layout.pitch = {52.0, 32.0};
+    layout.panel_size = {116.0, 44.0};
+    lay_out_panel(settings, layout);
     layout.tabs.resize(1);
     layout.tabs[0].position = 25.0;
     layout.tabs[0].span = 4.0;
