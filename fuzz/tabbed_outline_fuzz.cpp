@@ -21,11 +21,12 @@ using namespace kestrow;
 
 namespace {
 
-/// One tab per axis through the middle of the envelope, set up as the analysis pass does it.
+/// One tab per axis through the middle of the envelope, set up as the analysis pass does it: as offsets
+/// from the board's left and bottom edges.
 TabTable centre_tabs(const Rect& e, Unit unit, int decimals) {
   TabTable tabs{};
-  const double mid_x = file_coord_to_mm((static_cast<long>(e.xmin) + e.xmax) / 2, unit, decimals);
-  const double mid_y = file_coord_to_mm((static_cast<long>(e.ymin) + e.ymax) / 2, unit, decimals);
+  const double mid_x = file_coord_to_mm((static_cast<long>(e.xmax) - e.xmin) / 2, unit, decimals);
+  const double mid_y = file_coord_to_mm((static_cast<long>(e.ymax) - e.ymin) / 2, unit, decimals);
   for (auto [axis, position] : {std::pair{'x', mid_x}, std::pair{'y', mid_y}}) {
     int i = add_tab(tabs, axis, position);
     tabs[static_cast<size_t>(i)].span = 4.0;
@@ -55,7 +56,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       layout.columns = layout.rows = 2;
       layout.spacing_x = layout.spacing_y = 2.0;
       const Grid grid{unit, decimals};
-      layout.tabs = settle_tabs(whole, grid, centre_tabs(envelope, unit, decimals), 2.0, 2.0, {0.0, 0.0}).tabs;
+      TabSurroundings around;
+      around.spacing_x = around.spacing_y = 2.0;
+      around.board_origin = {file_coord_to_mm(envelope.xmin, unit, decimals),
+                             file_coord_to_mm(envelope.ymin, unit, decimals)};
+      layout.tabs = settle_tabs(whole, grid, centre_tabs(envelope, unit, decimals), around).tabs;
       const double pitch_x = file_coord_to_mm(static_cast<long>(envelope.xmax) - envelope.xmin, unit, decimals) + 2;
       const double pitch_y = file_coord_to_mm(static_cast<long>(envelope.ymax) - envelope.ymin, unit, decimals) + 2;
       std::string bytes;
