@@ -156,10 +156,22 @@ bool read_gerber_source(LayerFile& layer) {
   return true;
 }
 
+namespace {
+
+// Whether a statement can start here: a parameter block, or a code letter with its number ("G04", "X-10",
+// "N1"). A text that starts with a word ("GNU GENERAL PUBLIC LICENSE", "Drill report") cannot.
+bool starts_statement(std::string_view s) {
+  if (s.empty()) return false;
+  if (s[0] == '%') return true;
+  if (std::string_view("GDMXYN").find(s[0]) == std::string_view::npos || s.size() < 2) return false;
+  return is_digit(s[1]) || ((s[0] == 'X' || s[0] == 'Y') && (s[1] == '+' || s[1] == '-'));
+}
+
+}  // namespace
+
 bool is_gerber_content(const LayerFile& layer) {
   if (layer.lines.empty()) return false;
-  std::string_view first = layer.lines.front().text;
-  if (std::string_view("%GDMXYN").find(first.front()) == std::string_view::npos) return false;
+  if (!starts_statement(layer.lines.front().text)) return false;
   for (const LayerLine& line : layer.lines) {
     if (line.text.ends_with('*') || line.text.ends_with("*%")) return true;
   }
@@ -171,7 +183,7 @@ bool begins_as_gerber(std::string_view head) {
   if (head.starts_with("\xEF\xBB\xBF")) return true;
   size_t at = 0;
   while (at < head.size() && (is_blank(head[at]) || head[at] == '*')) ++at;
-  return at < head.size() && std::string_view("%GDMXYN").find(head[at]) != std::string_view::npos;
+  return starts_statement(head.substr(std::min(at, head.size())));
 }
 
 bool load_gerber_file(LayerStore& store, const std::string& path, const std::optional<std::string>& file_function) {

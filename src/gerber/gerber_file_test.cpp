@@ -174,6 +174,8 @@ TEST_F(GerberLoad, WhatCannotBeginAGerberFileIsNeverReadAsOne) {
       {"", false},
       {std::string(64, '\0'), false},
       {"This file is sent by ...\n*", false},
+      {"GNU GENERAL PUBLIC LICENSE\n Version 2 * June 1991\n", false},  // a licence beside the layers
+      {"Drill report*\n", false},
       {"name,x,y\nR1,1.0,2.0\n", false},
       {"\x89PNG\r\n\x1a\n*", false},
   };
