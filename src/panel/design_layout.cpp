@@ -42,7 +42,8 @@ std::optional<DesignLayout> lay_out_designs(const std::vector<DesignBoard>& desi
     }
   }
   DesignLayout layout;
-  // Rows left to right, a new one where the next board would pass the right rail of the largest panel.
+  // Rows left to right, a new one where the next board would pass the right rail of the largest panel. A
+  // board of another design than the one before it in its row starts a block behind a bar.
   double x = first_x;
   double right = first_x;
   int row = 0;
@@ -50,11 +51,17 @@ std::optional<DesignLayout> lay_out_designs(const std::vector<DesignBoard>& desi
   for (size_t d = 0; d < designs.size(); ++d) {
     for (int c = 0; c < designs[d].copies; ++c) {
       const PointMM size = designs[d].size;
+      const bool new_block = layout.blocks.empty() || layout.blocks.back().design != d;
+      if (new_block && x > first_x) x += s.rail_x + s.spacing_x;
       if (limited && x > first_x && x + size.x + s.spacing_x + s.rail_x > s.fit_width + kRoom) {
         x = first_x;
         ++row;
         heights.push_back(0.0);
       }
+      if (new_block || layout.blocks.back().row != row) {
+        layout.blocks.push_back({d, row, layout.boards.size(), 0, {}});
+      }
+      ++layout.blocks.back().count;
       layout.boards.push_back({d, c, row, {x, 0.0}});
       heights[row] = std::max(heights[row], size.y);
       right = std::max(right, x + size.x);
@@ -64,18 +71,19 @@ std::optional<DesignLayout> lay_out_designs(const std::vector<DesignBoard>& desi
   layout.panel_size.x = right + s.spacing_x + s.rail_x;
   double bottom = s.rail_y + s.spacing_y;
   for (size_t r = 0; r < heights.size(); ++r) {
-    DesignRow band{bottom, heights[r], false};
     for (PlacedBoard& board : layout.boards) {
-      if (board.row != static_cast<int>(r)) continue;
-      board.at.y = bottom;
-      if (designs[board.design].size.y < heights[r] - kRoom) band.bar_above = r + 1 < heights.size();
+      if (board.row == static_cast<int>(r)) board.at.y = bottom;
     }
-    layout.rows.push_back(band);
+    layout.rows.push_back({bottom, heights[r]});
     bottom += heights[r] + s.spacing_y;
-    if (band.bar_above) {
-      layout.bars.push_back({{s.rail_x, bottom}, {layout.panel_size.x - s.rail_x, bottom + s.rail_y}});
-      bottom += s.rail_y + s.spacing_y;
-    }
+    if (r + 1 < heights.size()) bottom += s.rail_y + s.spacing_y;
+  }
+  for (DesignBlock& block : layout.blocks) {
+    const PlacedBoard& first = layout.boards[block.first];
+    const PlacedBoard& last = layout.boards[block.first + block.count - 1];
+    const PointMM size = designs[block.design].size;
+    block.opening = {{first.at.x - s.spacing_x, first.at.y - s.spacing_y},
+                     {last.at.x + size.x + s.spacing_x, last.at.y + size.y + s.spacing_y}};
   }
   layout.panel_size.y = bottom + s.rail_y;  // the last row's channel ends at the top rail
   layout.inside = {{s.rail_x, s.rail_y}, {layout.panel_size.x - s.rail_x, layout.panel_size.y - s.rail_y}};

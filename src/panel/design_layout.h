@@ -1,10 +1,12 @@
 #pragma once
 // Where the copies of several designs lie in one panel: in rows, left to right, each design's copies
-// together, the first row at the bottom. Every board is routed free by a channel of the spacing all round;
-// what the channels leave of the panel is substrate. Room above a board lower than its row would be an
-// island between the channels, so a row with such a board gets a bar of substrate above it, joined to the
-// side rails, and the room runs into that bar (the top row's into the top rail): all substrate hangs on
-// the rails, and every board edge faces a board, substrate or a rail across one spacing.
+// together, the first row at the bottom. The copies of one design that follow each other in a row form a
+// block, routed free as one opening of the frame: the boards one spacing apart, held to each other across
+// it as in a panel of one board, and held across the spacing all round the block to substrate. Between two
+// blocks of a row stands a bar of substrate as wide as a side rail, between two rows one as tall as an end
+// rail, and the room above a block lower than its row runs into the bar above (the top row's into the top
+// rail): all substrate hangs on the rails, and no tab has to bridge two boards of different designs, whose
+// tabs would have to meet across the gap.
 
 #include <optional>
 #include <string>
@@ -46,17 +48,26 @@ struct PlacedBoard {
   PointMM at;
 };
 
-/// A row: where its boards stand and how tall its tallest is; whether a bar of substrate lies above it.
+/// A row: where its boards stand and how tall its tallest is.
 struct DesignRow {
   double bottom = 0.0;
   double height = 0.0;
-  bool bar_above = false;
+};
+
+/// Copies of one design next to each other in a row, routed as one opening: `count` boards from
+/// `first` (an index into the layout's boards).
+struct DesignBlock {
+  size_t design = 0;
+  int row = 0;
+  size_t first = 0;
+  int count = 0;
+  AreaMM opening;  // the boards' envelopes with the spacing all round
 };
 
 struct DesignLayout {
   std::vector<PlacedBoard> boards;  // in output order: rows upward, and within a row left to right
   std::vector<DesignRow> rows;
-  std::vector<AreaMM> bars;  // substrate between rows, from side rail to side rail
+  std::vector<DesignBlock> blocks;  // in output order
   PointMM panel_size;
   AreaMM inside;  // within the rails
 };

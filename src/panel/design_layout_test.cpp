@@ -104,6 +104,33 @@ void expect_every_edge_faces_something(const Raster& r, const DesignLayout& layo
   }
 }
 
+// Each block's opening holds its boards, one spacing all round, and lies a bar's width from every other: no
+// board faces a board of another design across one channel.
+void expect_blocks_apart(const DesignLayout& layout, const std::vector<DesignBoard>& designs,
+                         const DesignLayoutSettings& s) {
+  size_t boards = 0;
+  for (const DesignBlock& block : layout.blocks) {
+    boards += static_cast<size_t>(block.count);
+    for (int k = 0; k < block.count; ++k) {
+      const PlacedBoard& b = layout.boards[block.first + static_cast<size_t>(k)];
+      EXPECT_EQ(b.design, block.design);
+      EXPECT_GE(b.at.x - block.opening.low.x, s.spacing_x - 1e-9);
+      EXPECT_GE(b.at.y - block.opening.low.y, s.spacing_y - 1e-9);
+      EXPECT_LE(b.at.x + designs[b.design].size.x + s.spacing_x, block.opening.high.x + 1e-9);
+      EXPECT_LE(b.at.y + designs[b.design].size.y + s.spacing_y, block.opening.high.y + 1e-9);
+    }
+    for (const DesignBlock& other : layout.blocks) {
+      if (&other == &block) continue;
+      const bool apart_x = other.opening.low.x >= block.opening.high.x + s.rail_x - 1e-9 ||
+                           block.opening.low.x >= other.opening.high.x + s.rail_x - 1e-9;
+      const bool apart_y = other.opening.low.y >= block.opening.high.y + s.rail_y - 1e-9 ||
+                           block.opening.low.y >= other.opening.high.y + s.rail_y - 1e-9;
+      EXPECT_TRUE(apart_x || apart_y) << "blocks of designs " << block.design << " and " << other.design;
+    }
+  }
+  EXPECT_EQ(boards, layout.boards.size());
+}
+
 TEST(DesignLayout, CopiesInRowsWithTheirSubstrateHeldByTheRails) {
   const std::vector<DesignBoard> three = {{"big", {40, 30}, 2}, {"small", {25.4, 12.7}, 3}, {"tall", {20, 50}, 1}};
   // A lower board amid its row under a row as wide: its room would be enclosed by channels but for the bar.
@@ -116,15 +143,16 @@ TEST(DesignLayout, CopiesInRowsWithTheirSubstrateHeldByTheRails) {
     PointMM panel;
   };
   const Case cases[] = {
-      // One row without a limit: the substrate above the smaller boards runs into the top rail.
-      {three, 0, 0, {0, 0, 0, 0, 0, 0}, {5 + 2 + 40 + 2 + 40 + 2 + 3 * 27.4 + 20 + 2 + 5, 5 + 2 + 50 + 2 + 5}},
-      // Wrapped: the first row's small board leaves room under the second row, so a bar lies between.
+      // One row without a limit: a bar between the blocks; the room above the smaller boards runs into the
+      // top rail.
       {three,
-       130,
-       200,
-       {0, 0, 0, 1, 1, 1},
-       {5 + 2 + 40 + 2 + 40 + 2 + 25.4 + 2 + 5, 5 + 2 + 30 + 2 + 5 + 2 + 50 + 2 + 5}},
-      {amid, 100, 200, {0, 0, 0, 1, 1}, {5 + 2 + 30 + 2 + 20 + 2 + 30 + 2 + 5, 5 + 2 + 30 + 2 + 5 + 2 + 30 + 2 + 5}},
+       0,
+       0,
+       {0, 0, 0, 0, 0, 0},
+       {5 + 2 + 40 + 2 + 40 + 2 + 5 + 2 + 3 * 27.4 + 5 + 2 + 20 + 2 + 5, 5 + 2 + 50 + 2 + 5}},
+      // Wrapped: a design's copies may start a new row, where they form a block of their own.
+      {three, 130, 200, {0, 0, 1, 1, 1, 1}, {7 + 3 * 27.4 + 5 + 2 + 20 + 2 + 5, 5 + 2 + 30 + 2 + 5 + 2 + 50 + 2 + 5}},
+      {amid, 100, 200, {0, 0, 1, 1, 2}, {7 + 2 * 32 + 5, 3 * (5 + 2 + 30 + 2) + 5}},
   };
   DesignLayoutSettings s;
   for (const Case& c : cases) {
@@ -143,7 +171,9 @@ TEST(DesignLayout, CopiesInRowsWithTheirSubstrateHeldByTheRails) {
       // Each design's copies together, in order; within a row left to right at one spacing.
       EXPECT_TRUE(board.design == before.design ? board.copy == before.copy + 1 : board.design == before.design + 1);
       if (board.row == before.row) {
-        EXPECT_NEAR(board.at.x, before.at.x + designs[before.design].size.x + s.spacing_x, 1e-9);
+        // Within a block one spacing apart; between blocks a bar as wide as a side rail.
+        const double bar = board.design == before.design ? 0.0 : s.rail_x + s.spacing_x;
+        EXPECT_NEAR(board.at.x, before.at.x + designs[before.design].size.x + s.spacing_x + bar, 1e-9);
         EXPECT_EQ(board.at.y, before.at.y);
       } else {
         EXPECT_GT(board.at.y, before.at.y);
@@ -154,8 +184,8 @@ TEST(DesignLayout, CopiesInRowsWithTheirSubstrateHeldByTheRails) {
     EXPECT_NEAR(layout->panel_size.y, c.panel.y, 1e-9);
     if (c.fit_width > 0) {
       EXPECT_LE(layout->panel_size.x, c.fit_width);
-      EXPECT_EQ(layout->bars.size(), 1u);
     }
+    expect_blocks_apart(*layout, designs, s);
     const Raster r = draw(*layout, designs, s);
     expect_substrate_joined(r);
     expect_every_edge_faces_something(r, *layout, designs, s);
@@ -176,7 +206,7 @@ TEST(DesignLayout, WhatCannotBeLaidOutIsNamed) {
        "Design 'b' (100.00 x 20.00 mm) does not fit a panel of 110.00 x 300.00 mm: one "
        "board needs 114.00 x 34.00 mm."},
       {{2, 2, 5, 5, 120, 100},
-       "The 5 boards of the designs need a panel of 114.00 x 110.00 mm, more than the "
+       "The 5 boards of the designs need a panel of 114.00 x 131.00 mm, more than the "
        "120.00 x 100.00 mm of '-fit'."},
   };
   for (const Case& c : cases) {
