@@ -1,5 +1,8 @@
 #include "driver/design_checks.h"
 
+#include "driver/design_output.h"
+#include "driver/design_panel.h"
+
 #include "gerber/gerber_file.h"
 #include "gerber/merge_convert.h"
 #include "layers/layer_kind.h"
@@ -16,6 +19,16 @@ bool check_designs_together(const std::vector<DesignSummary>& designs, const Pan
   }
   if (!settings.tabs.empty()) {
     report(Error, "Option '-tab' does not apply to several designs: its offsets are those of one board.");
+    fine = false;
+  }
+  // A cut line runs across the whole panel, through the other designs' boards.
+  if (settings.vcut.any()) {
+    report(Error,
+           "Option '-vcut' does not apply to several designs: a cut line would cross the other designs' boards.");
+    fine = false;
+  }
+  if (settings.frame.kind == FrameKind::EC) {
+    report(Error, "The eC stencil frame does not apply to several designs: its holes are set by one board's panel.");
     fine = false;
   }
   // Inner layers are matched by their place in the stack: a 2-layer and a 4-layer board have no common one.
@@ -63,6 +76,7 @@ void summarise_design(const LayerStore& layers, const LayerCounts& counts, Point
 }
 
 int run_designs(const std::vector<Design>& designs, const PanelSettings& settings, const DesignAnalyser& analyse) {
+  std::vector<DesignRun> runs(designs.size());
   std::vector<DesignSummary> summaries(designs.size());
   for (size_t i = 0; i < designs.size(); ++i) {
     std::optional<std::vector<std::string>> files = design_files(designs[i]);
@@ -74,18 +88,21 @@ int run_designs(const std::vector<Design>& designs, const PanelSettings& setting
     own.rotation = design_rotation(designs[i], settings);
     own.columns = own.rows = 1;
     own.fit_width = own.fit_height = 0;
-    summaries[i].name = design_name(designs[i], i);
-    summaries[i].copies = designs[i].copies;
-    if (!analyse(*files, own, summaries[i])) return 1;
+    runs[i].name = summaries[i].name = design_name(designs[i], i);
+    runs[i].copies = summaries[i].copies = designs[i].copies;
+    if (!analyse(*files, own, runs[i])) return 1;
+    summarise_design(runs[i].layers, runs[i].counts, runs[i].layout.board_size, summaries[i]);
   }
-  if (check_designs_together(summaries, settings)) {
-    report(Error,
-           "Several designs in one panel (%zu designs) are not supported yet: their merged layers, tabs, frame and "
-           "drill files cannot be written.",
-           designs.size());
+  if (!check_designs_together(summaries, settings)) {
+    report_processing_aborted();
+    return 1;
   }
-  report_processing_aborted();
-  return 1;
+  std::optional<DesignPanel> panel = settle_design_panel(runs, settings);
+  if (!panel || errors_reported() > 0) {
+    report_processing_aborted();
+    return 1;
+  }
+  return write_design_panel(runs, *panel);
 }
 
 }  // namespace kestrow

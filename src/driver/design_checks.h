@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "driver/design_list.h"
+#include "driver/design_run.h"
 #include "driver/panel_setup.h"
 #include "layers/layer_store.h"
 #include "geometry/point.h"
@@ -29,18 +30,17 @@ struct DesignSummary {
 /// with its board's size; the name and copies are the caller's.
 void summarise_design(const LayerStore& layers, const LayerCounts& counts, PointMM board_size, DesignSummary& summary);
 
-/// Loads and analyses one design's files with the settings given (its own turn); false when the run ends
-/// (reported).
+/// Loads and analyses one design's files with the settings given (its own turn) into `design`; false when
+/// the run ends (reported).
 using DesignAnalyser =
-    std::function<bool(const std::vector<std::string>& files, const PanelSettings& settings, DesignSummary& summary)>;
+    std::function<bool(const std::vector<std::string>& files, const PanelSettings& settings, DesignRun& design)>;
 
-/// The run of several designs: each is analysed as a board of its own, then they are checked together.
-/// Writing their panel is not built yet, so the run ends before anything is written, after every error
-/// the checks find. Returns the exit code.
+/// The run of several designs: each is analysed as a board of its own, then they are checked together,
+/// laid out and written as one panel. Returns the exit code.
 int run_designs(const std::vector<Design>& designs, const PanelSettings& settings, const DesignAnalyser& analyse);
 
 /// False after an error for each check that fails: "-grid" or "-tab" given (they name one board's grid
-/// and edges), designs of different copper layer counts (naming two
+/// and edges), V-cuts or an eC stencil frame asked for, designs of different copper layer counts (naming two
 /// of them), a layout that does not fit "-fit" or lacks rails, inputs that no one grid takes exactly.
 bool check_designs_together(const std::vector<DesignSummary>& designs, const PanelSettings& settings);
 

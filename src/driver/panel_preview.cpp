@@ -120,4 +120,38 @@ std::string panel_preview(const LayerStore& store, const PanelLayout& layout,
   return preview::preview_document(scene);
 }
 
+std::string files_preview(const std::vector<PreviewFile>& files, PointMM panel_size, bool show_paste) {
+  preview::PreviewScene scene;
+  scene.show_paste = show_paste;
+  scene.columns = scene.rows = 1;
+  scene.panel.add(0.0, 0.0);
+  scene.panel.add(panel_size.x, panel_size.y);
+  for (size_t i = 0; i < files.size(); ++i) {
+    const PreviewFile& file = files[i];
+    if (file.kind == LayerKind::Profile && file.type == FileType::Gerber) {
+      RenderedLayer outline = preview::render_gerber(file.bytes, "o" + std::to_string(i));
+      RenderedLayer substrate = preview::substrate_from_outline(outline.draws, "p" + std::to_string(i), 0.01, {});
+      for (const std::string& warning : substrate.warnings) {
+        report(Warning, "The picture of file '%s' leaves something out: %s.", file.name.c_str(), warning.c_str());
+      }
+      if (!substrate.bounds.empty) scene.panel_layers.push_back({LayerRole::Outline, Side::Both, substrate});
+      continue;
+    }
+    std::optional<PreviewLayer> role = role_of(file.kind);
+    if (!role) continue;
+    PreviewLayer panel = *role;
+    if (file.type == FileType::Gerber) {
+      panel.layer = preview::render_gerber(file.bytes, "p" + std::to_string(i));
+    } else {
+      preview::DrillHoles holes = preview::read_drill_holes(file.bytes);
+      panel.layer = preview::render_holes(holes.holes, "p" + std::to_string(i));
+    }
+    for (const std::string& warning : panel.layer.warnings) {
+      report(Warning, "The picture of file '%s' leaves something out: %s.", file.name.c_str(), warning.c_str());
+    }
+    if (!panel.layer.bounds.empty) scene.panel_layers.push_back(std::move(panel));
+  }
+  return preview::preview_document(scene);
+}
+
 }  // namespace kestrow

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "layers/layer_kind.h"
 #include "layers/layer_store.h"
 #include "panel/panel_layout.h"
 
@@ -17,5 +18,18 @@ namespace kestrow {
 /// naming the file. The paste layers are drawn only with `show_paste`.
 std::string panel_preview(const LayerStore& store, const PanelLayout& layout,
                           const std::vector<std::string>& panel_parts, bool show_paste);
+
+/// A written panel file as the picture of several designs draws it: whole, as it is.
+struct PreviewFile {
+  LayerKind kind = LayerKind::Undetermined;
+  FileType type = FileType::Gerber;
+  std::string name;
+  std::string bytes;
+};
+
+/// The SVG picture of a panel of several designs, drawn from its written files (no board is drawn once and
+/// repeated: the designs differ). The profile's file gives the substrate; the paste layers are drawn only
+/// with `show_paste`.
+std::string files_preview(const std::vector<PreviewFile>& files, PointMM panel_size, bool show_paste);
 
 }  // namespace kestrow

@@ -463,19 +463,36 @@ std::optional<int> output_pass(RunState& run) {
   return std::nullopt;
 }
 
-// One of several designs, loaded and analysed as a board of its own with `settings` (its own turn); false
-// when the run ends (reported).
-bool analyse_design(const std::vector<std::string>& files, const PanelSettings& settings, DesignSummary& summary) {
+// One of several designs, loaded and analysed as a board of its own with `settings` (its own turn, one
+// board within the panel's rails), into `design`; false when the run ends (reported). What it would write
+// is left to the panel of all the designs.
+bool analyse_design(const std::vector<std::string>& files, const PanelSettings& settings, DesignRun& design) {
   RunState run;
   run.settings = settings;
   if (load_pass(files, run)) return false;
-  check_settings(run.settings);
-  if ((run.settings.rotation != 0 && !turn_placements(run.placements, run.settings.rotation)) ||
-      !analyse_layers(run.layers, run.settings, run.layout, run.counts)) {
+  release_member_files();  // every member is a loaded file now
+  PanelSettings& s = run.settings;
+  check_settings(s);
+  if (!choose_profile(run.layers) || !check_panel_limits(run.layers, run.placements, s) ||
+      (s.rotation != 0 && !turn_placements(run.placements, s.rotation)) ||
+      !analyse_layers(run.layers, s, run.layout, run.counts) || !close_analysis(s, run.layout, run.counts)) {
     report_processing_aborted();
     return false;
   }
-  summarise_design(run.layers, run.counts, run.layout.board_size, summary);
+  if (errors_reported() == 0) keep_layers_to_board(run.layers, s, run.layout);
+  check_placement_origins(run.placements, run.layout.board_origin, run.layout.board_size);
+  if (errors_reported() > 0) {
+    report_processing_aborted();
+    return false;
+  }
+  design.layers = std::move(run.layers);
+  design.settings = std::move(run.settings);
+  design.layout = std::move(run.layout);
+  design.counts = run.counts;
+  design.placements = std::move(run.placements);
+  design.job_paths = std::move(run.job_paths);
+  design.input_paths = std::move(run.input_paths);
+  design.job = std::move(run.job);
   return true;
 }
 

@@ -25,6 +25,12 @@ std::optional<std::pair<int, size_t>> tool_number(std::string_view line) {
   return std::pair{number, end};
 }
 
+// A diameter as the tool table writes it: always with a point, since a reader may take a bare "3" in the
+// file's number format (3 thousandths of an inch, say) rather than as 3 units.
+std::string diameter_text(const std::string& plain) {
+  return plain.find('.') == std::string::npos ? plain + ".0" : plain;
+}
+
 int tool_for(DrillToolTable& tools, const std::string& diameter) {
   auto it = std::find(tools.diameters.begin(), tools.diameters.end(), diameter);
   if (it != tools.diameters.end()) return static_cast<int>(it - tools.diameters.begin()) + 1;
@@ -87,6 +93,8 @@ bool convert_drill_for_merge(LayerFile& drill, DrillToolTable& tools) {
     return false;
   }
   const bool inch_to_mm = unit == Unit::Inch && tools.unit == Unit::MM;
+  // An inch coordinate of up to 5 decimals is a millimetre value of up to 6: written with them, exactly.
+  if (inch_to_mm) drill.drill_decimals = 6;
   std::map<int, int> renumbered;
   std::string out;
   const size_t header = std::min(drill.header_count, drill.lines.size());
@@ -108,7 +116,7 @@ bool convert_drill_for_merge(LayerFile& drill, DrillToolTable& tools) {
         if (fine) {
           const int merged = tool_for(tools, *diameter);
           renumbered[tool->first] = merged;
-          out = "T" + std::to_string(merged) + "C" + *diameter;
+          out = "T" + std::to_string(merged) + "C" + diameter_text(*diameter);
           out.append(line.substr(end));
         }
       }
@@ -129,7 +137,7 @@ void write_merged_drill_header(OutputFile& out, const LayerFile& first, const Dr
   bool table_written = false;
   auto write_table = [&] {
     for (size_t t = 0; t < tools.diameters.size(); ++t)
-      out.line("T" + std::to_string(t + 1) + "C" + tools.diameters[t]);
+      out.line("T" + std::to_string(t + 1) + "C" + diameter_text(tools.diameters[t]));
     table_written = true;
   };
   const size_t header = std::min(first.header_count, first.lines.size());

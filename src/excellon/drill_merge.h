@@ -23,7 +23,8 @@ Unit merged_drill_unit(const std::vector<Unit>& units);
 
 /// Converts a normalised drill file in place into `tools.unit` (inch coordinates and diameters times 25.4,
 /// written exactly) and onto the merged tools: a diameter met before, in this file or an earlier one,
-/// takes that tool. False after an error naming the file and the line.
+/// takes that tool; a file converted from inches is then written with 6 decimals, so its holes stay where
+/// they were. False after an error naming the file and the line.
 bool convert_drill_for_merge(LayerFile& drill, DrillToolTable& tools);
 
 /// The header of a merged drill output: the first file's header with the whole merged tool table in place

@@ -26,7 +26,7 @@ struct DrillUnits {
 
 DrillUnits units_of(const LayerFile& drill) {
   Unit unit = excellon_unit(drill);
-  return DrillUnits{unit, unit == Unit::MM ? 3 : 4};
+  return DrillUnits{unit, drill.drill_decimals > 0 ? drill.drill_decimals : unit == Unit::MM ? 3 : 4};
 }
 
 void write_hole(OutputFile& out, const DrillUnits& units, double x, double y) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include "geometry/outline.h"
 #include "gerber/gerber_file.h"
@@ -30,6 +31,7 @@ struct Frame {
   int64_t l, b, r, t;  // the rails' inner edges
   int64_t c;           // corner radius of a full frame
   Rect envelope;
+  int64_t dx, dy;  // where the first board copy lies: every coordinate moves by it
   int columns, rows;
   Grid grid;
   bool cut_x, cut_y;  // V-cut axes: the inner edges across them are cut lines
@@ -59,8 +61,9 @@ void inner_edge_run(OutputFile& out, const Frame& f, const std::vector<LayoutTab
     }
   };
   int64_t cur = start;
+  const int64_t shift = horizontal ? f.dx : f.dy;
   for (int k = 0; k < count; ++k) {
-    const int64_t offset = times(k, pitch);
+    const int64_t offset = times(k, pitch) + shift;
     for (const LayoutTab& tab : tabs) {
       if (tab.axis != axis) continue;
       const TabGap gap = tab_gap(tab, f.grid);
@@ -73,14 +76,9 @@ void inner_edge_run(OutputFile& out, const Frame& f, const std::vector<LayoutTab
   point(end, "D01*");
 }
 
-void write_full_frame(OutputFile& out, const Frame& f, const std::vector<LayoutTab>& tabs) {
+/// The inner opening of a full frame, its corners rounded (tab radius) but where it ends on cut lines.
+void write_opening(OutputFile& out, const Frame& f, const std::vector<LayoutTab>& tabs) {
   const int64_t l = f.l, b = f.b, r = f.r, t = f.t, c = f.c;
-  out.line("G01*");
-  move(out, l - f.rx, b - f.ry);
-  draw(out, l - f.rx, t + f.ry);
-  draw(out, r + f.rx, t + f.ry);
-  draw(out, r + f.rx, b - f.ry);
-  draw(out, l - f.rx, b - f.ry);
   if (f.cut_x || f.cut_y) {
     // The routed inner edges end on the cut lines; there is no corner of the opening to round.
     if (!f.cut_y) {
@@ -106,6 +104,17 @@ void write_full_frame(OutputFile& out, const Frame& f, const std::vector<LayoutT
 
   inner_edge_run(out, f, tabs, false, l, b + c, t - c);
   inner_edge_run(out, f, tabs, false, r, b + c, t - c);
+}
+
+void write_full_frame(OutputFile& out, const Frame& f, const std::vector<LayoutTab>& tabs) {
+  const int64_t l = f.l, b = f.b, r = f.r, t = f.t;
+  out.line("G01*");
+  move(out, l - f.rx, b - f.ry);
+  draw(out, l - f.rx, t + f.ry);
+  draw(out, r + f.rx, t + f.ry);
+  draw(out, r + f.rx, b - f.ry);
+  draw(out, l - f.rx, b - f.ry);
+  write_opening(out, f, tabs);
 }
 
 /// Bottom and top rails as long as the row of boards: each an open U towards the boards, then its inner
@@ -145,25 +154,25 @@ void write_left_right_rails(OutputFile& out, const Frame& f, const std::vector<L
   inner_edge_run(out, f, tabs, false, f.r, yb, yt);
 }
 
-}  // namespace
-
-void write_profile_frame(OutputFile& out, const LayerFile& profile, const Outline& outline, const PanelLayout& layout) {
+/// The frame around the layout's copies, in the profile's units; nothing without rails or a board.
+std::optional<Frame> frame_of(const LayerFile& profile, const Outline& outline, const PanelLayout& layout,
+                              PointMM shift) {
   const std::vector<LayoutTab>& tabs = layout.tabs;
   const int columns = layout.columns;
   const int rows = layout.rows;
-  const bool cut_x = layout.cut_x;
-  const bool cut_y = layout.cut_y;
   Frame f{};
-  f.cut_x = cut_x;
-  f.cut_y = cut_y;
+  f.cut_x = layout.cut_x;
+  f.cut_y = layout.cut_y;
   f.grid = gerber_grid(profile);
   f.rx = f.grid.to_file(layout.rail_x);
   f.ry = f.grid.to_file(layout.rail_y);
-  if (f.rx <= 0 && f.ry <= 0) return;
+  if (f.rx <= 0 && f.ry <= 0) return std::nullopt;
   // The grid was checked before the output pass; without a board there is no frame to draw around it.
-  if (columns < 1 || rows < 1) return;
-  if (!outline.traced) return;
+  if (columns < 1 || rows < 1) return std::nullopt;
+  if (!outline.traced) return std::nullopt;
   f.envelope = outline.envelope;
+  f.dx = f.grid.to_file(shift.x);
+  f.dy = f.grid.to_file(shift.y);
 
   const int64_t sx = f.grid.to_file(layout.spacing_x);
   const int64_t sy = f.grid.to_file(layout.spacing_y);
@@ -172,12 +181,42 @@ void write_profile_frame(OutputFile& out, const LayerFile& profile, const Outlin
   f.rows = rows;
   f.px = int64_t{e.xmax} - e.xmin + sx;
   f.py = int64_t{e.ymax} - e.ymin + sy;
-  f.l = int64_t{e.xmin} - sx;
-  f.b = int64_t{e.ymin} - sy;
-  f.r = e.xmax + sx + times(columns - 1, f.px);
-  f.t = e.ymax + sy + times(rows - 1, f.py);
+  f.l = int64_t{e.xmin} - sx + f.dx;
+  f.b = int64_t{e.ymin} - sy + f.dy;
+  f.r = e.xmax + sx + times(columns - 1, f.px) + f.dx;
+  f.t = e.ymax + sy + times(rows - 1, f.py) + f.dy;
   f.c = !tabs.empty() ? tab_gap(tabs[0], f.grid).t : 1;
+  return f;
+}
 
+}  // namespace
+
+void write_frame_opening(OutputFile& out, const LayerFile& profile, const Outline& outline, const PanelLayout& layout,
+                         PointMM shift) {
+  std::optional<Frame> f = frame_of(profile, outline, layout, shift);
+  if (!f || f->rx <= 0 || f->ry <= 0) return;
+  out.line("G01*");
+  write_opening(out, *f, layout.tabs);
+}
+
+void write_panel_edge(OutputFile& out, const LayerFile& profile, PointMM low, PointMM high) {
+  const Grid grid = gerber_grid(profile);
+  const int64_t l = grid.to_file(low.x), b = grid.to_file(low.y), r = grid.to_file(high.x), t = grid.to_file(high.y);
+  out.line("G01*");
+  move(out, l, b);
+  draw(out, l, t);
+  draw(out, r, t);
+  draw(out, r, b);
+  draw(out, l, b);
+}
+
+void write_profile_frame(OutputFile& out, const LayerFile& profile, const Outline& outline, const PanelLayout& layout) {
+  std::optional<Frame> frame = frame_of(profile, outline, layout, {0.0, 0.0});
+  if (!frame) return;
+  Frame& f = *frame;
+  const std::vector<LayoutTab>& tabs = layout.tabs;
+  const bool cut_x = layout.cut_x;
+  const bool cut_y = layout.cut_y;
   const auto x_tabs = std::count_if(tabs.begin(), tabs.end(), [](const LayoutTab& tab) { return tab.axis == 'x'; });
   const auto other_tabs = static_cast<std::ptrdiff_t>(tabs.size()) - x_tabs;
   // A full frame is one piece: boards held to it on one axis hold it all.

@@ -19,4 +19,13 @@ namespace kestrow {
 /// need no tab. The board's extent is the envelope of `outline`, read from `profile`.
 void write_profile_frame(OutputFile& out, const LayerFile& profile, const Outline& outline, const PanelLayout& layout);
 
+/// The routed opening around `layout`'s copies alone, as a full frame's inner edges with their gaps and
+/// rounded corners, moved by `shift` (mm): in a panel of several designs each block of one design's copies
+/// is such an opening in the substrate. Nothing unless the layout has rails on all four sides.
+void write_frame_opening(OutputFile& out, const LayerFile& profile, const Outline& outline, const PanelLayout& layout,
+                         PointMM shift);
+
+/// The panel's outer edge: the rectangle from `low` to `high` (mm), on the profile's grid.
+void write_panel_edge(OutputFile& out, const LayerFile& profile, PointMM low, PointMM high);
+
 }  // namespace kestrow

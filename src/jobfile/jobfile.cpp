@@ -353,6 +353,15 @@ void jobfile_set_panel_size(PanelJob& job, int columns, int rows, PointMM panel_
   }
 }
 
+void jobfile_set_design_panel(PanelJob& job, size_t designs, size_t boards, PointMM panel_size) {
+  jobfile_set_panel_size(job, 1, 1, panel_size);
+  if (JsonObject* software = object_at(job.document.get(), "Header", "GenerationSoftware")) {
+    char comment[80];
+    std::snprintf(comment, sizeof comment, "Panel: %zu designs, %zu boards", designs, boards);
+    json_object_put_string(software, "Comment", comment);
+  }
+}
+
 void jobfile_add_file(PanelJob& job, const std::string& panel_file, const LayerFile& layer) {
   const std::string wanted(base_name_of(layer.name));
   const std::string new_name(base_name_of(panel_file));

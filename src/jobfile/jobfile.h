@@ -56,6 +56,9 @@ bool jobfile_prepare_output(PanelJob& job, const std::string& job_file_path);
 /// Records the panel size (mm) and the grid in the panel job file.
 void jobfile_set_panel_size(PanelJob& job, int columns, int rows, PointMM panel_size);
 
+/// The same for a panel of several designs: its size, and "Panel: <designs> designs, <boards> boards".
+void jobfile_set_design_panel(PanelJob& job, size_t designs, size_t boards, PointMM panel_size);
+
 /// Points the job's entry for `layer` at `panel_file`, or appends an entry when the job has none.
 void jobfile_add_file(PanelJob& job, const std::string& panel_file, const LayerFile& layer);
 

@@ -51,8 +51,9 @@ struct LayerFile {
   FileType type = FileType::Gerber;
   std::optional<std::string> file_function;  // e.g. "Copper,L*,Top,Signal"; absent when unknown
   FunctionSource function_source = FunctionSource::None;
-  std::string named_by;   // the naming convention, for FunctionSource::Name
-  int plating_marks = 0;  // drill files: the ";TYPE=" comments seen (1 non-plated, 2 plated)
+  std::string named_by;    // the naming convention, for FunctionSource::Name
+  int plating_marks = 0;   // drill files: the ";TYPE=" comments seen (1 non-plated, 2 plated)
+  int drill_decimals = 0;  // drill files: the decimals coordinates are written with; 0: the unit's usual
   size_t header_count = 0;
   LayerLines lines;
   FileBytes source;  // the file's bytes; views in `lines` may point into it

@@ -1,0 +1,251 @@
+#include "driver/design_output.h"
+
+#include <cerrno>
+
+#include "archive/zip_writer.h"
+#include "driver/output_names.h"
+#include "driver/panel_preview.h"
+#include "excellon/drill_writer.h"
+#include "gerber/gerber_file.h"
+#include "gerber/hole_flashes.h"
+#include "gerber/layer_copy.h"
+#include "gerber/merged_layer.h"
+#include "gerber/profile_frame.h"
+#include "gerber/rail_copper.h"
+#include "gerber/rail_label.h"
+#include "gerber/stencil_frame.h"
+#include "gerber/tabbed_outline.h"
+#include "layers/leftover_files.h"
+#include "layers/output_file.h"
+#include "layers/output_set.h"
+#include "layers/report.h"
+#include "layers/temporary_files.h"
+#include "layers/units.h"
+
+namespace kestrow {
+
+namespace {
+
+const LayerFile& first_layer(const MergedOutput& o) { return *o.parts.front().second; }
+
+// The layer of design `d` in output `o`, or nullptr.
+const LayerFile* layer_of(const MergedOutput& o, size_t d) {
+  for (const auto& part : o.parts) {
+    if (part.first == d) return part.second;
+  }
+  return nullptr;
+}
+
+// Where every copy of design `d` lies, block by block, relative to the design's own board.
+std::vector<PointMM> copy_offsets(const DesignPanel& panel, size_t d) {
+  std::vector<PointMM> offsets;
+  for (const PlacedBlock& block : panel.blocks) {
+    if (block.design != d) continue;
+    for (const BoardCopy& copy : block.layout.copies) offsets.push_back(copy.offset);
+  }
+  return offsets;
+}
+
+// Rail copper and fiducials on copper, mask and paste layers, the stencil frame on paste layers.
+void write_rail_features(OutputFile& out, const LayerFile& layer, LayerKind kind, const PanelLayout& g) {
+  if (kind == LayerKind::CopperTop || kind == LayerKind::CopperBottom) write_rail_copper(out, layer, g.rail_copper.outer);
+  if (kind == LayerKind::CopperInner) write_rail_copper(out, layer, g.rail_copper.inner);
+  if (kind == LayerKind::CopperTop || kind == LayerKind::SoldermaskTop || kind == LayerKind::PasteTop) {
+    write_fiducials(out, layer, g.fiducials, BoardSide::Top);
+  } else if (kind == LayerKind::CopperBottom || kind == LayerKind::SoldermaskBottom || kind == LayerKind::PasteBottom) {
+    write_fiducials(out, layer, g.fiducials, BoardSide::Bottom);
+  }
+  if (kind == LayerKind::PasteTop || kind == LayerKind::PasteBottom) write_stencil_frame(out, layer, g.stencil);
+}
+
+// Every design's boards with their tab gaps, each block's opening and the panel's outer edge.
+bool write_profile_body(OutputFile& out, const MergedOutput& o, const std::vector<DesignRun>& designs,
+                        const DesignPanel& panel) {
+  bool edge_written = false;
+  for (const PlacedBlock& block : panel.blocks) {
+    const LayerFile* profile = layer_of(o, block.design);
+    if (profile == nullptr) continue;  // every design has its profile; an output of another key has none
+    const PanelLayout& own = designs[block.design].layout;
+    CopyContext context;
+    for (const BoardCopy& copy : block.layout.copies) {
+      const LayerFile outline =
+          build_tabbed_outline(*profile, own.outline, own.profile_grid, block.layout.tabs, copy.flags, copy.scored);
+      context.plan.reset();  // each board's outline is a statement list of its own
+      if (!write_layer_copy(out, outline, copy.offset.x, copy.offset.y, context)) return false;
+    }
+    write_frame_opening(out, *profile, own.outline, block.layout, block.layout.copies.front().offset);
+    if (!edge_written) {
+      // Drawn with the first design's outline aperture, which its boards have just selected.
+      write_panel_edge(out, *profile, panel.frame.frame_origin,
+                       {panel.frame.frame_origin.x + panel.frame.panel_size.x,
+                        panel.frame.frame_origin.y + panel.frame.panel_size.y});
+      edge_written = true;
+    }
+  }
+  return true;
+}
+
+bool write_gerber_output(OutputFile& out, const MergedOutput& o, const std::vector<DesignRun>& designs,
+                         const DesignPanel& panel) {
+  const LayerFile& first = first_layer(o);
+  std::vector<MergedPart> parts;
+  for (const auto& part : o.parts) {
+    parts.push_back({part.second, o.kind == LayerKind::Profile ? std::vector<PointMM>{} : copy_offsets(panel, part.first)});
+  }
+  if (!write_merged_layer(out, parts)) return false;
+  if (o.kind == LayerKind::Profile && !write_profile_body(out, o, designs, panel)) return false;
+  write_rail_features(out, first, o.kind, panel.frame);
+  if (o.kind == LayerKind::NonPlatedDrill) {
+    for (const PlacedBlock& block : panel.blocks) write_hole_flashes(out, first, block.layout);
+    write_hole_flashes(out, first, panel.frame);
+  }
+  if (o.kind == LayerKind::LegendTop && panel.font && panel.settings.label.edge != Edge::None) {
+    report_missing_label_characters(panel.settings.label.text, *panel.font);
+    write_rail_label(out, first, panel.frame.label, *panel.font);
+  }
+  write_end_of_file(out);
+  return true;
+}
+
+void write_drill_output(OutputFile& out, const MergedOutput& o, const DesignPanel& panel) {
+  const LayerFile& first = first_layer(o);
+  write_merged_drill_header(out, first, o.tools);
+  for (const PlacedBlock& block : panel.blocks) {
+    const LayerFile* drill = layer_of(o, block.design);
+    if (drill == nullptr) continue;
+    for (const BoardCopy& copy : block.layout.copies) {
+      drill_write_board(out, *drill, copy);
+      if (o.kind == LayerKind::NonPlatedDrill) drill_write_tab_bites(out, first, block.layout, copy);
+    }
+  }
+  if (o.kind == LayerKind::NonPlatedDrill) {
+    drill_write_holes(out, first, panel.frame.tooling_holes);
+    drill_write_holes(out, first, panel.frame.registration_holes);
+  }
+  drill_write_end(out);
+}
+
+// Every input any design read: a panel file must replace none of them.
+std::vector<std::string> read_paths(const std::vector<DesignRun>& designs) {
+  std::vector<std::string> paths;
+  for (const DesignRun& d : designs) {
+    paths.insert(paths.end(), d.input_paths.begin(), d.input_paths.end());
+    for (size_t i = 0; const LayerFile* file = d.layers.at(i); ++i) paths.push_back(file->name);
+    for (const PlacementInput& p : d.placements) paths.push_back(p.path);
+  }
+  return paths;
+}
+
+// The design whose job file becomes the panel's: the first that has one.
+PanelJob* panel_job(std::vector<DesignRun>& designs) {
+  for (DesignRun& d : designs) {
+    if (d.job.document) return &d.job;
+  }
+  return nullptr;
+}
+
+// Whether the whole panel can be written on the merged grid: a coordinate beyond 32 bits would be wrong.
+bool panel_fits(const DesignPanel& panel) {
+  for (const MergedOutput& o : panel.outputs) {
+    if (o.type != FileType::Gerber) continue;
+    const LayerFile& file = first_layer(o);
+    const Unit unit = gerber_unit(file);
+    const int decimals = gerber_decimals_quiet(file);
+    const PointMM size = panel.places.panel_size;
+    if (!coord_fits(size.x, unit, decimals) || !coord_fits(size.y, unit, decimals)) {
+      report(Error, "The panel of %.2f x %.2f mm does not fit the coordinate format of file '%s'.", size.x, size.y,
+             file.name.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int write_design_panel(std::vector<DesignRun>& designs, DesignPanel& panel) {
+  const PanelSettings& s = panel.settings;
+  PanelJob* job = panel_job(designs);
+  std::vector<PlannedOutput> planned;
+  if (job != nullptr) planned.push_back({job->name, "The panel job file", "the panel job file", ""});
+  for (const MergedOutput& o : panel.outputs) {
+    planned.push_back({output_name_of(first_layer(o).name), "Output file", "the output file", first_layer(o).name});
+  }
+  const std::vector<std::string> inputs = read_paths(designs);
+  std::vector<std::string> archive_inputs;
+  for (const DesignRun& d : designs) archive_inputs.insert(archive_inputs.end(), d.input_paths.begin(), d.input_paths.end());
+  if (!check_output_clashes(planned, inputs) || !panel_fits(panel) ||
+      (s.zip && !check_output_clashes({archive_output(*s.zip)}, archive_inputs))) {
+    report_processing_aborted();
+    return 1;
+  }
+  std::string preview = s.preview;
+  if (!preview.empty()) {
+    planned.push_back(picture_output(preview));
+    if (!check_output_clashes(planned, inputs, planned.size() - 1, "; it is not written")) preview.clear();
+  }
+  for (const DesignRun& d : designs) {
+    if (!d.placements.empty()) {
+      report(Error, "Placement files of several designs cannot be merged yet: leave them out of the run.");
+      report_processing_aborted();
+      return 1;
+    }
+  }
+  if (errors_reported() > 0) {
+    report_processing_aborted();
+    return 1;
+  }
+
+  clean_leftover_files();
+  OutputSet outputs;
+  std::vector<PreviewFile> pictured;
+  for (const MergedOutput& o : panel.outputs) {
+    const std::string name = output_name_of(first_layer(o).name);
+    OutputFile out;
+    if (!outputs.open(out, name)) report(Fatal, "%s.", write_failure(name, outputs.error()).c_str());
+    std::string bytes;
+    if (!preview.empty()) out.copy_to(&bytes);
+    bool written = true;
+    if (o.type == FileType::Gerber) {
+      written = write_gerber_output(out, o, designs, panel);
+    } else {
+      write_drill_output(out, o, panel);
+    }
+    out.copy_to(nullptr);
+    if (!out.close()) report(Fatal, "%s.", write_failure(name, out.error()).c_str());
+    if (!written) {
+      report_processing_aborted();
+      return 1;
+    }
+    if (job != nullptr) jobfile_add_file(*job, name, first_layer(o));
+    if (!preview.empty()) pictured.push_back({o.kind, o.type, name, std::move(bytes)});
+  }
+  if (job != nullptr) {
+    size_t boards = panel.places.boards.size();
+    jobfile_set_design_panel(*job, designs.size(), boards, panel.places.panel_size);
+    std::optional<std::string> text = jobfile_text(*job);
+    if (!text) report(Fatal, "%s.", write_failure(job->name, ENOMEM).c_str());
+    if (!outputs.write(job->name, *text)) report(Fatal, "%s.", write_failure(job->name, outputs.error()).c_str());
+  }
+  if (!preview.empty()) {
+    std::string svg = files_preview(pictured, panel.places.panel_size, s.preview_paste);
+    if (!outputs.write(preview, svg)) report(Fatal, "%s.", write_failure(preview, outputs.error()).c_str());
+  }
+  if (errors_reported() > 0) {
+    report_processing_aborted();
+    return 1;
+  }
+  SignalHold hold;
+  std::string failure;
+  if (!s.zip) {
+    if (!outputs.commit(failure)) report(Fatal, "%s.", failure.c_str());
+  } else {
+    const size_t members = outputs.entries().size();
+    if (!commit_as_archive(outputs, *s.zip, failure)) report(Fatal, "%s.", failure.c_str());
+    report(Info, "Wrote %zu files into archive '%s'.", members, s.zip->c_str());
+  }
+  report(Info, "Panel size: %.2f x %.2f mm.", panel.places.panel_size.x, panel.places.panel_size.y);
+  return 0;
+}
+
+}  // namespace kestrow
