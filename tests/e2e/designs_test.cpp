@@ -63,7 +63,35 @@ std::string last_error(const RunResult& r) {
   return r.err.substr(r.err.rfind('\n', end - 1) + 1, end - r.err.rfind('\n', end - 1) - 1);
 }
 
-TEST(Designs, SeveralDesignsAreCheckedTogetherThenRefusedAndNothingIsWritten) {
+TEST(Designs, APanelFileGivesTheBytesOfItsCommandLine) {
+  const std::vector<std::vector<std::string>> ways = {
+      {"-preview", "p.svg", "-design", "a", "-copies", "2", "-design", "b/board.gbrjob", "-copies", "2", "-rotate",
+       "90"},
+      {"-preview", "p.svg", "-panel-file", "order.json"},
+  };
+  std::vector<std::pair<std::string, std::string>> first;
+  for (const auto& args : ways) {
+    ScratchDir dir;
+    add_example(dir, "a");
+    add_example(dir, "b");
+    dir.write("order.json",
+              "{\"designs\": [{\"files\": \"a\", \"copies\": 2}, {\"files\": [\"b/board.gbrjob\"], \"copies\": 2, "
+              "\"rotate\": 90}]}");
+    RunResult r = dir.run(args);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::vector<std::pair<std::string, std::string>> files = outputs(dir);
+    // One file per layer function, named after the first design's files, and the picture.
+    ASSERT_EQ(files.size(), 11u);
+    EXPECT_EQ(files.front().first, "p.svg");
+    if (first.empty()) {
+      first = std::move(files);
+    } else {
+      EXPECT_EQ(files, first);
+    }
+  }
+}
+
+TEST(Designs, SeveralDesignsAreCheckedTogetherAndNothingIsWritten) {
   ScratchDir dir;
   add_example(dir, "a");
   add_example(dir, "b");
@@ -73,19 +101,14 @@ TEST(Designs, SeveralDesignsAreCheckedTogetherThenRefusedAndNothingIsWritten) {
                                                            inner +
                                                            ",Inr*%\n%ADD10C,0.5*%\nD10*\nX1000000Y1000000D03*\nM02*\n");
   }
-  dir.write("order.json", "{\"designs\": [{\"files\": \"a\"}, {\"files\": \"b\", \"copies\": 2, \"rotate\": 90}]}");
   const std::vector<std::string> before = dir.files();
   struct Case {
     std::vector<std::string> args;
     std::string error;
   };
   const Case cases[] = {
-      {{"-design", "a", "-design", "b", "-copies", "2", "-rotate", "90"},
-       "ERROR: Several designs in one panel (2 designs) are not supported yet: their merged layers, tabs, frame and "
-       "drill files cannot be written."},
-      {{"-panel-file", "order.json"},
-       "ERROR: Several designs in one panel (2 designs) are not supported yet: their merged layers, tabs, frame and "
-       "drill files cannot be written."},
+      {{"-vcut", "x", "-spacing", "0", "-design", "a", "-design", "b/board.gbrjob"},
+       "ERROR: Option '-vcut' does not apply to several designs: a cut line would cross the other designs' boards."},
       {{"-design", "a", "-design", "b/board.gbrjob", "b/innerL2.gbr", "b/innerL3.gbr"},
        "ERROR: Designs 'a' (2 copper layers) and 'b/board.gbrjob' (4 copper layers) cannot share a panel: every "
        "design needs the same number of copper layers."},
@@ -94,7 +117,7 @@ TEST(Designs, SeveralDesignsAreCheckedTogetherThenRefusedAndNothingIsWritten) {
       {{"-tab", "x:10", "-design", "a", "-design", "b"},
        "ERROR: Option '-tab' does not apply to several designs: its offsets are those of one board."},
       {{"-fit", "60x100", "-design", "a", "-copies", "2", "-design", "b"},
-       "ERROR: The 3 boards of the designs need a panel of 54.00 x 108.00 mm, more than the 60.00 x 100.00 mm of "
+       "ERROR: The 3 boards of the designs need a panel of 54.00 x 122.00 mm, more than the 60.00 x 100.00 mm of "
        "'-fit'."},
   };
   for (const Case& c : cases) {
