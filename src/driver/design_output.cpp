@@ -228,7 +228,11 @@ int write_design_panel(std::vector<DesignRun>& designs, DesignPanel& panel) {
     if (!outputs.write(job->name, *text)) report(Fatal, "%s.", write_failure(job->name, outputs.error()).c_str());
   }
   if (!preview.empty()) {
-    std::string svg = files_preview(pictured, panel.places.panel_size, s.preview_paste);
+    std::string title;
+    for (const DesignRun& d : designs) title += (title.empty() ? "" : " + ") + board_set_name(d.layers);
+    const std::string count = std::to_string(designs.size()) + " designs, " +
+                              std::to_string(panel.places.boards.size()) + " boards";
+    std::string svg = files_preview(pictured, panel.places.panel_size, s.preview_paste, title, count);
     if (!outputs.write(preview, svg)) report(Fatal, "%s.", write_failure(preview, outputs.error()).c_str());
   }
   if (errors_reported() > 0) {

@@ -120,9 +120,12 @@ std::string panel_preview(const LayerStore& store, const PanelLayout& layout,
   return preview::preview_document(scene);
 }
 
-std::string files_preview(const std::vector<PreviewFile>& files, PointMM panel_size, bool show_paste) {
+std::string files_preview(const std::vector<PreviewFile>& files, PointMM panel_size, bool show_paste,
+                          const std::string& title, const std::string& count) {
   preview::PreviewScene scene;
   scene.show_paste = show_paste;
+  scene.board_name = title;
+  scene.count_text = count;
   scene.columns = scene.rows = 1;
   scene.panel.add(0.0, 0.0);
   scene.panel.add(panel_size.x, panel_size.y);

@@ -29,7 +29,8 @@ struct PreviewFile {
 
 /// The SVG picture of a panel of several designs, drawn from its written files (no board is drawn once and
 /// repeated: the designs differ). The profile's file gives the substrate; the paste layers are drawn only
-/// with `show_paste`.
-std::string files_preview(const std::vector<PreviewFile>& files, PointMM panel_size, bool show_paste);
+/// with `show_paste`. `title` names the designs, `count` tells how many designs and boards.
+std::string files_preview(const std::vector<PreviewFile>& files, PointMM panel_size, bool show_paste,
+                          const std::string& title, const std::string& count);
 
 }  // namespace kestrow

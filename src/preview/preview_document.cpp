@@ -286,8 +286,10 @@ std::string preview_document(const PreviewScene& scene) {
   std::string bottom = side_drawing(scene, Side::Bottom, extent, grid, defs);
 
   std::string title = scene.board_name.empty() ? std::string("board") : scene.board_name;
-  title += " \xe2\x80\x94 " + std::to_string(scene.columns) + " \xc3\x97 " + std::to_string(scene.rows) +
-           " \xe2\x80\x94 panel " + rounded(w) + " \xc3\x97 " + rounded(h) + " mm";
+  const std::string count = !scene.count_text.empty()
+                                ? scene.count_text
+                                : std::to_string(scene.columns) + " \xc3\x97 " + std::to_string(scene.rows);
+  title += " \xe2\x80\x94 " + count + " \xe2\x80\x94 panel " + rounded(w) + " \xc3\x97 " + rounded(h) + " mm";
 
   std::string out;
   out.reserve(defs.size() + top.size() + bottom.size() + 2048);

@@ -43,6 +43,7 @@ struct PreviewScene {
   std::string board_name;
   int columns = 1;
   int rows = 1;
+  std::string count_text;  // in the title in place of "columns × rows" when set (a panel of several designs)
   /// The panel's extent; when empty it is taken from the layers.
   Box panel;
   std::vector<Placement> copies;
