@@ -48,7 +48,8 @@ std::vector<PointMM> copy_offsets(const DesignPanel& panel, size_t d) {
 
 // Rail copper and fiducials on copper, mask and paste layers, the stencil frame on paste layers.
 void write_rail_features(OutputFile& out, const LayerFile& layer, LayerKind kind, const PanelLayout& g) {
-  if (kind == LayerKind::CopperTop || kind == LayerKind::CopperBottom) write_rail_copper(out, layer, g.rail_copper.outer);
+  if (kind == LayerKind::CopperTop || kind == LayerKind::CopperBottom)
+    write_rail_copper(out, layer, g.rail_copper.outer);
   if (kind == LayerKind::CopperInner) write_rail_copper(out, layer, g.rail_copper.inner);
   if (kind == LayerKind::CopperTop || kind == LayerKind::SoldermaskTop || kind == LayerKind::PasteTop) {
     write_fiducials(out, layer, g.fiducials, BoardSide::Top);
@@ -71,7 +72,7 @@ bool write_profile_body(OutputFile& out, const MergedOutput& o, const std::vecto
       const LayerFile outline =
           build_tabbed_outline(*profile, own.outline, own.profile_grid, block.layout.tabs, copy.flags, copy.scored);
       context.plan.reset();  // each board's outline is a statement list of its own
-      if (!write_layer_copy(out, outline, copy.offset.x, copy.offset.y, context)) return false;
+      if (!write_layer_copy_nearest(out, outline, copy.offset.x, copy.offset.y, context)) return false;
     }
     write_frame_opening(out, *profile, own.outline, block.layout, block.layout.copies.front().offset);
     if (!edge_written) {
@@ -90,7 +91,8 @@ bool write_gerber_output(OutputFile& out, const MergedOutput& o, const std::vect
   const LayerFile& first = first_layer(o);
   std::vector<MergedPart> parts;
   for (const auto& part : o.parts) {
-    parts.push_back({part.second, o.kind == LayerKind::Profile ? std::vector<PointMM>{} : copy_offsets(panel, part.first)});
+    parts.push_back(
+        {part.second, o.kind == LayerKind::Profile ? std::vector<PointMM>{} : copy_offsets(panel, part.first)});
   }
   if (!write_merged_layer(out, parts)) return false;
   if (o.kind == LayerKind::Profile && !write_profile_body(out, o, designs, panel)) return false;
@@ -173,7 +175,8 @@ int write_design_panel(std::vector<DesignRun>& designs, DesignPanel& panel) {
   }
   const std::vector<std::string> inputs = read_paths(designs);
   std::vector<std::string> archive_inputs;
-  for (const DesignRun& d : designs) archive_inputs.insert(archive_inputs.end(), d.input_paths.begin(), d.input_paths.end());
+  for (const DesignRun& d : designs)
+    archive_inputs.insert(archive_inputs.end(), d.input_paths.begin(), d.input_paths.end());
   if (!check_output_clashes(planned, inputs) || !panel_fits(panel) ||
       (s.zip && !check_output_clashes({archive_output(*s.zip)}, archive_inputs))) {
     report_processing_aborted();
@@ -230,8 +233,8 @@ int write_design_panel(std::vector<DesignRun>& designs, DesignPanel& panel) {
   if (!preview.empty()) {
     std::string title;
     for (const DesignRun& d : designs) title += (title.empty() ? "" : " + ") + board_set_name(d.layers);
-    const std::string count = std::to_string(designs.size()) + " designs, " +
-                              std::to_string(panel.places.boards.size()) + " boards";
+    const std::string count =
+        std::to_string(designs.size()) + " designs, " + std::to_string(panel.places.boards.size()) + " boards";
     std::string svg = files_preview(pictured, panel.places.panel_size, s.preview_paste, title, count);
     if (!outputs.write(preview, svg)) report(Fatal, "%s.", write_failure(preview, outputs.error()).c_str());
   }

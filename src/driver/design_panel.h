@@ -37,12 +37,12 @@ struct PlacedBlock {
 
 /// Everything the output pass of several designs reads.
 struct DesignPanel {
-  DesignLayout places;               // where every copy lies (the panel's lower-left corner at 0, 0)
-  std::vector<PlacedBlock> blocks;   // in output order
-  PanelLayout frame;                 // the rails' features: fiducials, tooling holes, rail copper, label
-  PanelSettings settings;            // the panel's, as its features were set up
+  DesignLayout places;                // where every copy lies (the panel's lower-left corner at 0, 0)
+  std::vector<PlacedBlock> blocks;    // in output order
+  PanelLayout frame;                  // the rails' features: fiducials, tooling holes, rail copper, label
+  PanelSettings settings;             // the panel's, as its features were set up
   std::vector<MergedOutput> outputs;  // in output order
-  std::unique_ptr<StrokeFont> font;  // for the label, when there is one
+  std::unique_ptr<StrokeFont> font;   // for the label, when there is one
 };
 
 /// The key under which a layer of one design meets the same layer of the others; nothing for a layer that

@@ -1,5 +1,7 @@
 #include "gerber/layer_copy.h"
 
+#include <cmath>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -114,18 +116,8 @@ bool write_statements(OutputFile& out, const LayerFile& layer, const CopyPrelude
   }
   return true;
 }
-}  // namespace
 
-bool write_layer_copy(OutputFile& out, const LayerFile& layer, double dx_mm, double dy_mm, CopyContext& context) {
-  const Unit unit = gerber_unit(layer);
-  const int decimals = gerber_decimals_quiet(layer);
-  if (!coord_fits(dx_mm, unit, decimals) || !coord_fits(dy_mm, unit, decimals)) {
-    report(Error, "Board offset %.2f x %.2f mm does not fit the coordinates of file '%s'.", dx_mm, dy_mm,
-           layer.name.c_str());
-    return false;
-  }
-  const int32_t dx = mm_to_file_coord(dx_mm, unit, decimals);
-  const int32_t dy = mm_to_file_coord(dy_mm, unit, decimals);
+bool write_copy_by(OutputFile& out, const LayerFile& layer, int32_t dx, int32_t dy, CopyContext& context) {
   // The body is read once per layer and context (see CopyContext::plan).
   if (!context.plan) context.plan = make_copy_plan(layer);
   const CopyPlan& plan = *context.plan;
@@ -156,6 +148,38 @@ bool write_layer_copy(OutputFile& out, const LayerFile& layer, double dx_mm, dou
   context.state.drawing.point = moved(plan.end.drawing.point, dx, dy);
   context.started = true;
   return true;
+}
+
+bool offset_fits(double dx_mm, double dy_mm, const LayerFile& layer) {
+  const Unit unit = gerber_unit(layer);
+  const int decimals = gerber_decimals_quiet(layer);
+  if (coord_fits(dx_mm, unit, decimals) && coord_fits(dy_mm, unit, decimals)) return true;
+  report(Error, "Board offset %.2f x %.2f mm does not fit the coordinates of file '%s'.", dx_mm, dy_mm,
+         layer.name.c_str());
+  return false;
+}
+
+// The nearest file unit, halves away from zero on both sides of it.
+int32_t nearest_unit(double mm, const LayerFile& layer) {
+  const double value = gerber_unit(layer) == Unit::Inch ? mm / 25.4 : mm;
+  return static_cast<int32_t>(std::llround(value * power_of_ten(gerber_decimals_quiet(layer))));
+}
+
+}  // namespace
+
+bool write_layer_copy(OutputFile& out, const LayerFile& layer, double dx_mm, double dy_mm, CopyContext& context) {
+  if (!offset_fits(dx_mm, dy_mm, layer)) return false;
+  const Unit unit = gerber_unit(layer);
+  const int decimals = gerber_decimals_quiet(layer);
+  return write_copy_by(out, layer, mm_to_file_coord(dx_mm, unit, decimals), mm_to_file_coord(dy_mm, unit, decimals),
+                       context);
+}
+
+bool write_layer_copy_nearest(OutputFile& out, const LayerFile& layer, double dx_mm, double dy_mm,
+                              CopyContext& context) {
+  // 1.0 mm of margin: the nearest unit can lie one beyond what the range check rounds to.
+  if (!offset_fits(dx_mm + (dx_mm < 0 ? -1.0 : 1.0), dy_mm + (dy_mm < 0 ? -1.0 : 1.0), layer)) return false;
+  return write_copy_by(out, layer, nearest_unit(dx_mm, layer), nearest_unit(dy_mm, layer), context);
 }
 
 bool write_layer_copy(OutputFile& out, const LayerFile& layer, double dx_mm, double dy_mm) {

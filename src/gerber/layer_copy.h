@@ -27,6 +27,12 @@ struct CopyContext {
 /// would leave the 32-bit range (the copy stops there; the output is then incomplete).
 bool write_layer_copy(OutputFile& out, const LayerFile& layer, double dx_mm, double dy_mm, CopyContext& context);
 
+/// The same, with the offset rounded to the nearest file unit whichever its sign: the boards of a panel of
+/// several designs move by negative offsets as well, which the rounding of the copies of one board (add a
+/// half, cut toward zero) would move a unit too far.
+bool write_layer_copy_nearest(OutputFile& out, const LayerFile& layer, double dx_mm, double dy_mm,
+                              CopyContext& context);
+
 /// One copy written right after the header.
 bool write_layer_copy(OutputFile& out, const LayerFile& layer, double dx_mm, double dy_mm);
 

@@ -30,7 +30,7 @@ bool write_merged_layer(OutputFile& out, const std::vector<MergedPart>& parts) {
   for (const MergedPart& part : parts) {
     context.plan.reset();  // each design's body is read anew
     for (const PointMM& offset : part.offsets) {
-      if (!write_layer_copy(out, *part.layer, offset.x, offset.y, context)) return false;
+      if (!write_layer_copy_nearest(out, *part.layer, offset.x, offset.y, context)) return false;
     }
   }
   return true;

@@ -1,6 +1,7 @@
 #include "gerber/profile_frame.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 
@@ -171,8 +172,12 @@ std::optional<Frame> frame_of(const LayerFile& profile, const Outline& outline, 
   if (columns < 1 || rows < 1) return std::nullopt;
   if (!outline.traced) return std::nullopt;
   f.envelope = outline.envelope;
-  f.dx = f.grid.to_file(shift.x);
-  f.dy = f.grid.to_file(shift.y);
+  // The nearest unit whichever the sign, as the boards of several designs are moved.
+  auto nearest = [&](double mm) {
+    return std::llround((f.grid.unit == Unit::Inch ? mm / 25.4 : mm) * power_of_ten(f.grid.decimals));
+  };
+  f.dx = nearest(shift.x);
+  f.dy = nearest(shift.y);
 
   const int64_t sx = f.grid.to_file(layout.spacing_x);
   const int64_t sy = f.grid.to_file(layout.spacing_y);
