@@ -1,6 +1,8 @@
 #include "driver/design_output.h"
 
 #include <cerrno>
+#include <memory>
+#include <optional>
 
 #include "archive/zip_writer.h"
 #include "driver/output_names.h"
@@ -16,6 +18,7 @@
 #include "gerber/stencil_frame.h"
 #include "gerber/tabbed_outline.h"
 #include "layers/leftover_files.h"
+#include "layers/ordered_work.h"
 #include "layers/output_file.h"
 #include "layers/output_set.h"
 #include "layers/report.h"
@@ -201,27 +204,64 @@ int write_design_panel(std::vector<DesignRun>& designs, DesignPanel& panel) {
 
   clean_leftover_files();
   OutputSet outputs;
-  std::vector<PreviewFile> pictured;
-  for (const MergedOutput& o : panel.outputs) {
-    const std::string name = output_name_of(first_layer(o).name);
-    OutputFile out;
-    if (!outputs.open(out, name)) report(Fatal, "%s.", write_failure(name, outputs.error()).c_str());
-    std::string bytes;
-    if (!preview.empty()) out.copy_to(&bytes);
-    bool written = true;
+  // The files are written on several threads at once; what they report, their failures and their job file
+  // entries come in file order, as if written one after the other.
+  struct Step {
+    std::string name;
+    std::unique_ptr<OutputFile> out;
+    std::string bytes;  // for the picture
+    bool written = false;
+    bool closed = false;
+    int error = 0;
+  };
+  std::vector<Step> steps(panel.outputs.size());
+  std::optional<size_t> unopened;
+  std::optional<size_t> failed;
+  OrderedSteps work;
+  work.count = steps.size();
+  work.start = [&](size_t i) {
+    steps[i].name = output_name_of(first_layer(panel.outputs[i]).name);
+    steps[i].out = std::make_unique<OutputFile>();
+    if (outputs.open(*steps[i].out, steps[i].name)) return true;
+    steps[i].error = outputs.error();
+    unopened = i;
+    return false;
+  };
+  work.work = [&](size_t i) {
+    const MergedOutput& o = panel.outputs[i];
+    Step& step = steps[i];
+    if (!preview.empty()) step.out->copy_to(&step.bytes);
+    step.written = true;
     if (o.type == FileType::Gerber) {
-      written = write_gerber_output(out, o, designs, panel);
+      step.written = write_gerber_output(*step.out, o, designs, panel);
     } else {
-      write_drill_output(out, o, panel);
+      write_drill_output(*step.out, o, panel);
     }
-    out.copy_to(nullptr);
-    if (!out.close()) report(Fatal, "%s.", write_failure(name, out.error()).c_str());
-    if (!written) {
-      report_processing_aborted();
-      return 1;
+    step.out->copy_to(nullptr);
+    step.closed = step.out->close();
+    step.error = step.out->error();
+    step.out.reset();
+  };
+  work.finish = [&](size_t i) {
+    if (!steps[i].closed || !steps[i].written) {
+      failed = i;
+      return false;
     }
-    if (job != nullptr) jobfile_add_file(*job, name, first_layer(o));
-    if (!preview.empty()) pictured.push_back({o.kind, o.type, name, std::move(bytes)});
+    if (job != nullptr) jobfile_add_file(*job, steps[i].name, first_layer(panel.outputs[i]));
+    return true;
+  };
+  run_ordered(work, worker_count());
+  if (failed) {
+    if (!steps[*failed].closed) report(Fatal, "%s.", write_failure(steps[*failed].name, steps[*failed].error).c_str());
+    report_processing_aborted();
+    return 1;
+  }
+  if (unopened) report(Fatal, "%s.", write_failure(steps[*unopened].name, steps[*unopened].error).c_str());
+  std::vector<PreviewFile> pictured;
+  if (!preview.empty()) {
+    for (size_t i = 0; i < steps.size(); ++i) {
+      pictured.push_back({panel.outputs[i].kind, panel.outputs[i].type, steps[i].name, std::move(steps[i].bytes)});
+    }
   }
   if (job != nullptr) {
     size_t boards = panel.places.boards.size();

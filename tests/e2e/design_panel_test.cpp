@@ -168,13 +168,13 @@ TEST(DesignPanel, EveryCopyOfEveryDesignIsReadBackAtItsPlace) {
                                             read_design(second, 3)};
   for (const DesignFiles& d : designs) {
     fs::create_directories(fs::path(dir.path()) / d.folder);
-    for (const auto& entry : fs::directory_iterator(d.folder == "board" ? fs::path(KESTROW_SOURCE_DIR) / "examples/board"
-                                                                       : second)) {
+    for (const auto& entry :
+         fs::directory_iterator(d.folder == "board" ? fs::path(KESTROW_SOURCE_DIR) / "examples/board" : second)) {
       dir.write(d.folder + "/" + entry.path().filename().string(), slurp(entry.path()));
     }
   }
-  RunResult r = dir.run({"-design", "board", "-copies", "2", "-design", designs[1].folder, "-copies", "3", "-preview",
-                         "p.svg"});
+  RunResult r =
+      dir.run({"-design", "board", "-copies", "2", "-design", designs[1].folder, "-copies", "3", "-preview", "p.svg"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   const auto places = expected_places(designs);
   const double panel_w = places.back().back().first + designs.back().width + 7;
@@ -201,7 +201,8 @@ TEST(DesignPanel, EveryCopyOfEveryDesignIsReadBackAtItsPlace) {
       const double units = std::pow(10.0, out_grid.decimals);
       std::vector<std::pair<int64_t, int64_t>> offsets;
       for (auto [x, y] : places[d]) {
-        offsets.emplace_back(std::llround((x - designs[d].min_x) * units), std::llround((y - designs[d].min_y) * units));
+        offsets.emplace_back(std::llround((x - designs[d].min_x) * units),
+                             std::llround((y - designs[d].min_y) * units));
       }
       for (const PlotObject& o : repeated(board, offsets)) expected.push_back(o);
     }
@@ -219,7 +220,8 @@ TEST(DesignPanel, EveryCopyOfEveryDesignIsReadBackAtItsPlace) {
     const std::string output = dir.read(std::string("panel_board") + name);
     ASSERT_FALSE(output.empty()) << name;
     std::vector<std::pair<int64_t, int64_t>> got;
-    for (const DrillHole& h : read_drill_holes(output)) got.emplace_back(std::llround(h.x * 1000), std::llround(h.y * 1000));
+    for (const DrillHole& h : read_drill_holes(output))
+      got.emplace_back(std::llround(h.x * 1000), std::llround(h.y * 1000));
     std::sort(got.begin(), got.end());
     size_t expected_count = 0;
     for (size_t d = 0; d < designs.size(); ++d) {
