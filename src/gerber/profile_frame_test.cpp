@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <cstdlib>
 #include <memory>
@@ -378,6 +379,44 @@ TEST_F(ProfileFrame, RoutedContoursOfAWholePanelAreClosed) {
     }
     EXPECT_EQ(messages, "") << c.name;
   }
+}
+
+// A block of one design's boards in a panel of several: boards and opening moved together, by offsets of
+// either sign and off the grid's round numbers, close every contour as the frame of one board does.
+TEST_F(ProfileFrame, AnOpeningMovedWithItsBoardsStaysClosed) {
+  const Outline whole = read_outline(*profile);
+  const Grid grid = gerber_grid(*profile);
+  TabSurroundings around;
+  around.spacing_x = around.spacing_y = 2.0;
+  PanelLayout layout =
+      layout_of(settle_tabs(whole, grid, make_table({{'x', 25.0}, {'y', 15.0}}), around).tabs, 5.0, 5.0, 2, 1);
+  for (const PointMM shift : {PointMM{-30.5, -4.25}, PointMM{17.0000004, 3.1234567}}) {
+    std::string bytes;
+    {
+      OutputFile out(&bytes);
+      CopyContext context;
+      for (int column = 0; column < 2; ++column) {
+        LayerFile outline =
+            build_tabbed_outline(*profile, whole, grid, layout.tabs, board_edge_flags(column, 0, 2, 1, 5.0, 5.0));
+        context.plan.reset();
+        ASSERT_TRUE(write_layer_copy_nearest(out, outline, shift.x + column * 52.0, shift.y, context));
+      }
+      write_frame_opening(out, *profile, whole, layout, shift);
+      write_panel_edge(out, *profile, {shift.x - 7, shift.y - 7}, {shift.x + 111, shift.y + 37});
+      out.close();
+    }
+    const std::vector<std::string> statements = statements_of(bytes);
+    for (const auto& [point, count] : stroke_ends(statements)) {
+      EXPECT_EQ(count % 2, 0) << shift.x << ": open end at " << point.first << "," << point.second;
+    }
+    // The opening's lower-left corner lies one spacing beyond the first board, wherever that went.
+    const long left = std::lround((shift.x - 2.0) * 1e6);
+    EXPECT_NE(std::find_if(statements.begin(), statements.end(),
+                           [&](const std::string& s) { return s.starts_with("X" + std::to_string(left) + "Y"); }),
+              statements.end())
+        << shift.x;
+  }
+  EXPECT_EQ(messages, "");
 }
 
 }  // namespace
