@@ -141,12 +141,12 @@ std::vector<std::string> read_paths(const std::vector<DesignRun>& designs) {
   return paths;
 }
 
-// The design whose job file becomes the panel's: the first that has one.
-PanelJob* panel_job(std::vector<DesignRun>& designs) {
-  for (DesignRun& d : designs) {
-    if (d.job.document) return &d.job;
+// The design whose job file becomes the panel's: the first that has one; designs.size() when none has.
+size_t job_design(const std::vector<DesignRun>& designs) {
+  for (size_t d = 0; d < designs.size(); ++d) {
+    if (designs[d].job.document) return d;
   }
-  return nullptr;
+  return designs.size();
 }
 
 // Whether the whole panel can be written on the merged grid: a coordinate beyond 32 bits would be wrong.
@@ -170,7 +170,8 @@ bool panel_fits(const DesignPanel& panel) {
 
 int write_design_panel(std::vector<DesignRun>& designs, DesignPanel& panel) {
   const PanelSettings& s = panel.settings;
-  PanelJob* job = panel_job(designs);
+  const size_t job_from = job_design(designs);
+  PanelJob* job = job_from < designs.size() ? &designs[job_from].job : nullptr;
   std::vector<PlannedOutput> planned;
   if (job != nullptr) planned.push_back({job->name, "The panel job file", "the panel job file", ""});
   for (const MergedOutput& o : panel.outputs) {
@@ -247,7 +248,11 @@ int write_design_panel(std::vector<DesignRun>& designs, DesignPanel& panel) {
       failed = i;
       return false;
     }
-    if (job != nullptr) jobfile_add_file(*job, steps[i].name, first_layer(panel.outputs[i]));
+    if (job != nullptr) {
+      // The job file lists its own design's files: each entry becomes the panel file of its layer.
+      const LayerFile* own = layer_of(panel.outputs[i], job_from);
+      jobfile_add_file(*job, steps[i].name, own != nullptr ? *own : first_layer(panel.outputs[i]));
+    }
     return true;
   };
   run_ordered(work, worker_count());

@@ -51,6 +51,8 @@ std::vector<CopperShape> copper_shapes(const LayerFile& layer) {
   const Unit unit = gerber_unit(layer);
   const int decimals = gerber_decimals_quiet(layer);
   if (decimals == 0) return shapes;
+  // About one shape a statement: grown once, not moved a dozen times over a large layer.
+  shapes.reserve(layer.lines.size());
   const double to_mm = unit == Unit::Inch ? 25.4 : 1.0;
   const double unit_mm = file_coord_to_mm(1, unit, decimals);
   ApertureExtents extents;
