@@ -97,6 +97,10 @@ struct PlacementFile {
   /// comment) start no new one. 0: no such bound.
   size_t row_columns = 0;
   PlacementColumns columns;
+  /// The header's column names as written, one per column; empty for a file without a header (Eagle).
+  std::vector<std::string> column_names;
+  /// The index of the header line in `lines`, when the file has one.
+  std::optional<size_t> header_line;
   std::vector<PlacementRow> rows;
   /// Bottom-side parts are written with their X mirrored (negated), as some tools offer; they move the other
   /// way.

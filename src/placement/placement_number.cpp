@@ -144,6 +144,54 @@ std::optional<std::string> placement_number_moved(const PlacementNumber& number,
   return format_placement_number(sum, decimals, number.plus, number.suffix);
 }
 
+namespace {
+
+// A unit's length in tenths of a micrometre: every unit read is a whole number of them, so a conversion is
+// a fraction of integers.
+int64_t unit_steps(PlacementUnit unit) {
+  switch (unit) {
+    case PlacementUnit::Mm: return 10000;
+    case PlacementUnit::Mil: return 254;
+    case PlacementUnit::Inch: return 254000;
+  }
+  return 10000;
+}
+
+// Divides rounding half away from zero.
+__int128 divided(__int128 numerator, __int128 denominator) {
+  __int128 half = denominator / 2;
+  return numerator >= 0 ? (numerator + half) / denominator : -((-numerator + half) / denominator);
+}
+
+}  // namespace
+
+std::optional<std::string> placement_number_converted(const PlacementNumber& number, PlacementUnit from,
+                                                      PlacementUnit to, const PlacementNumber& style,
+                                                      double offset_mm, bool negate) {
+  // value in `to` = scaled * steps(from) / (10^decimals * steps(to)); written with `e` decimals it is that
+  // times 10^e, exact when the division leaves nothing.
+  const __int128 numerator = static_cast<__int128>(number.scaled) * unit_steps(from);
+  const __int128 denominator = static_cast<__int128>(power10(number.decimals)) * unit_steps(to);
+  int least = std::max(style.decimals, placement_min_decimals(to));
+  // The step that keeps the number's own resolution: 10^-e in `to` no longer than 10^-decimals in `from`.
+  int fine = least;
+  while (fine < kPlacementMaxDecimals &&
+         static_cast<__int128>(unit_steps(to)) * power10(number.decimals) > static_cast<__int128>(unit_steps(from)) * power10(fine)) {
+    ++fine;
+  }
+  int decimals = std::min(least, kPlacementMaxDecimals);
+  while (decimals < kPlacementMaxDecimals && (numerator * power10(decimals)) % denominator != 0) ++decimals;
+  if ((numerator * power10(decimals)) % denominator != 0) decimals = std::max(least, fine);
+  decimals = std::min(decimals, kPlacementMaxDecimals);
+  __int128 value = divided(numerator * power10(decimals), denominator);
+  std::optional<int64_t> offset = scaled_from(offset_mm / placement_unit_mm(to), decimals);
+  if (!offset) return std::nullopt;
+  value += *offset;
+  if (negate) value = -value;
+  if (value >= limit_scaled(decimals) || value <= -limit_scaled(decimals)) return std::nullopt;
+  return format_placement_number(static_cast<int64_t>(value), decimals, style.plus, style.suffix);
+}
+
 double placement_number_mm(const PlacementNumber& number, PlacementUnit unit) {
   return static_cast<double>(number.scaled) / static_cast<double>(power10(number.decimals)) * placement_unit_mm(unit);
 }

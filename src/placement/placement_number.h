@@ -53,6 +53,15 @@ std::optional<std::string> placement_number_from_mm(double mm, PlacementUnit uni
 std::optional<std::string> placement_number_moved(const PlacementNumber& number, std::string_view original,
                                                   double offset_mm, PlacementUnit unit);
 
+/// `number`, a length in unit `from`, converted into unit `to`, moved by `offset_mm` and then negated when
+/// `negate`, written in the style of `style` (its sign and suffix, at least its decimals and the unit's
+/// minimum). The conversion is exact whenever the value has at most kPlacementMaxDecimals decimals in `to`
+/// (mils and inches into millimetres always do); otherwise it is rounded at a step no coarser than the
+/// number's own. Nothing when the result would have more than kPlacementMaxIntegerDigits.
+std::optional<std::string> placement_number_converted(const PlacementNumber& number, PlacementUnit from,
+                                                      PlacementUnit to, const PlacementNumber& style,
+                                                      double offset_mm, bool negate);
+
 /// The value in millimetres.
 double placement_number_mm(const PlacementNumber& number, PlacementUnit unit);
 

@@ -358,6 +358,8 @@ PlacementRead read_table(PlacementFile f, const Header& h) {
   f.format = format_of(f.lines, h);
   f.separator = h.separator;
   f.columns = h.columns;
+  f.column_names = h.names;
+  f.header_line = h.line;
   for (size_t i = 0; i < h.line; ++i) {
     std::string t = lower_text(f.lines[i].text);
     if (t.find("side") == std::string::npos || !t.starts_with("#")) continue;

@@ -4,62 +4,11 @@
 
 #include "placement/placement_fields.h"
 #include "placement/placement_reader.h"
+#include "placement/placement_rows.h"
 
 namespace kestrow {
 
 namespace {
-
-/// New text for one field of a row.
-struct Replacement {
-  size_t field = 0;
-  std::string text;
-  bool right_aligned = false;  // numbers keep their right edge in an aligned table
-};
-
-size_t spaces_before(const std::string& line, size_t pos) {
-  size_t n = 0;
-  while (pos > n && line[pos - n - 1] == ' ') ++n;
-  return n;
-}
-
-size_t spaces_after(const std::string& line, size_t pos) {
-  size_t n = 0;
-  while (pos + n < line.size() && line[pos + n] == ' ') ++n;
-  return n;
-}
-
-// Keeps the columns of an aligned table in line: a field that grows takes blanks from its padding (one always
-// stays), one that shrinks gives them back.
-void keep_alignment(std::string& line, size_t outer_start, size_t outer_end, long delta, bool right_aligned) {
-  if (delta == 0) return;
-  size_t at = right_aligned ? outer_start : outer_end;
-  if (right_aligned ? at == 0 : at >= line.size()) return;
-  size_t gap = right_aligned ? spaces_before(line, at) : spaces_after(line, at);
-  if (gap == 0) return;
-  if (delta > 0) {
-    size_t remove = std::min(static_cast<size_t>(delta), gap - 1);
-    line.erase(right_aligned ? at - remove : at, remove);
-  } else {
-    line.insert(at, static_cast<size_t>(-delta), ' ');
-  }
-}
-
-std::string rewritten(const PlacementFile& f, std::string line, const std::vector<PlacementField>& fields,
-                      std::vector<Replacement> replacements) {
-  std::sort(replacements.begin(), replacements.end(),
-            [](const Replacement& a, const Replacement& b) { return a.field > b.field; });
-  for (const Replacement& r : replacements) {
-    const PlacementField& field = fields[r.field];
-    line.replace(field.start, field.length, r.text);
-    if (f.separator == ' ' && f.aligned) {
-      size_t quote = field.quoted ? 1 : 0;
-      long delta = static_cast<long>(r.text.size()) - static_cast<long>(field.length);
-      bool right = r.field < f.right_aligned.size() ? f.right_aligned[r.field] : r.right_aligned;
-      keep_alignment(line, field.start - quote, field.start + r.text.size() + quote, delta, right);
-    }
-  }
-  return line;
-}
 
 PlacementError row_error(const PlacementRow& row, const PlacementRowValues& values, const char* what) {
   return {row.line + 1, "part " + std::string(values.designator.substr(0, 40)) + " " + what};
@@ -70,7 +19,7 @@ std::optional<PlacementError> part_row(const PlacementFile& f, const PlacementRo
                                        const PlacementRowValues& values, size_t copy, PlacementOffset offset,
                                        std::string_view pattern, std::string& out) {
   std::string_view text = f.lines[row.line].text;
-  std::vector<Replacement> r;
+  std::vector<PlacementReplacement> r;
   r.push_back({static_cast<size_t>(f.columns.designator), copy_designator(pattern, values.designator, copy), false});
   double dx = f.bottom_x_mirrored && row.side == PlacementSide::Bottom ? -offset.x : offset.x;
   for (int pass = 0; pass < 2; ++pass) {
@@ -84,7 +33,7 @@ std::optional<PlacementError> part_row(const PlacementFile& f, const PlacementRo
       r.push_back({column, *moved, true});
     }
   }
-  out = rewritten(f, std::string(text), values.fields, std::move(r));
+  out = rewritten_placement_row(f, std::string(text), values.fields, std::move(r));
   return std::nullopt;
 }
 
@@ -104,7 +53,7 @@ std::optional<PlacementError> fiducial_row(const PlacementFile& f, const Placeme
   std::string_view text = f.lines[model_row.line].text;
   const PlacementRowValues model = placement_row_values(f, model_row);
   const PlacementColumns& c = f.columns;
-  std::vector<Replacement> r;
+  std::vector<PlacementReplacement> r;
   r.push_back({static_cast<size_t>(c.designator), std::string(designator), false});
   double x = f.bottom_x_mirrored && fiducial.side == PlacementSide::Bottom ? -fiducial.x : fiducial.x;
   for (int pass = 0; pass < 2; ++pass) {
@@ -127,7 +76,7 @@ std::optional<PlacementError> fiducial_row(const PlacementFile& f, const Placeme
       r.push_back({i, f.separator == ' ' ? "-" : "", false});
     }
   }
-  out = rewritten(f, std::string(text), model.fields, std::move(r));
+  out = rewritten_placement_row(f, std::string(text), model.fields, std::move(r));
   return std::nullopt;
 }
 
@@ -214,7 +163,7 @@ PlacementOutput turn_placement(const PlacementFile& file, int degrees) {
     const PlacementRowValues values = placement_row_values(file, l.text);
     // X written mirrored for bottom parts: seen from the bottom, the board turns the other way.
     int turn = file.bottom_x_mirrored && row.side == PlacementSide::Bottom ? 360 - degrees : degrees;
-    std::vector<Replacement> r;
+    std::vector<PlacementReplacement> r;
     for (size_t i = 0; i < c.x.size() && i < c.y.size(); ++i) {
       const PlacementNumber& x = values.x[i];
       const PlacementNumber& y = values.y[i];
@@ -232,72 +181,116 @@ PlacementOutput turn_placement(const PlacementFile& file, int degrees) {
       }
       r.push_back({static_cast<size_t>(c.rotation), *angle, true});
     }
-    result.bytes.append(rewritten(file, std::string(l.text), values.fields, std::move(r)));
+    result.bytes.append(rewritten_placement_row(file, std::string(l.text), values.fields, std::move(r)));
     result.bytes.append(l.ending());
   }
   return result;
 }
 
+namespace {
+
+// Where the parts are: the first part's line and the line after the last one. A file without parts has
+// them after its header (at its end without one), so that rows added to it come before the lines closing it.
+std::pair<size_t, size_t> part_span(const PlacementFile& file) {
+  if (!file.rows.empty()) return {file.rows.front().line, file.rows.back().line + 1};
+  size_t at = file.header_line ? std::min(*file.header_line + 1, file.lines.size()) : file.lines.size();
+  return {at, at};
+}
+
+}  // namespace
+
+PlacementLineOut placement_line_out(const PlacementFile& file, PlacementSink put) {
+  PlacementLineOut out;
+  out.put = std::move(put);
+  out.ending = dominant_ending(file.lines);
+  return out;
+}
+
+void put_placement_line(PlacementLineOut& out, std::string_view text, std::string_view ending) {
+  if (out.has_pending) {
+    out.put(out.pending);
+    out.put(out.pending_ending.empty() ? out.ending : out.pending_ending);
+  }
+  out.pending.assign(text);
+  out.pending_ending.assign(ending);
+  out.has_pending = true;
+}
+
+void put_placement_head(const PlacementFile& file, PlacementLineOut& out) {
+  out.put(file.prefix);
+  for (size_t i = 0; i < part_span(file).first; ++i) put_placement_line(out, file.lines[i].text, file.lines[i].ending());
+}
+
+std::optional<PlacementError> put_placement_copies(const PlacementFile& file, const std::vector<PlacementOffset>& copies,
+                                                   const std::vector<size_t>& copy_numbers, std::string_view pattern,
+                                                   PlacementLineOut& out) {
+  if (file.rows.empty()) return std::nullopt;
+  const std::vector<PlacementLine>& lines = file.lines;
+  const auto [first, end] = part_span(file);
+  std::vector<const PlacementRow*> row_at(end - first, nullptr);
+  for (const PlacementRow& row : file.rows) row_at[row.line - first] = &row;
+  std::string text;
+  for (size_t k = 0; k < copies.size(); ++k) {
+    size_t number = k < copy_numbers.size() ? copy_numbers[k] : k + 1;
+    for (size_t i = first; i < end; ++i) {
+      const PlacementRow* row = row_at[i - first];
+      if (row == nullptr) {
+        if (k == 0) put_placement_line(out, lines[i].text, lines[i].ending());
+        continue;
+      }
+      // Read again from its line for every copy: the file keeps no row's values.
+      const PlacementRowValues values = placement_row_values(file, *row);
+      if (std::optional<PlacementError> e = part_row(file, *row, values, number, copies[k], pattern, text)) return e;
+      put_placement_line(out, text, lines[i].ending());
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<PlacementError> put_placement_fiducial(const PlacementFile& file, const PlacementFiducial& fiducial,
+                                                     std::string_view designator, PlacementLineOut& out,
+                                                     bool& written) {
+  written = false;
+  auto model = std::find_if(file.rows.begin(), file.rows.end(),
+                            [&](const PlacementRow& row) { return row.side == fiducial.side; });
+  if (model == file.rows.end()) return std::nullopt;
+  std::string text;
+  if (std::optional<PlacementError> e = fiducial_row(file, *model, fiducial, designator, text)) return e;
+  put_placement_line(out, text, file.lines[model->line].ending());
+  written = true;
+  return std::nullopt;
+}
+
+void put_placement_tail(const PlacementFile& file, PlacementLineOut& out) {
+  const std::vector<PlacementLine>& lines = file.lines;
+  for (size_t i = part_span(file).second; i < lines.size(); ++i) put_placement_line(out, lines[i].text, lines[i].ending());
+  if (out.has_pending) {
+    out.put(out.pending);
+    out.put(lines.empty() ? std::string_view(out.pending_ending) : lines.back().ending());
+    out.has_pending = false;
+  }
+}
+
+std::string fiducial_designator(const PlacementFiducial& fiducial, size_t index) {
+  return fiducial.designator.empty() ? "FID_PANEL" + std::to_string(index + 1) : fiducial.designator;
+}
+
 std::optional<PlacementError> write_placement_to(const PlacementFile& file, const std::vector<PlacementOffset>& copies,
                                                  const std::vector<PlacementFiducial>& fiducials,
                                                  std::string_view pattern, const PlacementSink& put) {
-  const std::vector<PlacementLine>& lines = file.lines;
   // The bytes go out line by line: the panel's file is a copy of the board's per copy, and held whole it
-  // would take the copies times the input in memory. A line's end is settled when the next line comes:
-  // rows copied from a last line without a line end get the file's line end, and the output ends as the
-  // input did.
-  const std::string ending = dominant_ending(lines);
-  std::string pending;
-  std::string pending_ending;
-  bool has_pending = false;
-  auto emit = [&](std::string_view text, std::string_view line_ending) {
-    if (has_pending) {
-      put(pending);
-      put(pending_ending.empty() ? ending : pending_ending);
+  // would take the copies times the input in memory.
+  PlacementLineOut out = placement_line_out(file, put);
+  put_placement_head(file, out);
+  if (std::optional<PlacementError> e = put_placement_copies(file, copies, {}, pattern, out)) return e;
+  for (size_t k = 0; k < fiducials.size(); ++k) {
+    bool written = false;
+    if (std::optional<PlacementError> e =
+            put_placement_fiducial(file, fiducials[k], fiducial_designator(fiducials[k], k), out, written)) {
+      return e;
     }
-    pending.assign(text);
-    pending_ending.assign(line_ending);
-    has_pending = true;
-  };
-  put(file.prefix);
-  if (file.rows.empty()) {
-    for (const PlacementLine& l : lines) emit(l.text, l.ending());
-  } else {
-    size_t first = file.rows.front().line;
-    size_t last = file.rows.back().line;
-    std::vector<const PlacementRow*> row_at(lines.size(), nullptr);
-    for (const PlacementRow& row : file.rows) row_at[row.line] = &row;
-    for (size_t i = 0; i < first; ++i) emit(lines[i].text, lines[i].ending());
-    std::string text;
-    for (size_t k = 0; k < copies.size(); ++k) {
-      for (size_t i = first; i <= last; ++i) {
-        if (row_at[i] == nullptr) {
-          if (k == 0) emit(lines[i].text, lines[i].ending());
-          continue;
-        }
-        // Read again from its line for every copy: the file keeps no row's values.
-        const PlacementRowValues values = placement_row_values(file, *row_at[i]);
-        if (std::optional<PlacementError> e = part_row(file, *row_at[i], values, k + 1, copies[k], pattern, text)) {
-          return e;
-        }
-        emit(text, lines[i].ending());
-      }
-    }
-    for (size_t k = 0; k < fiducials.size(); ++k) {
-      const PlacementFiducial& fid = fiducials[k];
-      auto model = std::find_if(file.rows.begin(), file.rows.end(),
-                                [&](const PlacementRow& row) { return row.side == fid.side; });
-      if (model == file.rows.end()) continue;
-      std::string designator = fid.designator.empty() ? "FID_PANEL" + std::to_string(k + 1) : fid.designator;
-      if (std::optional<PlacementError> e = fiducial_row(file, *model, fid, designator, text)) return e;
-      emit(text, lines[model->line].ending());
-    }
-    for (size_t i = last + 1; i < lines.size(); ++i) emit(lines[i].text, lines[i].ending());
   }
-  if (has_pending) {
-    put(pending);
-    put(lines.empty() ? std::string_view(pending_ending) : lines.back().ending());
-  }
+  put_placement_tail(file, out);
   return std::nullopt;
 }
 

@@ -39,6 +39,9 @@ std::optional<std::string> designator_pattern_problem(std::string_view pattern);
 /// The designator of part `ref` in copy `copy` (1-based): the pattern with "{ref}" and "{n}" replaced.
 std::string copy_designator(std::string_view pattern, std::string_view ref, size_t copy);
 
+/// Takes the panel's placement file piece by piece, in order.
+using PlacementSink = std::function<void(std::string_view bytes)>;
+
 /// The bytes of a panel placement file, or why they cannot be written.
 struct PlacementOutput {
   std::string bytes;
@@ -64,8 +67,6 @@ PlacementOutput write_placement(const PlacementFile& file, const std::vector<Pla
 /// lines may be emptied before.
 PlacementOutput turn_placement(const PlacementFile& file, int degrees);
 
-/// Takes the panel's placement file piece by piece, in order.
-using PlacementSink = std::function<void(std::string_view bytes)>;
 
 /// The same bytes as write_placement, handed to `put` as they are made, so that a panel of many copies is
 /// never held whole; why they cannot be written, or nothing. On failure the pieces already handed out are
@@ -73,5 +74,46 @@ using PlacementSink = std::function<void(std::string_view bytes)>;
 std::optional<PlacementError> write_placement_to(const PlacementFile& file, const std::vector<PlacementOffset>& copies,
                                                  const std::vector<PlacementFiducial>& fiducials,
                                                  std::string_view pattern, const PlacementSink& put);
+
+/// The designator of fiducial `index` (0-based) of the list: its own, or FID_PANEL<index + 1>.
+std::string fiducial_designator(const PlacementFiducial& fiducial, size_t index);
+
+/// Lines on their way to a sink. A line's end is settled when the next line comes: a row copied from a last
+/// line without a line end gets the file's line end, and the output ends as the input did.
+struct PlacementLineOut {
+  PlacementSink put;
+  std::string ending;  // the file's line end, for lines written without one that are followed by more
+  std::string pending;
+  std::string pending_ending;
+  bool has_pending = false;
+};
+
+/// Lines of `file`'s panel copy handed to `put`.
+PlacementLineOut placement_line_out(const PlacementFile& file, PlacementSink put);
+
+/// Hands out the line before, and keeps this one until its end is settled.
+void put_placement_line(PlacementLineOut& out, std::string_view text, std::string_view ending);
+
+// write_placement_to in pieces, for a panel file that takes rows from elsewhere before its fiducials: head,
+// copies, fiducials, tail, in this order.
+
+/// The bytes before the first part: the prefix and the lines before it (for a file without parts, up to and
+/// including its header).
+void put_placement_head(const PlacementFile& file, PlacementLineOut& out);
+
+/// Every part once per copy, as write_placement_to writes them; copy k's designators take number
+/// `copy_numbers[k]` (k + 1 when the list is shorter).
+std::optional<PlacementError> put_placement_copies(const PlacementFile& file, const std::vector<PlacementOffset>& copies,
+                                                   const std::vector<size_t>& copy_numbers, std::string_view pattern,
+                                                   PlacementLineOut& out);
+
+/// The fiducial as a row copied from the file's first part of its side; `written` false (and nothing written)
+/// when the file has no part on that side.
+std::optional<PlacementError> put_placement_fiducial(const PlacementFile& file, const PlacementFiducial& fiducial,
+                                                     std::string_view designator, PlacementLineOut& out,
+                                                     bool& written);
+
+/// The lines after the last part, and the last line's end.
+void put_placement_tail(const PlacementFile& file, PlacementLineOut& out);
 
 }  // namespace kestrow
