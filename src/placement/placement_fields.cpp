@@ -200,4 +200,49 @@ std::optional<PlacementSide> side_of(std::string_view text) {
   return std::nullopt;
 }
 
+namespace {
+
+// `word` written in the case of `like`: all capitals, a capital first, or as it is.
+std::string in_case_of(std::string_view like, std::string_view word) {
+  std::string out(word);
+  bool upper = !like.empty();
+  for (char c : like) {
+    if (c >= 'a' && c <= 'z') upper = false;
+  }
+  bool capital = !like.empty() && like.front() >= 'A' && like.front() <= 'Z';
+  for (size_t i = 0; i < out.size(); ++i) {
+    if ((upper && like.size() > 1) || (capital && i == 0)) out[i] = static_cast<char>(out[i] - 'a' + 'A');
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string side_word(std::string_view like, PlacementSide side) {
+  const bool top = side == PlacementSide::Top;
+  std::optional<PlacementSide> is = side_of(like);
+  if (!is) return top ? "top" : "bottom";
+  if (*is == side) return std::string(like);
+  // The words the readers know, longest first: the part of `like` after one of them stays ("Layer", ".Cu",
+  // "side").
+  static const struct {
+    const char* top;
+    const char* bottom;
+  } kWords[] = {{"top", "bottom"}, {"top", "bot"}, {"front", "back"}, {"f", "b"}, {"t", "b"}};
+  std::string lowered;
+  for (char c : like) lowered += lower(c);
+  for (const auto& w : kWords) {
+    std::string_view from = top ? w.bottom : w.top;
+    std::string_view to = top ? w.top : w.bottom;
+    if (!std::string_view(lowered).starts_with(from)) continue;
+    std::string_view rest = like.substr(from.size());
+    // "B.Cu" is the back of "F.Cu"; a lone "B" the bottom of "T".
+    if (from == "b" && top) to = rest.empty() ? "t" : "f";
+    if (from == "t" && rest.empty() == false) continue;
+    std::string out = in_case_of(like.substr(0, from.size()), to) + std::string(rest);
+    if (side_of(out) == side) return out;
+  }
+  return top ? "top" : "bottom";
+}
+
 }  // namespace kestrow

@@ -46,4 +46,9 @@ std::vector<std::string> blank_header_names(std::string_view line);
 /// case); nothing for anything else.
 std::optional<PlacementSide> side_of(std::string_view text);
 
+/// The word for `side` in the vocabulary of `like`, a side field naming either side: "top" gives "bottom",
+/// "TopLayer" "BottomLayer", "T" "B", "F.Cu" "B.Cu", "Front" "Back", keeping the case of the word it
+/// replaces; "top" or "bottom" when `like` is no side word read.
+std::string side_word(std::string_view like, PlacementSide side);
+
 }  // namespace kestrow
