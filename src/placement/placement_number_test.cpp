@@ -75,5 +75,36 @@ TEST(PlacementNumber, MovesByMillimetresInTheFilesUnit) {
   EXPECT_FALSE(placement_number_from_mm(1e300, PlacementUnit::Mm, style));
 }
 
+// Exact where the target unit can hold the value (mils and inches into millimetres), rounded at the
+// number's own resolution where it cannot; the offset and the sign come after the conversion.
+TEST(PlacementNumber, ConvertsIntoAnotherUnitExactlyWhereItCan) {
+  struct Case {
+    const char* number;
+    PlacementUnit from;
+    PlacementUnit to;
+    const char* style;
+    double offset_mm;
+    bool negate;
+    const char* expected;
+  } cases[] = {
+      {"1000.01", PlacementUnit::Mil, PlacementUnit::Mm, "1.0000", 0.0, false, "25.400254"},
+      {"1500mil", PlacementUnit::Mil, PlacementUnit::Mm, "110.500000", 50.0, true, "-88.100000"},
+      {"4.3504", PlacementUnit::Inch, PlacementUnit::Mm, "1.00", 0.0, false, "110.50016"},
+      {"110.5", PlacementUnit::Mm, PlacementUnit::Mil, "1000mil", 0.0, false, "4350mil"},
+      {"110.55", PlacementUnit::Mm, PlacementUnit::Mil, "1000mil", 0.0, false, "4352.4mil"},
+      {"110.500000", PlacementUnit::Mm, PlacementUnit::Inch, "+1.0", 25.4, false, "+5.35039370"},
+      {"-12.5", PlacementUnit::Mm, PlacementUnit::Mm, "0.000", 2.5, false, "-10.000"},
+      {"0", PlacementUnit::Mil, PlacementUnit::Mm, "0.00", -0.005, false, "-0.01"},
+  };
+  for (const Case& c : cases) {
+    std::optional<std::string> out = placement_number_converted(
+        *parse_placement_number(c.number), c.from, c.to, *parse_placement_number(c.style), c.offset_mm, c.negate);
+    ASSERT_TRUE(out) << c.number;
+    EXPECT_EQ(*out, c.expected) << c.number;
+  }
+  EXPECT_FALSE(placement_number_converted(*parse_placement_number("999999999"), PlacementUnit::Inch, PlacementUnit::Mm,
+                                          *parse_placement_number("0"), 0.0, false));
+}
+
 }  // namespace
 }  // namespace kestrow
