@@ -301,9 +301,14 @@ std::string side_text(const ReadModel& m, PlacementSide side) {
 std::optional<std::string> rotation_text(const ReadModel& m, std::string_view text) {
   std::optional<PlacementNumber> n = parse_placement_number(text);
   if (!n || !m.rotation) return std::nullopt;
-  int decimals = std::max(n->decimals, m.rotation->decimals);
+  // The model's decimals, more only where the angle needs them.
+  int decimals = n->decimals;
   int64_t scaled = n->scaled;
-  for (int i = n->decimals; i < decimals; ++i) scaled *= 10;
+  while (decimals > m.rotation->decimals && scaled % 10 == 0) {
+    scaled /= 10;
+    --decimals;
+  }
+  for (; decimals < m.rotation->decimals; ++decimals) scaled *= 10;
   return format_placement_number(scaled, decimals, m.rotation->plus, m.rotation->suffix);
 }
 
@@ -443,6 +448,8 @@ std::optional<PlacementMergeError> write_merged_placement_to(const std::vector<P
     if (models[0].model.row == nullptr) {
       return PlacementMergeError{std::string(out_file.name), 0, "the file holds no part to write others after"};
     }
+    // A file without a line of its own writes its lines as the file its rows are modelled on does.
+    if (file.lines.empty()) out.ending = placement_line_out(*models[0].model.file, {}).ending;
   }
   std::string line;
   for (const PlacementMergeSource& s : output.sources) {
