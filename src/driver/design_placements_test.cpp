@@ -70,14 +70,15 @@ TEST_F(DesignPlacementsTest, OneDesignAsBeforeAndASecondInTheFilesOfItsSides) {
   const std::vector<PlacementOffset> copies = {{0, 0}, {40, 0}};
   const std::vector<PlacementFiducial> fiducials = {{"", 1, 2, PlacementSide::Top}, {"", 3, 4, PlacementSide::Bottom}};
   const std::vector<std::string> names = {"panel_a-top-pos.csv", "panel_a-bottom-pos.csv"};
-  auto single = written(names, [&](OutputSet& o) { return write_placement_outputs(o, a, copies, fiducials, "{ref}_{n}"); });
+  auto single =
+      written(names, [&](OutputSet& o) { return write_placement_outputs(o, a, copies, fiducials, "{ref}_{n}"); });
   auto one = written(names, [&](OutputSet& o) {
     return write_design_placement_outputs(o, {{a, copies, {1, 2}}}, fiducials, "{ref}_{n}");
   });
   EXPECT_EQ(one, single);
 
-  const std::vector<PlacementInput> b = {input(
-      "Designator,Mid X,Mid Y,Layer,Rotation\r\nU1,1.5mm,2.5mm,B,0\r\nU2,1mm,1mm,T,0\r\n", "b.csv")};
+  const std::vector<PlacementInput> b = {
+      input("Designator,Mid X,Mid Y,Layer,Rotation\r\nU1,1.5mm,2.5mm,B,0\r\nU2,1mm,1mm,T,0\r\n", "b.csv")};
   auto two = written(names, [&](OutputSet& o) {
     return write_design_placement_outputs(o, {{a, copies, {1, 2}}, {b, {{80, 0}}, {3}}}, fiducials, "{ref}_{n}");
   });
@@ -103,8 +104,8 @@ TEST_F(DesignPlacementsTest, DesignatorsTwoDesignsShareAreAnError) {
   OutputSet outputs;
   {
     ReportCapture capture(messages);
-    EXPECT_FALSE(write_design_placement_outputs(outputs, {{a, {{0, 0}}, {1}}, {b, {{9, 0}, {18, 0}}, {2, 11}}}, {},
-                                                "{ref}{n}"));
+    EXPECT_FALSE(
+        write_design_placement_outputs(outputs, {{a, {{0, 0}}, {1}}, {b, {{9, 0}, {18, 0}}, {2, 11}}}, {}, "{ref}{n}"));
   }
   EXPECT_EQ(messages,
             "ERROR: Placement file 'a.csv', line 2: part R11 of copy 1 is written as R111, and so is part R1 of copy "

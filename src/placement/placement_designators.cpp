@@ -61,7 +61,8 @@ std::optional<PlacementMergeError> find_designator_clash(const std::vector<Place
     for (size_t p = 0; p < parts[d].size(); ++p) {
       for (size_t k = 0; k < designs[d].copies.size(); ++k) {
         std::string designator = copy_designator(pattern, parts[d][p].designator, copy_number(designs[d], k));
-        made.push_back({hash(designator), static_cast<uint32_t>(d), static_cast<uint32_t>(p), static_cast<uint32_t>(k)});
+        made.push_back(
+            {hash(designator), static_cast<uint32_t>(d), static_cast<uint32_t>(p), static_cast<uint32_t>(k)});
       }
     }
   }
@@ -81,13 +82,14 @@ std::optional<PlacementMergeError> find_designator_clash(const std::vector<Place
         const Made& second = made[a].design < made[b].design ? made[b] : made[a];
         const Part& p = parts[first.design][first.part];
         const Part& q = parts[second.design][second.part];
-        return PlacementMergeError{
-            std::string(designs[first.design].files[p.file].name), p.line,
-            "part " + std::string(p.designator) + " of copy " + std::to_string(copy_number(designs[first.design], first.copy)) +
-                " is written as " + text(first) + ", and so is part " + std::string(q.designator) + " of copy " +
-                std::to_string(copy_number(designs[second.design], second.copy)) + " in '" +
-                std::string(designs[second.design].files[q.file].name) + "', line " + std::to_string(q.line) +
-                ", another design"};
+        return PlacementMergeError{std::string(designs[first.design].files[p.file].name), p.line,
+                                   "part " + std::string(p.designator) + " of copy " +
+                                       std::to_string(copy_number(designs[first.design], first.copy)) +
+                                       " is written as " + text(first) + ", and so is part " +
+                                       std::string(q.designator) + " of copy " +
+                                       std::to_string(copy_number(designs[second.design], second.copy)) + " in '" +
+                                       std::string(designs[second.design].files[q.file].name) + "', line " +
+                                       std::to_string(q.line) + ", another design"};
       }
     }
     i = end;

@@ -30,7 +30,8 @@ TEST(PlacementDesignators, FindsADesignatorTwoDesignsWouldShare) {
   ASSERT_TRUE(e);
   EXPECT_EQ(e->file, "a.csv");
   EXPECT_EQ(e->line, 3u);
-  EXPECT_EQ(e->reason, "part R11 of copy 1 is written as R111, and so is part R1 of copy 11 in 'b.csv', line 3, another design");
+  EXPECT_EQ(e->reason,
+            "part R11 of copy 1 is written as R111, and so is part R1 of copy 11 in 'b.csv', line 3, another design");
 
   // One design alone, or a second without copies, is not compared.
   designs[1].copies.clear();

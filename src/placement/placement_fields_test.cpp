@@ -12,12 +12,18 @@ TEST(PlacementFields, NamesASideInTheWordsOfAnother) {
     PlacementSide side;
     const char* expected;
   } cases[] = {
-      {"top", PlacementSide::Bottom, "bottom"},       {"bottom", PlacementSide::Top, "top"},
-      {"TOP", PlacementSide::Bottom, "BOTTOM"},       {"TopLayer", PlacementSide::Bottom, "BottomLayer"},
-      {"BottomLayer", PlacementSide::Top, "TopLayer"}, {"T", PlacementSide::Bottom, "B"},
-      {"B", PlacementSide::Top, "T"},                 {"F.Cu", PlacementSide::Bottom, "B.Cu"},
-      {"B.Cu", PlacementSide::Top, "F.Cu"},           {"Front", PlacementSide::Bottom, "Back"},
-      {"bot", PlacementSide::Top, "top"},             {"top", PlacementSide::Top, "top"},
+      {"top", PlacementSide::Bottom, "bottom"},
+      {"bottom", PlacementSide::Top, "top"},
+      {"TOP", PlacementSide::Bottom, "BOTTOM"},
+      {"TopLayer", PlacementSide::Bottom, "BottomLayer"},
+      {"BottomLayer", PlacementSide::Top, "TopLayer"},
+      {"T", PlacementSide::Bottom, "B"},
+      {"B", PlacementSide::Top, "T"},
+      {"F.Cu", PlacementSide::Bottom, "B.Cu"},
+      {"B.Cu", PlacementSide::Top, "F.Cu"},
+      {"Front", PlacementSide::Bottom, "Back"},
+      {"bot", PlacementSide::Top, "top"},
+      {"top", PlacementSide::Top, "top"},
       {"layer1", PlacementSide::Bottom, "bottom"},
   };
   for (const Case& c : cases) {

@@ -97,11 +97,13 @@ unsigned placement_file_sides(const PlacementMergeFile& merge_file) {
 PlacementMergePlan plan_placement_merge(const std::vector<PlacementMergeDesign>& designs) {
   PlacementMergePlan plan;
   auto has_parts = [](const PlacementMergeDesign& d) {
-    return std::any_of(d.files.begin(), d.files.end(), [](const PlacementMergeFile& f) { return !f.file->rows.empty(); });
+    return std::any_of(d.files.begin(), d.files.end(),
+                       [](const PlacementMergeFile& f) { return !f.file->rows.empty(); });
   };
   auto first = std::find_if(designs.begin(), designs.end(), has_parts);
   if (first == designs.end()) {
-    first = std::find_if(designs.begin(), designs.end(), [](const PlacementMergeDesign& d) { return !d.files.empty(); });
+    first =
+        std::find_if(designs.begin(), designs.end(), [](const PlacementMergeDesign& d) { return !d.files.empty(); });
   }
   if (first == designs.end()) return plan;
   const size_t lead = static_cast<size_t>(first - designs.begin());
@@ -127,8 +129,8 @@ PlacementMergePlan plan_placement_merge(const std::vector<PlacementMergeDesign>&
         if (std::any_of(takes.begin(), takes.end(), [&](unsigned t) { return (t & side) != 0; })) continue;
         std::string names;
         for (const PlacementMergeFile& l : lead_design.files) {
-          names += (names.empty() ? "'" : ", '") + std::string(l.name) + "' (" + sides_text(placement_file_sides(l)) +
-                   ")";
+          names +=
+              (names.empty() ? "'" : ", '") + std::string(l.name) + "' (" + sides_text(placement_file_sides(l)) + ")";
         }
         plan.error = PlacementMergeError{
             std::string(f.name), row.line + 1,
@@ -293,7 +295,8 @@ std::string model_line(const ReadModel& m, const std::vector<std::string>& texts
 // The side as the model's file words it.
 std::string side_text(const ReadModel& m, PlacementSide side) {
   const int column = m.model.file->columns.side;
-  if (column < 0 || static_cast<size_t>(column) >= m.values.fields.size()) return side == PlacementSide::Top ? "top" : "bottom";
+  if (column < 0 || static_cast<size_t>(column) >= m.values.fields.size())
+    return side == PlacementSide::Top ? "top" : "bottom";
   return side_word(placement_field_value(m.text, m.values.fields[static_cast<size_t>(column)]), side);
 }
 
@@ -354,10 +357,10 @@ std::optional<PlacementMergeError> source_row(const SourceWriter& w, const Place
         const std::vector<PlacementNumber>& styles = x ? m.values.x : m.values.y;
         size_t k = static_cast<size_t>(std::find(out_columns.begin(), out_columns.end(), static_cast<int>(i)) -
                                        out_columns.begin());
-        std::optional<std::string> moved =
-            placement_number_converted(n, src.unit, out.unit, styles[k], x ? offset.x : offset.y,
-                                       x && bottom && out.bottom_x_mirrored);
-        if (!moved) return row_error(w.source.name, row, values.designator, "moved onto the panel is too far out to be written");
+        std::optional<std::string> moved = placement_number_converted(
+            n, src.unit, out.unit, styles[k], x ? offset.x : offset.y, x && bottom && out.bottom_x_mirrored);
+        if (!moved)
+          return row_error(w.source.name, row, values.designator, "moved onto the panel is too far out to be written");
         texts[i] = *moved;
         break;
       }
@@ -407,11 +410,15 @@ std::optional<PlacementMergeError> fiducial_after_model(const ReadModel& m, cons
       texts[i] = designator;
     } else if (x != c.x.end()) {
       number = placement_number_from_mm(mirrored ? -fiducial.x : fiducial.x, file.unit, m.values.x[x - c.x.begin()]);
-      if (!number) return PlacementMergeError{std::string(out.name), 0, "fiducial " + std::string(designator) + " cannot be written"};
+      if (!number)
+        return PlacementMergeError{std::string(out.name), 0,
+                                   "fiducial " + std::string(designator) + " cannot be written"};
       texts[i] = *number;
     } else if (y != c.y.end()) {
       number = placement_number_from_mm(fiducial.y, file.unit, m.values.y[y - c.y.begin()]);
-      if (!number) return PlacementMergeError{std::string(out.name), 0, "fiducial " + std::string(designator) + " cannot be written"};
+      if (!number)
+        return PlacementMergeError{std::string(out.name), 0,
+                                   "fiducial " + std::string(designator) + " cannot be written"};
       texts[i] = *number;
     } else if (column == c.side) {
       texts[i] = side_text(m, fiducial.side);
@@ -434,7 +441,9 @@ std::optional<PlacementMergeError> write_merged_placement_to(const std::vector<P
   const PlacementMergeDesign& lead = designs[output.design];
   const PlacementMergeFile& out_file = lead.files[output.file];
   const PlacementFile& file = *out_file.file;
-  auto failed = [&](const PlacementError& e) { return PlacementMergeError{std::string(out_file.name), e.line, e.reason}; };
+  auto failed = [&](const PlacementError& e) {
+    return PlacementMergeError{std::string(out_file.name), e.line, e.reason};
+  };
   PlacementLineOut out = placement_line_out(file, put);
   put_placement_head(file, out);
   if (std::optional<PlacementError> e = put_placement_copies(file, lead.copies, lead.copy_numbers, pattern, out)) {
@@ -456,8 +465,8 @@ std::optional<PlacementMergeError> write_merged_placement_to(const std::vector<P
     const PlacementMergeDesign& design = designs[s.design];
     const PlacementMergeFile& source = design.files[s.file];
     const size_t columns = std::max(models[0].values.fields.size(), models[1].values.fields.size());
-    const SourceWriter writer{out_file, source, {&models[0], &models[1]},
-                              column_sources(*models[0].model.file, *source.file, columns)};
+    const SourceWriter writer{
+        out_file, source, {&models[0], &models[1]}, column_sources(*models[0].model.file, *source.file, columns)};
     for (size_t k = 0; k < design.copies.size(); ++k) {
       const size_t number = k < design.copy_numbers.size() ? design.copy_numbers[k] : k + 1;
       for (const PlacementRow& row : source.file->rows) {

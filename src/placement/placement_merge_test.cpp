@@ -41,8 +41,8 @@ std::vector<std::pair<std::string, std::string>> merged(const std::vector<Placem
   std::vector<std::pair<std::string, std::string>> out;
   for (const PlacementMergeOutput& o : plan.outputs) {
     std::string bytes;
-    std::optional<PlacementMergeError> e = write_merged_placement_to(
-        designs, o, fiducials, kDefaultDesignatorPattern, [&](std::string_view b) { bytes.append(b); });
+    std::optional<PlacementMergeError> e = write_merged_placement_to(designs, o, fiducials, kDefaultDesignatorPattern,
+                                                                     [&](std::string_view b) { bytes.append(b); });
     EXPECT_FALSE(e) << e->reason;
     out.emplace_back(std::string(designs[o.design].files[o.file].name), bytes);
   }
@@ -121,9 +121,15 @@ TEST(PlacementMerge, OneDesignWritesTheSingleDesignBytes) {
   const std::vector<PlacementOffset> copies = {{0, 0}, {25.4, 10}, {50.8, 10}};
   const std::vector<PlacementFiducial> fiducials = {{"", 5.0, -90.0, PlacementSide::Top},
                                                     {"", 5.0, -90.0, PlacementSide::Bottom}};
-  for (auto [bytes, name] : {std::pair{kKicadCsv, "a.csv"}, {kKicadPos, "a.pos"}, {kKicadPosInch, "b.pos"},
-                             {kAltiumCsv, "a-pnp.csv"}, {kAltiumText, "a.txt"}, {kAssemblyCsv, "c.csv"},
-                             {kEagle, "a.mnt"}, {kGeda, "a.xy"}, {"# Ref Val Package PosX PosY Rot Side\n## End\n", "e.pos"}}) {
+  for (auto [bytes, name] : {std::pair{kKicadCsv, "a.csv"},
+                             {kKicadPos, "a.pos"},
+                             {kKicadPosInch, "b.pos"},
+                             {kAltiumCsv, "a-pnp.csv"},
+                             {kAltiumText, "a.txt"},
+                             {kAssemblyCsv, "c.csv"},
+                             {kEagle, "a.mnt"},
+                             {kGeda, "a.xy"},
+                             {"# Ref Val Package PosX PosY Rot Side\n## End\n", "e.pos"}}) {
     PlacementMergeFile file = f.read(bytes, name);
     PlacementOutput single = write_placement(*file.file, copies, fiducials);
     // Designs without placement files around it add nothing.
@@ -178,8 +184,8 @@ TEST(PlacementMerge, RefusesRowsThatWouldLoseTheirSideOrTurn) {
   std::vector<PlacementMergeDesign> designs = {design({unturned}, {{0, 0}}, {1}), design({both}, {{9, 0}}, {2})};
   plan = plan_placement_merge(designs);
   ASSERT_FALSE(plan.error);
-  std::optional<PlacementMergeError> e = write_merged_placement_to(designs, plan.outputs[0], {},
-                                                                   kDefaultDesignatorPattern, [](std::string_view) {});
+  std::optional<PlacementMergeError> e =
+      write_merged_placement_to(designs, plan.outputs[0], {}, kDefaultDesignatorPattern, [](std::string_view) {});
   ASSERT_TRUE(e);
   EXPECT_EQ(e->file, "b-pos.csv");
   EXPECT_EQ(e->line, 2u);

@@ -166,8 +166,8 @@ __int128 divided(__int128 numerator, __int128 denominator) {
 }  // namespace
 
 std::optional<std::string> placement_number_converted(const PlacementNumber& number, PlacementUnit from,
-                                                      PlacementUnit to, const PlacementNumber& style,
-                                                      double offset_mm, bool negate) {
+                                                      PlacementUnit to, const PlacementNumber& style, double offset_mm,
+                                                      bool negate) {
   // value in `to` = scaled * steps(from) / (10^decimals * steps(to)); written with `e` decimals it is that
   // times 10^e, exact when the division leaves nothing.
   const __int128 numerator = static_cast<__int128>(number.scaled) * unit_steps(from);
@@ -175,8 +175,9 @@ std::optional<std::string> placement_number_converted(const PlacementNumber& num
   int least = std::max(style.decimals, placement_min_decimals(to));
   // The step that keeps the number's own resolution: 10^-e in `to` no longer than 10^-decimals in `from`.
   int fine = least;
-  while (fine < kPlacementMaxDecimals &&
-         static_cast<__int128>(unit_steps(to)) * power10(number.decimals) > static_cast<__int128>(unit_steps(from)) * power10(fine)) {
+  while (fine<kPlacementMaxDecimals&& static_cast<__int128>(unit_steps(to)) *
+              power10(number.decimals)> static_cast<__int128>(unit_steps(from)) *
+         power10(fine)) {
     ++fine;
   }
   int decimals = std::min(least, kPlacementMaxDecimals);

@@ -59,8 +59,8 @@ std::optional<std::string> placement_number_moved(const PlacementNumber& number,
 /// (mils and inches into millimetres always do); otherwise it is rounded at a step no coarser than the
 /// number's own. Nothing when the result would have more than kPlacementMaxIntegerDigits.
 std::optional<std::string> placement_number_converted(const PlacementNumber& number, PlacementUnit from,
-                                                      PlacementUnit to, const PlacementNumber& style,
-                                                      double offset_mm, bool negate);
+                                                      PlacementUnit to, const PlacementNumber& style, double offset_mm,
+                                                      bool negate);
 
 /// The value in millimetres.
 double placement_number_mm(const PlacementNumber& number, PlacementUnit unit);

@@ -218,10 +218,12 @@ void put_placement_line(PlacementLineOut& out, std::string_view text, std::strin
 
 void put_placement_head(const PlacementFile& file, PlacementLineOut& out) {
   out.put(file.prefix);
-  for (size_t i = 0; i < part_span(file).first; ++i) put_placement_line(out, file.lines[i].text, file.lines[i].ending());
+  for (size_t i = 0; i < part_span(file).first; ++i)
+    put_placement_line(out, file.lines[i].text, file.lines[i].ending());
 }
 
-std::optional<PlacementError> put_placement_copies(const PlacementFile& file, const std::vector<PlacementOffset>& copies,
+std::optional<PlacementError> put_placement_copies(const PlacementFile& file,
+                                                   const std::vector<PlacementOffset>& copies,
                                                    const std::vector<size_t>& copy_numbers, std::string_view pattern,
                                                    PlacementLineOut& out) {
   if (file.rows.empty()) return std::nullopt;
@@ -263,7 +265,8 @@ std::optional<PlacementError> put_placement_fiducial(const PlacementFile& file, 
 
 void put_placement_tail(const PlacementFile& file, PlacementLineOut& out) {
   const std::vector<PlacementLine>& lines = file.lines;
-  for (size_t i = part_span(file).second; i < lines.size(); ++i) put_placement_line(out, lines[i].text, lines[i].ending());
+  for (size_t i = part_span(file).second; i < lines.size(); ++i)
+    put_placement_line(out, lines[i].text, lines[i].ending());
   if (out.has_pending) {
     out.put(out.pending);
     out.put(lines.empty() ? std::string_view(out.pending_ending) : lines.back().ending());

@@ -67,7 +67,6 @@ PlacementOutput write_placement(const PlacementFile& file, const std::vector<Pla
 /// lines may be emptied before.
 PlacementOutput turn_placement(const PlacementFile& file, int degrees);
 
-
 /// The same bytes as write_placement, handed to `put` as they are made, so that a panel of many copies is
 /// never held whole; why they cannot be written, or nothing. On failure the pieces already handed out are
 /// no complete file.
@@ -103,15 +102,15 @@ void put_placement_head(const PlacementFile& file, PlacementLineOut& out);
 
 /// Every part once per copy, as write_placement_to writes them; copy k's designators take number
 /// `copy_numbers[k]` (k + 1 when the list is shorter).
-std::optional<PlacementError> put_placement_copies(const PlacementFile& file, const std::vector<PlacementOffset>& copies,
+std::optional<PlacementError> put_placement_copies(const PlacementFile& file,
+                                                   const std::vector<PlacementOffset>& copies,
                                                    const std::vector<size_t>& copy_numbers, std::string_view pattern,
                                                    PlacementLineOut& out);
 
 /// The fiducial as a row copied from the file's first part of its side; `written` false (and nothing written)
 /// when the file has no part on that side.
 std::optional<PlacementError> put_placement_fiducial(const PlacementFile& file, const PlacementFiducial& fiducial,
-                                                     std::string_view designator, PlacementLineOut& out,
-                                                     bool& written);
+                                                     std::string_view designator, PlacementLineOut& out, bool& written);
 
 /// The lines after the last part, and the last line's end.
 void put_placement_tail(const PlacementFile& file, PlacementLineOut& out);
