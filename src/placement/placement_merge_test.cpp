@@ -115,6 +115,24 @@ TEST(PlacementMerge, CarriesPartsOfAnotherFormatAndUnitOver) {
   expect_part(parts, "R1_2", 130.0, -65.0, PlacementSide::Bottom);  // X was written mirrored
 }
 
+// Into every format that holds both sides, another design's parts read back at their places and sides.
+TEST(PlacementMerge, EveryFormatReadsBackTheOtherDesignsParts) {
+  Files f;
+  PlacementMergeFile kicad = f.read(kKicadCsv, "b-pos.csv");
+  for (auto [bytes, name] : {std::pair{kKicadPos, "a.pos"},
+                             {kAltiumCsv, "a-pnp.csv"},
+                             {kAltiumText, "a.txt"},
+                             {kAssemblyCsv, "a.csv"},
+                             {kGeda, "a.xy"}}) {
+    auto out = merged({design({f.read(bytes, name)}, {{0, 0}}, {1}), design({kicad}, {{100, 50}}, {2})});
+    ASSERT_EQ(out.size(), 1u) << name;
+    std::vector<ReadPart> parts = read_back(out[0].second, name);
+    EXPECT_EQ(parts.size(), 4u) << name;
+    expect_part(parts, "C1_2", 210.5, -30.25, PlacementSide::Top);
+    expect_part(parts, "R1_2", 220.0, -35.0, PlacementSide::Bottom);
+  }
+}
+
 // A design alone writes what the single-design writer writes, in every format.
 TEST(PlacementMerge, OneDesignWritesTheSingleDesignBytes) {
   Files f;
