@@ -326,6 +326,7 @@ struct SourceWriter {
   const PlacementMergeFile& source;
   const ReadModel* models[2];  // by side: top, bottom
   std::vector<ColumnSource> map;
+  unsigned out_sides = 0;  // placement_file_sides of `out`, counted once: it may read every row
 };
 
 std::optional<PlacementMergeError> source_row(const SourceWriter& w, const PlacementRow& row, size_t copy,
@@ -384,10 +385,10 @@ std::optional<PlacementMergeError> source_row(const SourceWriter& w, const Place
                            "' has no rotation column to carry it");
     }
   }
-  if (out.columns.side < 0 && (placement_file_sides(w.out) & side_bit(row.side)) == 0) {
+  if (out.columns.side < 0 && (w.out_sides & side_bit(row.side)) == 0) {
     return row_error(w.source.name, row, values.designator,
                      std::string("is a ") + (bottom ? "bottom" : "top") + " part, and '" + std::string(w.out.name) +
-                         "' holds " + sides_text(placement_file_sides(w.out)) + " without a side column");
+                         "' holds " + sides_text(w.out_sides) + " without a side column");
   }
   line = model_line(m, texts);
   return std::nullopt;
@@ -461,12 +462,16 @@ std::optional<PlacementMergeError> write_merged_placement_to(const std::vector<P
     if (file.lines.empty()) out.ending = placement_line_out(*models[0].model.file, {}).ending;
   }
   std::string line;
+  const unsigned out_sides = output.sources.empty() ? 0 : placement_file_sides(out_file);
   for (const PlacementMergeSource& s : output.sources) {
     const PlacementMergeDesign& design = designs[s.design];
     const PlacementMergeFile& source = design.files[s.file];
     const size_t columns = std::max(models[0].values.fields.size(), models[1].values.fields.size());
-    const SourceWriter writer{
-        out_file, source, {&models[0], &models[1]}, column_sources(*models[0].model.file, *source.file, columns)};
+    const SourceWriter writer{out_file,
+                              source,
+                              {&models[0], &models[1]},
+                              column_sources(*models[0].model.file, *source.file, columns),
+                              out_sides};
     for (size_t k = 0; k < design.copies.size(); ++k) {
       const size_t number = k < design.copy_numbers.size() ? design.copy_numbers[k] : k + 1;
       for (const PlacementRow& row : source.file->rows) {
