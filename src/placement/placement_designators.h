@@ -13,7 +13,8 @@ namespace kestrow {
 /// The first designator the pattern makes for parts of two different designs, as an error naming both parts
 /// (file, line, designator and copy); nothing when every design's designators are its own. Within a design
 /// designators are not compared: a board's own file decides those, as it does for a panel of one design.
-/// Holds a number per designator made, not the designators themselves.
+/// Skipped when the pattern tells every copy number back (the default {ref}_{n}) and no two copies share a
+/// number; otherwise holds a number per designator made, not the designators themselves.
 std::optional<PlacementMergeError> find_designator_clash(const std::vector<PlacementMergeDesign>& designs,
                                                          std::string_view pattern);
 

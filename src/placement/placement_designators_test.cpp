@@ -33,6 +33,13 @@ TEST(PlacementDesignators, FindsADesignatorTwoDesignsWouldShare) {
   EXPECT_EQ(e->reason,
             "part R11 of copy 1 is written as R111, and so is part R1 of copy 11 in 'b.csv', line 3, another design");
 
+  // Copy numbers given twice make even the default pattern clash.
+  std::vector<PlacementMergeDesign> renumbered = {{{{"a.csv", &a}}, {{0, 0}}, {1}}, {{{"b.csv", &b}}, {{0, 0}}, {1}}};
+  e = find_designator_clash(renumbered, "{ref}_{n}");
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->reason,
+            "part R1 of copy 1 is written as R1_1, and so is part R1 of copy 1 in 'b.csv', line 3, another design");
+
   // One design alone, or a second without copies, is not compared.
   designs[1].copies.clear();
   EXPECT_FALSE(find_designator_clash(designs, "{ref}{n}"));
