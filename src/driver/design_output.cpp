@@ -1,10 +1,12 @@
 #include "driver/design_output.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <optional>
 
 #include "archive/zip_writer.h"
+#include "driver/design_placements.h"
 #include "driver/output_names.h"
 #include "driver/panel_preview.h"
 #include "excellon/drill_writer.h"
@@ -166,6 +168,35 @@ bool panel_fits(const DesignPanel& panel) {
   return true;
 }
 
+// Every design's placement files with its copies, numbered across the panel in the order they are written.
+std::vector<DesignPlacements> design_placements(const std::vector<DesignRun>& designs, const DesignPanel& panel) {
+  std::vector<DesignPlacements> placements(designs.size());
+  for (size_t d = 0; d < designs.size(); ++d) placements[d].inputs = designs[d].placements;
+  size_t number = 0;
+  for (const PlacedBlock& block : panel.blocks) {
+    for (const BoardCopy& copy : block.layout.copies) {
+      placements[block.design].copies.push_back({copy.offset.x, copy.offset.y});
+      placements[block.design].copy_numbers.push_back(++number);
+    }
+  }
+  return placements;
+}
+
+// The panel's fiducials as parts, on each side some design has copper on (designators left to the writer).
+std::vector<PlacementFiducial> panel_fiducials(const std::vector<DesignRun>& designs, const DesignPanel& panel) {
+  auto any_has = [&](LayerKind kind) {
+    return std::any_of(designs.begin(), designs.end(), [&](const DesignRun& d) { return d.counts[kind] > 0; });
+  };
+  std::vector<PlacementFiducial> parts;
+  for (const Fiducial& f : panel.frame.fiducials) {
+    const bool top = f.side == BoardSide::Top;
+    if (!any_has(top ? LayerKind::CopperTop : LayerKind::CopperBottom)) continue;
+    const PointMM at = f.at.mm();
+    parts.push_back({"", at.x, at.y, top ? PlacementSide::Top : PlacementSide::Bottom});
+  }
+  return parts;
+}
+
 }  // namespace
 
 int write_design_panel(std::vector<DesignRun>& designs, DesignPanel& panel) {
@@ -176,6 +207,15 @@ int write_design_panel(std::vector<DesignRun>& designs, DesignPanel& panel) {
   if (job != nullptr) planned.push_back({job->name, "The panel job file", "the panel job file", ""});
   for (const MergedOutput& o : panel.outputs) {
     planned.push_back({output_name_of(first_layer(o).name), "Output file", "the output file", first_layer(o).name});
+  }
+  const std::vector<DesignPlacements> placements = design_placements(designs, panel);
+  std::optional<std::vector<std::string>> placement_names = design_placement_names(placements);
+  if (!placement_names) {
+    report_processing_aborted();
+    return 1;
+  }
+  for (const std::string& path : *placement_names) {
+    planned.push_back({output_name_of(path), "Output file", "the output file", path});
   }
   const std::vector<std::string> inputs = read_paths(designs);
   std::vector<std::string> archive_inputs;
@@ -190,13 +230,6 @@ int write_design_panel(std::vector<DesignRun>& designs, DesignPanel& panel) {
   if (!preview.empty()) {
     planned.push_back(picture_output(preview));
     if (!check_output_clashes(planned, inputs, planned.size() - 1, "; it is not written")) preview.clear();
-  }
-  for (const DesignRun& d : designs) {
-    if (!d.placements.empty()) {
-      report(Error, "Placement files of several designs cannot be merged yet: leave them out of the run.");
-      report_processing_aborted();
-      return 1;
-    }
   }
   if (errors_reported() > 0) {
     report_processing_aborted();
@@ -267,6 +300,11 @@ int write_design_panel(std::vector<DesignRun>& designs, DesignPanel& panel) {
     for (size_t i = 0; i < steps.size(); ++i) {
       pictured.push_back({panel.outputs[i].kind, panel.outputs[i].type, steps[i].name, std::move(steps[i].bytes)});
     }
+  }
+  if (!placement_names->empty() &&
+      !write_design_placement_outputs(outputs, placements, panel_fiducials(designs, panel), s.designator_pattern)) {
+    report_processing_aborted();
+    return 1;
   }
   if (job != nullptr) {
     size_t boards = panel.places.boards.size();

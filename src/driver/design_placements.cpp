@@ -18,10 +18,7 @@ void report_merge_error(const PlacementMergeError& error) {
   }
 }
 
-}  // namespace
-
-bool write_design_placement_outputs(OutputSet& outputs, const std::vector<DesignPlacements>& designs,
-                                    const std::vector<PlacementFiducial>& fiducials, const std::string& pattern) {
+std::vector<PlacementMergeDesign> merge_designs(const std::vector<DesignPlacements>& designs) {
   std::vector<PlacementMergeDesign> merge;
   for (const DesignPlacements& design : designs) {
     PlacementMergeDesign& d = merge.emplace_back();
@@ -29,6 +26,26 @@ bool write_design_placement_outputs(OutputSet& outputs, const std::vector<Design
     d.copies = design.copies;
     d.copy_numbers = design.copy_numbers;
   }
+  return merge;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> design_placement_names(const std::vector<DesignPlacements>& designs) {
+  PlacementMergePlan plan = plan_placement_merge(merge_designs(designs));
+  if (plan.error) {
+    report_merge_error(*plan.error);
+    return std::nullopt;
+  }
+  std::vector<std::string> paths;
+  for (const PlacementMergeOutput& output : plan.outputs)
+    paths.push_back(designs[output.design].inputs[output.file].path);
+  return paths;
+}
+
+bool write_design_placement_outputs(OutputSet& outputs, const std::vector<DesignPlacements>& designs,
+                                    const std::vector<PlacementFiducial>& fiducials, const std::string& pattern) {
+  std::vector<PlacementMergeDesign> merge = merge_designs(designs);
   PlacementMergePlan plan = plan_placement_merge(merge);
   if (plan.error) {
     report_merge_error(*plan.error);

@@ -1,6 +1,7 @@
 #pragma once
 // The placement files of a panel of several designs: merged into one panel file per kind of file.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,10 @@ struct DesignPlacements {
   std::vector<PlacementOffset> copies;  // where each copy lies relative to the design's own board (mm)
   std::vector<size_t> copy_numbers;     // each copy's number on the panel, from 1: {n} of the pattern
 };
+
+/// The input paths whose names the merged placement files take ("panel_" before each), before anything is
+/// written; nothing after an error (a part no file of the first design can carry).
+std::optional<std::vector<std::string>> design_placement_names(const std::vector<DesignPlacements>& designs);
 
 /// Writes the merged placement files of several designs into `outputs`, then the fiducials once: one
 /// "panel_<name>" per placement file of the first design that has parts (see plan_placement_merge), in its
