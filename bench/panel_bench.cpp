@@ -12,6 +12,11 @@
 //       member in memory, in this process) is timed too: reading from a zip should cost no more than that.
 //       A third run turns every copy (`-rotate A`, default 90; 0 leaves it out), which rewrites every
 //       coordinate, aperture and macro instead of copying the body's bytes; it has its own cat and ratio.
+//   panel_bench --design <folder>[:copies] [--design <folder>[:copies] ...] [--runs N] [--kestrow <program>]
+//               [--scratch <directory>]
+//       Several boards in one panel: each folder is copied beside the others and named as a design of its
+//       own (`-design <folder> -copies <copies>`, one copy by default), in the order given, exactly as a user
+//       runs it. A run the program refuses ends the benchmark with the program's errors.
 //
 // Every run of the panel step is followed by one `cat` of all its output files into one file, reading them
 // from the page cache as the panel step reads its input; the figures are the medians of `--runs` (default 5)
@@ -116,6 +121,7 @@ int panel(const std::string& input, const std::string& output) {
 /// How one child process went.
 struct Measured {
   bool ok = false;       // it ran and exited with status 0
+  int exit_code = -1;    // its exit status, -1 when a signal ended it
   double seconds = 0;    // wall time from start to exit
   double cpu = 0;        // user plus system time
   long max_rss_kib = 0;  // its peak resident memory
@@ -145,7 +151,8 @@ Measured run_process(const std::vector<std::string>& args, const fs::path& direc
   rusage usage{};
   if (wait4(pid, &status, 0, &usage) != pid) return m;
   m.seconds = seconds_since(start);
-  m.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  m.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  m.ok = m.exit_code == 0;
   m.max_rss_kib = usage.ru_maxrss;
   m.cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
@@ -217,6 +224,21 @@ bool time_cat(const std::vector<fs::path>& files, const fs::path& directory, con
   return true;
 }
 
+// Why a run of the program failed: its exit status and the errors it gave (every line from the first
+// ERROR), so that a refused panel reads as such and not as a broken benchmark.
+void report_refusal(const Measured& m, const fs::path& log) {
+  std::string text;
+  if (!kestrow::read_file_bytes(log.string(), text)) text.clear();
+  const size_t first = text.find("ERROR");
+  if (m.exit_code < 0) {
+    std::fprintf(stderr, "kestrow did not run to its end (a signal, or it could not be started)\n");
+  } else {
+    std::fprintf(stderr, "kestrow refused the panel (exit code %d):\n", m.exit_code);
+  }
+  std::fprintf(stderr, "%s", first == std::string::npos ? text.c_str() : text.c_str() + first);
+  std::fprintf(stderr, "(the whole log: %s)\n", log.c_str());
+}
+
 int synthetic(const std::string& self, long statements, const fs::path& dir, int runs) {
   fs::create_directories(dir);
   const fs::path input = dir / "board.gtl";
@@ -254,6 +276,7 @@ struct BoardOptions {
   std::string rotate = "90";  // "0": no turned runs
   std::string kestrow;
   fs::path scratch = "/tmp/kestrow_bench_board";
+  std::vector<std::string> designs;  // `--design` values, in order: the designs mode
 };
 
 // The output files of a run, all beginning with "panel_".
@@ -315,7 +338,7 @@ int real_board(const BoardOptions& o) {
     for (const fs::path& p : panel_outputs(work)) fs::remove(p);
     Measured m = run_process(args, work, o.scratch / "kestrow.out", o.scratch / "kestrow.log");
     if (!m.ok) {
-      std::fprintf(stderr, "kestrow failed (see %s)\n", (o.scratch / "kestrow.log").c_str());
+      report_refusal(m, o.scratch / "kestrow.log");
       return 1;
     }
     f.panel.push_back(m.seconds);
@@ -327,7 +350,7 @@ int real_board(const BoardOptions& o) {
     for (const fs::path& p : outputs) fs::remove(p);
     Measured z = run_process(zip_args, work, o.scratch / "kestrow.out", o.scratch / "kestrow.log");
     if (!z.ok) {
-      std::fprintf(stderr, "kestrow failed on the archive (see %s)\n", (o.scratch / "kestrow.log").c_str());
+      report_refusal(z, o.scratch / "kestrow.log");
       return 1;
     }
     zip_panel.push_back(z.seconds);
@@ -339,7 +362,7 @@ int real_board(const BoardOptions& o) {
     for (const fs::path& p : panel_outputs(work)) fs::remove(p);
     Measured r = run_process(turned_args, work, o.scratch / "kestrow.out", o.scratch / "kestrow.log");
     if (!r.ok) {
-      std::fprintf(stderr, "kestrow failed on the turned board (see %s)\n", (o.scratch / "kestrow.log").c_str());
+      report_refusal(r, o.scratch / "kestrow.log");
       return 1;
     }
     t.panel.push_back(r.seconds);
@@ -365,6 +388,75 @@ int real_board(const BoardOptions& o) {
   return 0;
 }
 
+/// One design of the designs mode: its folder and copies.
+struct DesignSpec {
+  fs::path folder;
+  std::string copies = "1";
+};
+
+// "<folder>[:copies]"; nothing when the copies are not a whole number of at least 1.
+std::optional<DesignSpec> design_spec(const std::string& value) {
+  DesignSpec d;
+  d.folder = value;
+  const size_t colon = value.rfind(':');
+  if (colon != std::string::npos && colon + 1 < value.size() &&
+      value.find_first_not_of("0123456789", colon + 1) == std::string::npos) {
+    d.folder = value.substr(0, colon);
+    d.copies = value.substr(colon + 1);
+    if (std::atoi(d.copies.c_str()) < 1) return std::nullopt;
+  }
+  d.folder = fs::absolute(d.folder);
+  return d;
+}
+
+int several_designs(const BoardOptions& o) {
+  std::vector<DesignSpec> designs;
+  for (const std::string& value : o.designs) {
+    std::optional<DesignSpec> d = design_spec(value);
+    if (!d || !fs::is_directory(d->folder)) {
+      std::fprintf(stderr, "%s is not a folder with a number of copies of at least 1\n", value.c_str());
+      return 1;
+    }
+    designs.push_back(*d);
+  }
+  // Each folder is copied under a name of its own into the working directory, where the outputs land.
+  const fs::path work = o.scratch / "panel";
+  fs::remove_all(o.scratch);
+  fs::create_directories(work);
+  Figures f;
+  std::vector<std::string> args = {o.kestrow};
+  std::string described;
+  for (size_t i = 0; i < designs.size(); ++i) {
+    const std::string name = std::to_string(i + 1) + "-" + designs[i].folder.filename().string();
+    fs::create_directories(work / name);
+    for (const auto& entry : fs::directory_iterator(designs[i].folder)) {
+      if (!entry.is_regular_file() || entry.path().filename().string().starts_with("panel_")) continue;
+      fs::copy_file(entry.path(), work / name / entry.path().filename());
+      f.input_bytes += entry.file_size();
+    }
+    args.insert(args.end(), {"-design", name, "-copies", designs[i].copies});
+    described += (i == 0 ? "" : ", ") + designs[i].folder.string() + " x " + designs[i].copies;
+  }
+  for (int run = 0; run < o.runs; ++run) {
+    for (const fs::path& p : panel_outputs(work)) fs::remove(p);
+    Measured m = run_process(args, work, o.scratch / "kestrow.out", o.scratch / "kestrow.log");
+    if (!m.ok) {
+      report_refusal(m, o.scratch / "kestrow.log");
+      return 1;
+    }
+    f.panel.push_back(m.seconds);
+    f.panel_cpu.push_back(m.cpu);
+    f.max_rss_kib = std::max(f.max_rss_kib, m.max_rss_kib);
+    std::vector<fs::path> outputs = panel_outputs(work);
+    f.output_bytes = total_size(outputs);
+    if (!time_cat(outputs, work, o.scratch / "cat_copy", f)) return 1;
+  }
+  std::printf("%zu design(s) in one panel: %s; %zu output files\n", designs.size(), described.c_str(),
+              panel_outputs(work).size());
+  report_figures(f, 3);
+  return 0;
+}
+
 std::optional<BoardOptions> board_options(int argc, char** argv) {
   BoardOptions o;
   o.kestrow = (fs::absolute(fs::path(argv[0])).parent_path().parent_path() / "kestrow").string();
@@ -373,6 +465,8 @@ std::optional<BoardOptions> board_options(int argc, char** argv) {
     std::string value = argv[i + 1];
     if (name == "--board") {
       o.board = fs::absolute(value);
+    } else if (name == "--design") {
+      o.designs.push_back(value);
     } else if (name == "--grid") {
       o.grid = value;
     } else if (name == "--runs") {
@@ -387,7 +481,8 @@ std::optional<BoardOptions> board_options(int argc, char** argv) {
       return std::nullopt;
     }
   }
-  if (argc % 2 == 0 || o.board.empty()) return std::nullopt;
+  if (argc % 2 == 0 || o.board.empty() == o.designs.empty()) return std::nullopt;
+  if (!o.designs.empty() && o.scratch == "/tmp/kestrow_bench_board") o.scratch = "/tmp/kestrow_bench_designs";
   return o;
 }
 
@@ -401,10 +496,12 @@ int main(int argc, char** argv) {
       std::fprintf(stderr,
                    "usage: panel_bench [statements] [scratch directory] [runs]\n"
                    "       panel_bench --board <folder> [--grid C:R] [--runs N] [--rotate A] "
+                   "[--kestrow <program>] [--scratch <directory>]\n"
+                   "       panel_bench --design <folder>[:copies] [--design ...] [--runs N] "
                    "[--kestrow <program>] [--scratch <directory>]\n");
       return 2;
     }
-    return real_board(*options);
+    return options->designs.empty() ? real_board(*options) : several_designs(*options);
   }
   const long statements = argc > 1 ? std::atol(argv[1]) : 500000;
   const fs::path dir = argc > 2 ? argv[2] : "/tmp/kestrow_bench";
