@@ -12,11 +12,12 @@
 //       member in memory, in this process) is timed too: reading from a zip should cost no more than that.
 //       A third run turns every copy (`-rotate A`, default 90; 0 leaves it out), which rewrites every
 //       coordinate, aperture and macro instead of copying the body's bytes; it has its own cat and ratio.
-//   panel_bench --design <folder>[:copies] [--design <folder>[:copies] ...] [--runs N] [--kestrow <program>]
-//               [--scratch <directory>]
+//   panel_bench --design <folder>[:copies] [--design <folder>[:copies] ...] [--fit WxH] [--runs N]
+//               [--kestrow <program>] [--scratch <directory>]
 //       Several boards in one panel: each folder is copied beside the others and named as a design of its
 //       own (`-design <folder> -copies <copies>`, one copy by default), in the order given, exactly as a user
-//       runs it. A run the program refuses ends the benchmark with the program's errors.
+//       runs it; `--fit` is passed on as `-fit`, which wraps the rows. A run the program refuses ends the
+//       benchmark with the program's errors.
 //
 // Every run of the panel step is followed by one `cat` of all its output files into one file, reading them
 // from the page cache as the panel step reads its input; the figures are the medians of `--runs` (default 5)
@@ -277,6 +278,7 @@ struct BoardOptions {
   std::string kestrow;
   fs::path scratch = "/tmp/kestrow_bench_board";
   std::vector<std::string> designs;  // `--design` values, in order: the designs mode
+  std::string fit;                   // `--fit`: the panel's largest size, given to the program as `-fit`
 };
 
 // The output files of a run, all beginning with "panel_".
@@ -425,6 +427,7 @@ int several_designs(const BoardOptions& o) {
   fs::create_directories(work);
   Figures f;
   std::vector<std::string> args = {o.kestrow};
+  if (!o.fit.empty()) args.insert(args.end(), {"-fit", o.fit});
   std::string described;
   for (size_t i = 0; i < designs.size(); ++i) {
     const std::string name = std::to_string(i + 1) + "-" + designs[i].folder.filename().string();
@@ -467,6 +470,8 @@ std::optional<BoardOptions> board_options(int argc, char** argv) {
       o.board = fs::absolute(value);
     } else if (name == "--design") {
       o.designs.push_back(value);
+    } else if (name == "--fit") {
+      o.fit = value;
     } else if (name == "--grid") {
       o.grid = value;
     } else if (name == "--runs") {
@@ -497,7 +502,7 @@ int main(int argc, char** argv) {
                    "usage: panel_bench [statements] [scratch directory] [runs]\n"
                    "       panel_bench --board <folder> [--grid C:R] [--runs N] [--rotate A] "
                    "[--kestrow <program>] [--scratch <directory>]\n"
-                   "       panel_bench --design <folder>[:copies] [--design ...] [--runs N] "
+                   "       panel_bench --design <folder>[:copies] [--design ...] [--fit WxH] [--runs N] "
                    "[--kestrow <program>] [--scratch <directory>]\n");
       return 2;
     }
