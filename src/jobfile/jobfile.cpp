@@ -197,6 +197,7 @@ struct ListedFile {
   std::optional<std::string> file_function;
   std::string key;      // the same for every name of one file: device and inode, or the member's name
   std::string problem;  // the error message when the entry is refused
+  bool known = false;   // already loaded under this name (named on the command line before the job file)
 };
 
 template <class... Args>
@@ -299,12 +300,17 @@ bool jobfile_load(LayerStore& store, const std::string& job_file_path) {
                     job_file_path.c_str(), listed[j].path.c_str(), j + 1, listed[i].path.c_str(), i + 1);
       }
     }
+    // A file named before the job file is the same input: it is skipped as a file named twice is, instead
+    // of being loaded again as a second layer of the same kind.
+    if (listed[i].problem.empty() && store.find(listed[i].path) != nullptr) listed[i].known = true;
     if (listed[i].problem.empty()) return true;
     refused = i;
     return false;
   };
-  steps.work = [&](size_t i) { loaded[i] = load_entry(loaded_into[i], listed[i]) ? 1 : 0; };
+  steps.work = [&](size_t i) { loaded[i] = listed[i].known || load_entry(loaded_into[i], listed[i]) ? 1 : 0; };
   steps.finish = [&](size_t i) {
+    if (listed[i].known)
+      report(Warning, "File '%s' is included multiple times, it is skipped.", listed[i].path.c_str());
     store.take(loaded_into[i]);
     if (loaded[i] == 0) all_loaded = false;
     return all_loaded;

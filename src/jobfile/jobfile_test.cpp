@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "excellon/excellon_file.h"
+#include "gerber/gerber_file.h"
 #include "json/json_reader.h"
 #include "layers/report.h"
 
@@ -168,6 +170,18 @@ TEST_F(JobFileTest, LoadsEveryListedFileWithItsFunction) {
   EXPECT_EQ(messages_, "");
 }
 
+TEST_F(JobFileTest, AListedFileNamedBeforeTheJobFileIsSkipped) {
+  // As `kestrow board/*` names them: the layers first, then the job file that lists them again.
+  ASSERT_TRUE(load_gerber_file(store, "board-F_Cu.gtl", std::nullopt));
+  ASSERT_TRUE(excellon_load(store, "board-NPTH.drl", std::nullopt));
+  ASSERT_TRUE(jobfile_load(store, "board.gbrjob"));
+  EXPECT_EQ(store.size(), 4u);
+  EXPECT_EQ(messages_,
+            "WARNING: File 'board-F_Cu.gtl' is included multiple times, it is skipped.\n"
+            "WARNING: File 'board-NPTH.drl' is included multiple times, it is skipped.\n");
+  EXPECT_NE(store.find("board-F_Paste.gtp"), nullptr);
+}
+
 TEST_F(JobFileTest, LoadFailsWithoutFilesAndStopsAtTheFirstFailedLoad) {
   write_bytes("empty.gbrjob", "{\"Header\":{},\"FilesAttributes\":[]}");
   EXPECT_FALSE(jobfile_load(store, "empty.gbrjob"));
@@ -210,6 +224,8 @@ TEST_F(JobFileTest, ListedFilesAreFoundBesideTheJobFileOnly) {
 
   write_bytes("jobs/evil.gbrjob",
               R"({"Header":{},"FilesAttributes":[{"Path":"sub/top.gtl"},{"Path":"../board-F_Cu.gtl"}]})");
+  LayerStore fresh;  // the store above holds sub/top.gtl already
+  std::swap(store, fresh);
   messages_.clear();
   EXPECT_FALSE(jobfile_load(store, "jobs/evil.gbrjob"));
   EXPECT_EQ(messages_,
