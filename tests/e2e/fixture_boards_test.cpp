@@ -1,8 +1,8 @@
 // The board sets kept as fixtures, each panelized alone on a 2 x 2 grid: the example board (millimetres,
-// 4.6, decimal drill files), a board drawn in inches (format 2.5, drill files of 2:4 with trailing zeros
-// left out, a macro, a placement file of both sides) and a four-layer board. Each must panelize without a
-// word on standard error, hold every hole of its own once per copy at the copy's place, every part once per
-// copy, and give gerbv nothing to complain about that its inputs do not.
+// 4.6, metric drill files), a board drawn in inches (format 2.5, inch drill files, a macro, a placement
+// file of both sides) and a four-layer board. Each must panelize without a word on standard error, hold
+// every hole of its own once per copy at the copy's place, every part once per copy, and give gerbv
+// nothing to complain about that its inputs do not.
 
 #include <gtest/gtest.h>
 
@@ -111,18 +111,13 @@ TEST(FixtureBoards, EachPanelizesAloneWithEveryHoleAndPartOncePerCopy) {
       int last_tool = 0;
       for (const DrillHole& h : own) last_tool = std::max(last_tool, h.tool);
       std::vector<DrillHole> got;
-      std::vector<DrillHole> first_copy;
       for (const DrillHole& h : read_drill_holes(dir.read("panel_" + drill))) {
-        if (h.tool > last_tool) continue;
-        got.push_back(h);
-        if (h.x < board.width / board.drill_unit && h.y < board.height / board.drill_unit) first_copy.push_back(h);
+        if (h.tool <= last_tool) got.push_back(h);
       }
-      ASSERT_EQ(first_copy.size(), own.size());
       std::vector<DrillHole> expected;
       for (int row = 0; row < 2; ++row) {
         for (int column = 0; column < 2; ++column) {
-          for (const DrillHole& h : first_copy)
-            expected.push_back({h.tool, h.x + column * pitch_x, h.y + row * pitch_y});
+          for (const DrillHole& h : own) expected.push_back({h.tool, h.x + column * pitch_x, h.y + row * pitch_y});
         }
       }
       got = in_order(got);
