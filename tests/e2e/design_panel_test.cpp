@@ -163,19 +163,50 @@ std::vector<char> flood(Raster& r, double x, double y) {
 TEST(DesignPanel, EveryCopyOfEveryDesignIsReadBackAtItsPlace) {
   ScratchDir dir;
   const fs::path second = fs::path(KESTROW_FIXTURES) / "inch_board";
-  if (!fs::exists(second)) GTEST_SKIP() << "no second fixture board";
-  const std::vector<DesignFiles> designs = {read_design(fs::path(KESTROW_SOURCE_DIR) / "examples/board", 2),
-                                            read_design(second, 3)};
-  for (const DesignFiles& d : designs) {
-    fs::create_directories(fs::path(dir.path()) / d.folder);
-    for (const auto& entry :
-         fs::directory_iterator(d.folder == "board" ? fs::path(KESTROW_SOURCE_DIR) / "examples/board" : second)) {
-      dir.write(d.folder + "/" + entry.path().filename().string(), slurp(entry.path()));
+  for (const auto& [folder, from] :
+       {std::pair<std::string, fs::path>{"board", fs::path(KESTROW_SOURCE_DIR) / "examples/board"},
+        {"inch_board", second}}) {
+    fs::create_directories(fs::path(dir.path()) / folder);
+    for (const auto& entry : fs::directory_iterator(from)) {
+      std::string bytes = slurp(entry.path());
+      // The example board gets a macro of the name the inch board's uses, and a pad drawn with it.
+      if (entry.path().filename() == "board.gtl") {
+        bytes.insert(bytes.find("%LPD*%"), "%AMRECT1*21,1,$1,$2,0,0,0*%\n%ADD16RECT1,2.000000X1.000000*%\n");
+        bytes.insert(bytes.rfind("M02*"), "D16*\nX20000000Y25000000D03*\n");
+      }
+      dir.write(folder + "/" + entry.path().filename().string(), bytes);
     }
   }
-  RunResult r =
-      dir.run({"-design", "board", "-copies", "2", "-design", designs[1].folder, "-copies", "3", "-preview", "p.svg"});
+  const std::vector<DesignFiles> designs = {read_design(fs::path(dir.path()) / "board", 2),
+                                            read_design(fs::path(dir.path()) / "inch_board", 3)};
+  RunResult r = dir.run({"-design", "board", "-copies", "2", "-design", "inch_board/probe.gbrjob",
+                         "inch_board/probe-all-pos.csv", "-copies", "3", "-preview", "p.svg"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  // Both macros are in the copper file, the second under a name of its own, its flashes following it.
+  const std::string copper = dir.read("panel_board.gtl");
+  EXPECT_NE(copper.find("%AMRECT1*21,1,$1,$2,0,0,0*%"), std::string::npos);
+  EXPECT_EQ(copper.find("%AMRECT1*", copper.find("%AMRECT1*") + 1), std::string::npos) << "one RECT1 only";
+  // The panel job file lists every panel file written, and nothing else.
+  std::vector<std::string> listed;
+  const std::string job = dir.read("panel_board.gbrjob");
+  for (size_t at = job.find("\"Path\": \""); at != std::string::npos; at = job.find("\"Path\": \"", at + 1)) {
+    const size_t from = at + 9;
+    listed.push_back(job.substr(from, job.find('"', from) - from));
+  }
+  std::sort(listed.begin(), listed.end());
+  std::vector<std::string> written;
+  for (const std::string& name : dir.files()) {
+    if (name.starts_with("panel_") && !name.ends_with(".gbrjob") && !name.ends_with(".csv")) written.push_back(name);
+  }
+  EXPECT_EQ(listed, written);
+  // The placement file: each of the inch board's 5 parts once per copy, numbered across the panel (its
+  // copies are the panel's 3rd to 5th), then the fiducials of both sides.
+  const std::string parts = dir.read("panel_probe-all-pos.csv");
+  EXPECT_NE(parts.find("\"C1_3\""), std::string::npos);
+  EXPECT_NE(parts.find("\"R3_5\""), std::string::npos);
+  EXPECT_EQ(parts.find("\"C1_1\""), std::string::npos);
+  EXPECT_EQ(std::count(parts.begin(), parts.end(), '\n'), 1 + 5 * 3 + 6);
   const auto places = expected_places(designs);
   const double panel_w = places.back().back().first + designs.back().width + 7;
   const double panel_h = 7 + std::max(designs[0].height, designs[1].height) + 7;
