@@ -120,19 +120,25 @@ void reread_outline(DesignRun& design) {
 }
 
 // A block of one design's copies: a panel of `count` boards in a row within rails, its tabs settled against
-// the design's outline, then moved to its place. What the block's own frame would carry is dropped: the
-// panel's frame carries it.
+// the design's outline (once per design: `settled` holds the design's first block, whose tabs the others
+// take), then moved to its place. What the block's own frame would carry is dropped: the panel's frame
+// carries it.
 std::optional<PlacedBlock> settle_block(DesignRun& design, size_t index, const DesignBlock& block,
-                                        const DesignLayout& places) {
+                                        const DesignLayout& places, const PanelLayout* settled) {
   PlacedBlock placed;
   placed.design = index;
-  placed.layout = design.layout;
   PanelSettings s = design.settings;
   s.columns = block.count;
   s.rows = 1;
-  if (!settle_panel_layout(design.layers, s, placed.layout, nullptr)) {
-    report(Error, "The boards of design '%s' cannot be held in the panel.", design.name.c_str());
-    return std::nullopt;
+  if (settled != nullptr) {
+    placed.layout = *settled;
+    lay_out_panel(s, placed.layout);
+  } else {
+    placed.layout = design.layout;
+    if (!settle_panel_layout(design.layers, s, placed.layout, nullptr)) {
+      report(Error, "The boards of design '%s' cannot be held in the panel.", design.name.c_str());
+      return std::nullopt;
+    }
   }
   PanelLayout& g = placed.layout;
   const PointMM at = places.boards[block.first].at;
@@ -219,12 +225,16 @@ std::optional<DesignPanel> settle_design_panel(std::vector<DesignRun>& designs, 
   panel.outputs = std::move(*outputs);
   for (DesignRun& design : designs) reread_outline(design);
   bool held = true;
+  std::vector<std::optional<size_t>> first_block(designs.size());  // each design's block settled first
   for (const DesignBlock& block : panel.places.blocks) {
-    std::optional<PlacedBlock> placed = settle_block(designs[block.design], block.design, block, panel.places);
+    const std::optional<size_t> settled = first_block[block.design];
+    std::optional<PlacedBlock> placed = settle_block(designs[block.design], block.design, block, panel.places,
+                                                     settled ? &panel.blocks[*settled].layout : nullptr);
     if (!placed) {
       held = false;
       continue;
     }
+    if (!settled) first_block[block.design] = panel.blocks.size();
     panel.blocks.push_back(std::move(*placed));
   }
   if (!held) return std::nullopt;

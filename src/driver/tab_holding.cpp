@@ -141,6 +141,7 @@ std::vector<CopperLayer> board_copper(const LayerStore& store) {
     const LayerKind kind = layer_kind_of(file->file_function);
     if (kind != LayerKind::CopperTop && kind != LayerKind::CopperBottom && kind != LayerKind::CopperInner) continue;
     copper.push_back(CopperLayer{file->name, copper_shapes(*file)});
+    index_copper(copper.back());
   }
   return copper;
 }

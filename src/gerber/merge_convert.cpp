@@ -77,6 +77,7 @@ struct Walk {
   bool inch_to_mm = false;
   int64_t factor = 1;            // an integer coordinate of the input times this is one of the target
   std::map<int, int> apertures;  // the layer's numbers and the ones written
+  bool renumbered = false;       // some aperture got another number
   std::map<std::string, std::string> macros;
   MergeNames* names = nullptr;
   std::vector<std::string_view> parts;
@@ -132,6 +133,7 @@ bool convert_aperture(std::string_view s, Walk& walk, std::string& out) {
   while (walk.names->apertures.contains(written)) ++written;
   walk.names->apertures.insert(written);
   walk.apertures[number] = written;
+  if (written != number) walk.renumbered = true;
   out = "%ADD" + std::to_string(written);
   const bool standard = name == "C" || name == "R" || name == "O" || name == "P";
   if (!standard) {
@@ -239,6 +241,17 @@ bool convert_statement(std::string_view s, Walk& walk, std::string& out) {
   return convert_plain(s, walk, out);
 }
 
+// Whether every aperture a plain statement selects ("D" and a number from 10) is defined in its file.
+bool uses_own_apertures(std::string_view s, const Walk& walk) {
+  if (s.starts_with("G04")) return true;
+  for (size_t d = s.find('D'); d != std::string_view::npos; d = s.find('D', d + 1)) {
+    int v = 0;
+    auto [end, error] = std::from_chars(s.data() + d + 1, s.data() + s.size(), v);
+    if (error == std::errc() && v >= 10 && !walk.apertures.contains(v)) return false;
+  }
+  return true;
+}
+
 int64_t whole_power_of_ten(int n) {
   int64_t p = 1;
   while (n-- > 0) p *= 10;
@@ -280,6 +293,14 @@ bool convert_for_merge(LayerFile& layer, const MergeGrid& target, MergeNames& na
   walk.factor = whole_power_of_ten(shift) * (walk.inch_to_mm ? 254 : 1);
   std::string out;
   for (LayerLine& line : layer.lines) {
+    // On the same grid with every aperture keeping its number a plain statement stays as it is; it must
+    // still use only apertures of its own file, not the number of another design's.
+    if (walk.factor == 1 && !walk.renumbered && !line.text.starts_with('%')) {
+      if (uses_own_apertures(line.text, walk)) continue;
+      report(Error, "Statement '%.40s' of file '%s' cannot be converted onto the panel's grid.",
+             std::string(line.text).c_str(), layer.name.c_str());
+      return false;
+    }
     if (!convert_statement(line.text, walk, out)) {
       report(Error, "Statement '%.40s' of file '%s' cannot be converted onto the panel's grid.",
              std::string(line.text).c_str(), layer.name.c_str());

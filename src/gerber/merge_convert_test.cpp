@@ -89,6 +89,20 @@ TEST(ConvertForMerge, AFinerFormatInTheSameUnitOnlyScalesCoordinates) {
   EXPECT_EQ(joined(layer), "%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,0.5*%\nD10*\nX1234500Y-100D03*\nM02*\n");
 }
 
+// On the grid it already has a layer keeps its statements, unless an aperture had to take a new number.
+TEST(ConvertForMerge, OnItsOwnGridOnlyRenumberedAperturesChange) {
+  const std::string text = "%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,0.5*%\nD10*\nX+12Y0012D03*\nG54D10*\nM02*\n";
+  for (const bool taken : {false, true}) {
+    LayerFile layer;
+    layer.name = "a.gtl";
+    read_gerber_statements(layer, text);
+    MergeNames names;
+    if (taken) names.apertures.insert(10);
+    ASSERT_TRUE(convert_for_merge(layer, MergeGrid{{Unit::MM, 6}, 4}, names));
+    EXPECT_EQ(joined(layer), taken ? "%FSLAX46Y46*%\n%MOMM*%\n%ADD11C,0.5*%\nD11*\nX12Y12D03*\nG54D11*\nM02*\n" : text);
+  }
+}
+
 TEST(ConvertForMerge, WhatCannotBeConvertedExactlyIsNamed) {
   struct Case {
     std::string text;

@@ -55,17 +55,50 @@ double copper_distance(const CopperShape& shape, const KeepOut& box) {
   return d;
 }
 
+namespace {
+
+double left_of(const CopperShape& s) { return std::min(s.from.x, s.to.x) - s.half.x; }
+double width_of(const CopperShape& s) { return std::abs(s.to.x - s.from.x) + 2 * s.half.x; }
+
+// Shapes wider than this are looked at for every box; the others only near it.
+constexpr double kLong = 5.0;
+
+bool too_near(const CopperShape& s, const KeepOut& box, const KeepOut& reach, double clearance) {
+  // A cheap look at the boxes first: most copper lies nowhere near the board's edge.
+  if (left_of(s) > reach.xmax || std::max(s.from.x, s.to.x) + s.half.x < reach.xmin ||
+      std::min(s.from.y, s.to.y) - s.half.y > reach.ymax || std::max(s.from.y, s.to.y) + s.half.y < reach.ymin) {
+    return false;
+  }
+  return copper_distance(s, box) < clearance;
+}
+
+}  // namespace
+
+void index_copper(CopperLayer& layer) {
+  std::vector<CopperShape>& shapes = layer.shapes;
+  auto long_ones =
+      std::partition(shapes.begin(), shapes.end(), [](const CopperShape& s) { return width_of(s) <= kLong; });
+  std::sort(shapes.begin(), long_ones,
+            [](const CopperShape& a, const CopperShape& b) { return left_of(a) < left_of(b); });
+  layer.sorted = static_cast<size_t>(long_ones - shapes.begin());
+  layer.widest = 0.0;
+  for (auto s = shapes.begin(); s != long_ones; ++s) layer.widest = std::max(layer.widest, width_of(*s));
+}
+
 int layer_too_near(const std::vector<CopperLayer>& copper, const std::vector<KeepOut>& boxes, double clearance) {
   for (size_t k = 0; k < copper.size(); ++k) {
+    const CopperLayer& layer = copper[k];
+    const auto sorted_end = layer.shapes.begin() + static_cast<std::ptrdiff_t>(layer.sorted);
     for (const KeepOut& box : boxes) {
       const KeepOut reach{box.xmin - clearance, box.ymin - clearance, box.xmax + clearance, box.ymax + clearance};
-      for (const CopperShape& s : copper[k].shapes) {
-        // A cheap look at the boxes first: most copper lies nowhere near the board's edge.
-        if (std::min(s.from.x, s.to.x) - s.half.x > reach.xmax || std::max(s.from.x, s.to.x) + s.half.x < reach.xmin ||
-            std::min(s.from.y, s.to.y) - s.half.y > reach.ymax || std::max(s.from.y, s.to.y) + s.half.y < reach.ymin) {
-          continue;
-        }
-        if (copper_distance(s, box) < clearance) return static_cast<int>(k);
+      // Of the sorted shapes only those whose left edge lies within the widest one's width of the box.
+      auto first = std::lower_bound(layer.shapes.begin(), sorted_end, reach.xmin - layer.widest,
+                                    [](const CopperShape& s, double x) { return left_of(s) < x; });
+      for (auto s = first; s != sorted_end && left_of(*s) <= reach.xmax; ++s) {
+        if (too_near(*s, box, reach, clearance)) return static_cast<int>(k);
+      }
+      for (auto s = sorted_end; s != layer.shapes.end(); ++s) {
+        if (too_near(*s, box, reach, clearance)) return static_cast<int>(k);
       }
     }
   }

@@ -17,11 +17,19 @@ struct CopperShape {
   PointMM half;
 };
 
-/// The copper of one layer, named for the messages.
+/// The copper of one layer, named for the messages. Indexed (index_copper), its first `sorted` shapes are
+/// the short ones by the left edge of their boxes, none wider than `widest`; the long ones follow.
 struct CopperLayer {
   std::string name;
   std::vector<CopperShape> shapes;
+  size_t sorted = 0;
+  double widest = 0.0;
 };
+
+/// Orders the layer's shapes for layer_too_near, which then looks only at the short shapes near a box
+/// (and every long one) instead of every shape: a tab that moves along a large board's edge asks for
+/// many boxes.
+void index_copper(CopperLayer& layer);
 
 /// An axis-parallel box in millimetres: the stretch of board a tab's gap and its bites take.
 struct KeepOut {

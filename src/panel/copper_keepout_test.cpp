@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace kestrow {
@@ -36,6 +37,38 @@ TEST(CopperKeepOut, TheFirstLayerTooNearIsNamed) {
   EXPECT_EQ(layer_too_near(copper, boxes, 1.5), 0);
   EXPECT_EQ(layer_too_near(copper, boxes, 0.3), -1);
   EXPECT_EQ(layer_too_near({}, boxes, 0.5), -1);
+}
+
+// The index only narrows which shapes are looked at: for every box a layer is too near exactly when it
+// was before, with short pads and traces, long traces across the board and a wide pour among them.
+TEST(CopperKeepOut, AnIndexedLayerAnswersAsTheWholeLayer) {
+  CopperLayer plain{"top", {}};
+  std::uint32_t seed = 12345;
+  auto next = [&seed](double range) {
+    seed = seed * 1664525u + 1013904223u;
+    return range * static_cast<double>(seed >> 8) / static_cast<double>(1u << 24);
+  };
+  for (int k = 0; k < 400; ++k) {
+    const PointMM from{next(100), next(60)};
+    const double reach = k % 40 == 0 ? 80.0 : 3.0;  // now and then a long trace
+    const PointMM to{from.x + next(reach) - reach / 2, from.y + next(reach) - reach / 2};
+    plain.shapes.push_back({from, k % 3 == 0 ? from : to, {next(0.8), next(0.8)}});
+  }
+  plain.shapes.push_back({{50, 30}, {50, 30}, {20, 0.1}});  // a wide flash
+  CopperLayer indexed = plain;
+  index_copper(indexed);
+  ASSERT_GT(indexed.sorted, 0u);
+  ASSERT_LT(indexed.sorted, indexed.shapes.size());
+  int near = 0;
+  for (int k = 0; k < 2000; ++k) {
+    const double x = next(110) - 5, y = next(70) - 5;
+    const std::vector<KeepOut> box = {{x, y, x + next(4), y + next(1)}};
+    const int expected = layer_too_near({plain}, box, 0.5);
+    near += expected == 0;
+    EXPECT_EQ(layer_too_near({indexed}, box, 0.5), expected) << x << ", " << y;
+  }
+  EXPECT_GT(near, 100);  // the boxes meet copper often enough to mean something
+  EXPECT_LT(near, 1900);
 }
 
 }  // namespace
