@@ -2,6 +2,7 @@
 
 #include "driver/design_output.h"
 #include "driver/design_panel.h"
+#include "driver/panel_limits.h"
 
 #include "gerber/gerber_file.h"
 #include "gerber/merge_convert.h"
@@ -75,6 +76,31 @@ void summarise_design(const LayerStore& layers, const LayerCounts& counts, Point
   }
 }
 
+// The bounds on what the run makes, over every design: each design alone was checked as one board.
+bool check_design_limits(const std::vector<DesignRun>& designs, const PanelSettings& s) {
+  uint64_t copies = 0;
+  uint64_t bytes = 0;
+  for (const DesignRun& d : designs) {
+    copies += static_cast<uint64_t>(d.copies);
+    bytes += estimated_output_bytes(d.layers, d.placements, static_cast<uint64_t>(d.copies));
+  }
+  if (copies > static_cast<uint64_t>(s.max_copies)) {
+    report(Error,
+           "The panel of %zu designs has %llu copies, more than the limit of %ld; raise it with -maxcopies <n> if so "
+           "many are meant.",
+           designs.size(), static_cast<unsigned long long>(copies), s.max_copies);
+    return false;
+  }
+  if (bytes > static_cast<uint64_t>(s.max_output_mib) << 20) {
+    report(Error,
+           "The panel's files would take about %.1f MiB, more than the limit of %ld MiB; raise it with -maxoutput "
+           "<MiB> if so much is meant.",
+           static_cast<double>(bytes) / (1 << 20), s.max_output_mib);
+    return false;
+  }
+  return true;
+}
+
 int run_designs(const std::vector<Design>& designs, const PanelSettings& settings, const DesignAnalyser& analyse) {
   std::vector<DesignRun> runs(designs.size());
   std::vector<DesignSummary> summaries(designs.size());
@@ -93,7 +119,7 @@ int run_designs(const std::vector<Design>& designs, const PanelSettings& setting
     if (!analyse(*files, own, runs[i])) return 1;
     summarise_design(runs[i].layers, runs[i].counts, runs[i].layout.board_size, summaries[i]);
   }
-  if (!check_designs_together(summaries, settings)) {
+  if (!check_design_limits(runs, settings) || !check_designs_together(summaries, settings)) {
     report_processing_aborted();
     return 1;
   }

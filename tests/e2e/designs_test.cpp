@@ -107,6 +107,10 @@ TEST(Designs, SeveralDesignsAreCheckedTogetherAndNothingIsWritten) {
     std::string error;
   };
   const Case cases[] = {
+      // Each design alone is within the bounds; all of them together are not.
+      {{"-maxcopies", "4", "-design", "a", "-copies", "3", "-design", "b/board.gbrjob", "-copies", "2"},
+       "ERROR: The panel of 2 designs has 5 copies, more than the limit of 4; raise it with -maxcopies <n> if so many "
+       "are meant."},
       {{"-vcut", "x", "-spacing", "0", "-design", "a", "-design", "b/board.gbrjob"},
        "ERROR: Option '-vcut' does not apply to several designs: a cut line would cross the other designs' boards."},
       {{"-design", "a", "-design", "b/board.gbrjob", "b/innerL2.gbr", "b/innerL3.gbr"},
