@@ -1,15 +1,19 @@
 // Feeds arbitrary bytes through the statement reader and the whole Gerber path: reading, the rewrite of older
 // coordinate formats, header facts, the pads on holes,
-// profile snapping, merging and tracing, aperture insertion and the shifted copy.
+// profile snapping, merging and tracing, aperture insertion, the shifted copy and the conversion onto the grid of
+// a panel of several designs.
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "gerber/gerber_file.h"
 #include "gerber/gerber_format.h"
 #include "gerber/hole_pads.h"
 #include "gerber/layer_copy.h"
+#include "gerber/merge_convert.h"
+#include "gerber/merged_layer.h"
 #include "gerber/outline_reader.h"
 #include "gerber/profile.h"
 #include "layers/report.h"
@@ -49,6 +53,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static OutputFile out(&out_bytes);
     write_layer_copy(out, layer, 0.0, 0.0);
     write_layer_copy(out, layer, 123.456, 78.9);
+    // The merge of several designs: onto the finest grid beside a metric file, with numbers and a macro
+    // name already taken, then copies moved either way.
+    std::string error;
+    if (std::optional<MergeGrid> grid = finest_grid({gerber_grid(layer), Grid{Unit::MM, 6}}, error)) {
+      MergeNames names;
+      names.apertures = {10, 11};
+      names.macros = {"RECT1"};
+      if (convert_for_merge(layer, *grid, names)) write_merged_layer(out, {{&layer, {{-12.5, 3.25}, {40.0, -7.0}}}});
+    }
     write_end_of_file(out);
     out.flush();
     out_bytes.clear();
