@@ -20,8 +20,8 @@ bool named_as_job_file(const std::string& name) {
 
 }  // namespace
 
-bool load_archive(const std::string& path, const LayerStore& store, std::vector<std::string>& archives,
-                  const std::function<bool(const std::string&)>& load) {
+bool load_archive(const std::string& path, InputBytes input, const LayerStore& store,
+                  std::vector<std::string>& archives, const std::function<bool(const std::string&)>& load) {
   for (const std::string& known : archives) {
     if (equals_ignore_case(known, path)) {
       report(Error, "File '%s' is included multiple times, it is skipped.", path.c_str());
@@ -30,14 +30,13 @@ bool load_archive(const std::string& path, const LayerStore& store, std::vector<
   }
   archives.push_back(path);
   std::optional<std::vector<ArchiveMember>> members;
-  {
-    FileBytes bytes;
-    if (!read_file_bytes(path, bytes)) {
-      report(Error, "Failed to open file '%s'.", path.c_str());
-      return false;
-    }
-    members = read_zip_archive(path, bytes.data(), bytes.size());
+  if (!input.ok()) {
+    report(Error, "Failed to open file '%s'.", path.c_str());
+    return false;
   }
+  members = read_zip_archive(path, input.bytes.data(), input.bytes.size());
+  // The archive's bytes go before its members are loaded: only the unpacked members are held.
+  FileBytes().swap(input.bytes);
   if (!members) return false;
   std::vector<std::string> names;
   for (ArchiveMember& member : *members) {

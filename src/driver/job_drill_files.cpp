@@ -9,6 +9,7 @@
 #include "excellon/excellon_file.h"
 #include "gerber/gerber_file.h"
 #include "jobfile/jobfile.h"
+#include "layers/input_files.h"
 #include "layers/layer_kind.h"
 #include "layers/layer_name.h"
 #include "layers/member_files.h"
@@ -219,8 +220,11 @@ DrillSearch take_drill_files_beside(LayerStore& store, const std::string& job_pa
     report(Info, "Job file '%s' lists no drill file: taking '%s' from beside it, named as the board's %s.",
            job_path.c_str(), path.c_str(), part_text(part));
     LayerStore loaded;
-    const bool drill = excellon_is_drill_file(path);
-    if (!(drill ? excellon_load(loaded, path, std::nullopt) : load_gerber_file(loaded, path, std::nullopt))) {
+    // Read once for the test and the loader; the search above looked at the file's start only.
+    InputBytes input = read_input(path);
+    const bool drill = input.ok() && excellon_is_drill_file(path, input.bytes);
+    if (!(drill ? excellon_load(loaded, path, std::move(input), std::nullopt)
+                : load_gerber_file(loaded, path, std::move(input), std::nullopt))) {
       return DrillSearch::Failed;
     }
     const LayerFile* file = loaded.at(0);

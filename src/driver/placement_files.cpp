@@ -1,9 +1,11 @@
 #include "driver/placement_files.h"
 
+#include <memory>
+#include <utility>
+
 #include "driver/output_names.h"
 #include "layers/report.h"
 #include "layers/layer_store.h"
-#include "layers/member_files.h"
 #include "layers/output_file.h"
 #include "layers/text.h"
 #include "placement/placement_origin.h"
@@ -13,18 +15,18 @@ namespace kestrow {
 
 namespace {
 
-// Recognition looks at a file's first lines only; reading this much of every input keeps a large Gerber
-// file from being read twice just to learn that it is not a placement file.
+// Recognition looks at a file's first lines only: a large Gerber file is not split into lines just to learn
+// that it is not a placement file.
 constexpr size_t kRecognitionBytes = 64 * 1024;
 
-// The file's first bytes, cut after the last whole line; false when it cannot be opened.
-bool read_head(const std::string& path, std::string& head) {
-  if (!read_file_head(path, kRecognitionBytes, head)) return false;
+// The file's first bytes, cut after the last whole line.
+std::string_view head_of(std::string_view bytes) {
+  std::string_view head = bytes.substr(0, kRecognitionBytes);
   if (head.size() == kRecognitionBytes) {
     size_t end = head.find_last_of("\r\n");
-    if (end != std::string::npos) head.resize(end + 1);
+    if (end != std::string_view::npos) head = head.substr(0, end + 1);
   }
-  return true;
+  return head;
 }
 
 void report_read_error(const std::string& path, const PlacementError& error) {
@@ -37,14 +39,17 @@ void report_read_error(const std::string& path, const PlacementError& error) {
 
 }  // namespace
 
-PlacementLoad load_placement(const std::string& path, std::vector<PlacementInput>& inputs) {
-  std::string head;
-  if (!read_head(path, head) || !recognise_placement(head, path)) return PlacementLoad::NotPlacement;
-  // Read into the buffer the file keeps: its lines are views into it.
-  auto bytes = std::make_shared<std::string>();
-  if (!read_file_bytes(path, *bytes)) return PlacementLoad::NotPlacement;
-  PlacementRead read = read_placement(std::shared_ptr<const std::string>(std::move(bytes)), path);
-  if (!read.format) return PlacementLoad::NotPlacement;
+PlacementLoad load_placement(const std::string& path, FileBytes& bytes, std::vector<PlacementInput>& inputs) {
+  if (!recognise_placement(head_of(bytes), path)) return PlacementLoad::NotPlacement;
+  // The file keeps the bytes as read: its lines are views into them.
+  auto kept = std::make_shared<FileBytes>(std::move(bytes));
+  PlacementRead read = read_placement(std::shared_ptr<const FileBytes>(kept), path);
+  if (!read.format) {
+    // The other loaders have the bytes back.
+    read = PlacementRead{};
+    bytes = std::move(*kept);
+    return PlacementLoad::NotPlacement;
+  }
   if (read.error || !read.file) {
     report_read_error(path, read.error.value_or(PlacementError{0, "unreadable"}));
     return PlacementLoad::Broken;

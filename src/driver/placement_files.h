@@ -26,9 +26,10 @@ enum class PlacementLoad {
   Broken,        // looks like a placement file but cannot be read (reported): the run ends
 };
 
-/// Decides by content whether `path` is a placement file and, when it is, reads it into `inputs`. A file
-/// that cannot be opened is left to the layer loaders, which name the failure.
-PlacementLoad load_placement(const std::string& path, std::vector<PlacementInput>& inputs);
+/// Decides by content whether the input `path`, whose whole bytes are `bytes`, is a placement file and,
+/// when it is, reads it into `inputs`: the bytes move into it (they stay in `bytes` for the other loaders
+/// otherwise).
+PlacementLoad load_placement(const std::string& path, FileBytes& bytes, std::vector<PlacementInput>& inputs);
 
 /// Turns every placement file's parts with the board, counterclockwise by `degrees`: the file is rewritten
 /// and read again, so that it is copied as any other. False after an error naming the file and line.

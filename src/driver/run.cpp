@@ -15,6 +15,7 @@
 #include "driver/design_checks.h"
 #include "driver/design_list.h"
 #include "driver/drill_inputs.h"
+#include "driver/input_loading.h"
 #include "driver/layer_table.h"
 #include "driver/options.h"
 #include "driver/output_names.h"
@@ -44,7 +45,6 @@
 #include "layers/layer_name.h"
 #include "layers/layer_store.h"
 #include "layers/leftover_files.h"
-#include "layers/non_layer.h"
 #include "layers/member_files.h"
 #include "layers/ordered_work.h"
 #include "layers/output_file.h"
@@ -89,17 +89,6 @@ std::string vcut_output_name(const LayerStore& store) {
   return "panel-Vcut.gbr";
 }
 
-bool names_file(const LayerOverride& layer, std::string_view name) {
-  return equals_ignore_case(layer.file, name) || equals_ignore_case(layer.file, base_name_of(name));
-}
-
-const LayerOverride* override_for(const PanelSettings& settings, std::string_view name) {
-  for (const LayerOverride& layer : settings.layer_overrides) {
-    if (names_file(layer, name)) return &layer;
-  }
-  return nullptr;
-}
-
 // A function set by hand overrides every rule, the file's own attribute included. `warn_unused` names the
 // options that name no input.
 void apply_layer_overrides(LayerStore& store, const PanelSettings& settings, bool warn_unused) {
@@ -115,66 +104,11 @@ void apply_layer_overrides(LayerStore& store, const PanelSettings& settings, boo
   }
 }
 
-// The first bytes of a file, for telling what it is; empty when it cannot be read (its loader says so).
-std::string file_head(const std::string& path) {
-  std::string head;
-  if (!read_file_head(path, 4096, head)) return {};
-  return head;
-}
-
-// A file that is no layer is left out with a warning that says what it is.
-void leave_out(const std::string& arg, const char* what, const char* told_by, RunState& run) {
-  report(Warning, "File '%s' is %s, not a layer: it is left out.", arg.c_str(), what);
-  run.inputs.push_back({nullptr, arg, "left out", told_by});
-}
-
 // Loads one input file named on the command line; false when it could not be loaded (reported).
 bool load_input(const std::string& arg, const PanelSettings& settings, RunState& run) {
-  LayerStore& store = run.layers;
-  if (store.find(arg) != nullptr) {
-    report(Warning, "File '%s' is included multiple times, it is skipped.", arg.c_str());
-    return true;
-  }
-  // Before any reader looks at it: a FIFO would block the run, a device never end.
-  if (!check_regular_input(arg, "File")) return false;
-  if (member_file(arg) == nullptr) run.input_paths.push_back(arg);
-  if (is_archive_name(arg)) {
-    return load_archive(arg, store, run.archives,
-                        [&](const std::string& member) { return load_input(member, settings, run); });
-  }
-  switch (jobfile_check(arg)) {
-    case JobFileCheck::Broken: return false;
-    case JobFileCheck::NotLayer: run.inputs.push_back({nullptr, arg, "left out", "content"}); return true;
-    case JobFileCheck::JobFile:
-      run.inputs.push_back({nullptr, arg, "job file", "content"});
-      if (!jobfile_load(store, arg)) return false;
-      jobfile_prepare_output(run.job, arg);
-      run.job_paths.push_back(arg);
-      return true;
-    case JobFileCheck::NotJobFile: break;
-  }
-  if (const LayerOverride* layer = override_for(settings, arg)) {
-    return layer->drill ? excellon_load(store, arg, std::nullopt) : load_gerber_file(store, arg, std::nullopt);
-  }
-  // Asked before the drill test: a file that is neither a drill nor a Gerber file ends the run.
-  switch (load_placement(arg, run.placements)) {
-    case PlacementLoad::Loaded: run.inputs.push_back({nullptr, arg, "placement", "content"}); return true;
-    case PlacementLoad::Broken: return false;
-    case PlacementLoad::NotPlacement: break;
-  }
-  const std::string head = file_head(arg);
-  if (auto non_layer = non_layer_kind(arg, head)) {
-    leave_out(arg, non_layer->what, non_layer->by_name ? "name" : "content", run);
-    return true;
-  }
-  if (excellon_is_drill_file(arg)) return excellon_load(store, arg, std::nullopt);
-  // An archive brings the other files of its board set along (a read-me, a drawing): one that is neither
-  // kind of layer is left out, where a file the user named ends the run.
-  if (member_file(arg) != nullptr && !begins_as_gerber(head)) {
-    leave_out(arg, is_plain_text(head) ? "a text file" : "data of an unknown kind", "content", run);
-    return true;
-  }
-  return load_gerber_file(store, arg, std::nullopt);
+  return load_input(
+      arg, settings,
+      InputTargets{run.layers, run.job, run.job_paths, run.placements, run.inputs, run.input_paths, run.archives});
 }
 
 // The load pass over the files of the command line. Returns an exit code when the run ends here. A file

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "layers/input_files.h"
 #include "layers/layer_store.h"
 #include "layers/units.h"
 
@@ -12,9 +13,18 @@ namespace kestrow {
 /// Whether the file's content looks like an Excellon drill file.
 bool excellon_is_drill_file(const std::string& path);
 
+/// As above, from the file's bytes (`bytes`: the whole file or at least its start); `path` is the file's
+/// name, which decides only a file of holes without any tool.
+bool excellon_is_drill_file(std::string_view path, std::string_view bytes);
+
 /// Reads a drill file into `store` (at the back); `file_function` is the job file's entry, or
 /// nothing. False after an error message.
 bool excellon_load(LayerStore& store, const std::string& path, const std::optional<std::string>& file_function);
+
+/// As above, from the file's bytes as read once (`input`, which becomes the file's source); an input that
+/// could not be read is reported as a file that could not be opened.
+bool excellon_load(LayerStore& store, const std::string& path, InputBytes input,
+                   const std::optional<std::string>& file_function);
 
 struct DrillBoard;
 

@@ -114,7 +114,11 @@ bool is_drill_header_line(std::string_view line) { return drill_sign(line) == Dr
 bool excellon_is_drill_file(const std::string& path) {
   std::string data;
   if (!read_file_head(path, kDrillTestBytes, data)) return false;
-  ExcellonLineReader reader{data};
+  return excellon_is_drill_file(path, data);
+}
+
+bool excellon_is_drill_file(std::string_view path, std::string_view bytes) {
+  ExcellonLineReader reader{bytes.substr(0, kDrillTestBytes)};
   std::string_view line;
   bool tool = false;
   bool holes = false;
@@ -137,9 +141,13 @@ bool excellon_is_drill_file(const std::string& path) {
 }
 
 bool excellon_load(LayerStore& store, const std::string& path, const std::optional<std::string>& file_function) {
-  FileBytes bytes;
-  if (!read_file_bytes(path, bytes)) {
-    report(Error, "Failed to open Excellon file '%s': %s.", path.c_str(), std::strerror(errno));
+  return excellon_load(store, path, read_input(path), file_function);
+}
+
+bool excellon_load(LayerStore& store, const std::string& path, InputBytes input,
+                   const std::optional<std::string>& file_function) {
+  if (!input.ok()) {
+    report(Error, "Failed to open Excellon file '%s': %s.", path.c_str(), std::strerror(input.error));
     return false;
   }
   LayerFile* file = store.create(path, FileType::Drill);
@@ -148,7 +156,7 @@ bool excellon_load(LayerStore& store, const std::string& path, const std::option
     return false;
   }
   // The lines are views into the file's own bytes, so they are made only after the bytes have moved in.
-  file->source = std::move(bytes);
+  file->source = std::move(input.bytes);
   excellon_read_lines(*file);
   // The file's attribute, the job file's entry, then the plating comments, then the name; a drill file
   // that says nothing holds plated holes, as a board's main drill file does.

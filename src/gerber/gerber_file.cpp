@@ -187,9 +187,13 @@ bool begins_as_gerber(std::string_view head) {
 }
 
 bool load_gerber_file(LayerStore& store, const std::string& path, const std::optional<std::string>& file_function) {
-  FileBytes bytes;
-  if (!read_file_bytes(path, bytes)) {
-    report(Error, "Failed to open file '%s': %s.", path.c_str(), std::strerror(errno));
+  return load_gerber_file(store, path, read_input(path), file_function);
+}
+
+bool load_gerber_file(LayerStore& store, const std::string& path, InputBytes input,
+                      const std::optional<std::string>& file_function) {
+  if (!input.ok()) {
+    report(Error, "Failed to open file '%s': %s.", path.c_str(), std::strerror(input.error));
     return false;
   }
   LayerFile* layer = store.create(path, FileType::Gerber);
@@ -199,7 +203,7 @@ bool load_gerber_file(LayerStore& store, const std::string& path, const std::opt
   }
   layer->file_function = file_function;
   // The statements are views into the layer's own bytes, so they are cut only after the bytes have moved in.
-  layer->source = std::move(bytes);
+  layer->source = std::move(input.bytes);
   if (!read_gerber_source(*layer)) return false;
   if (!is_gerber_content(*layer)) {
     report(Error,

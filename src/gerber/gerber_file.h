@@ -5,6 +5,7 @@
 #include <string>
 
 #include "gerber/drawing_state.h"
+#include "layers/input_files.h"
 #include "layers/layer_store.h"
 #include "layers/units.h"
 
@@ -13,6 +14,11 @@ namespace kestrow {
 /// Reads a Gerber file whole into `store`, counts its header and captures its file function
 /// (`file_function` is the job file's entry, or nothing). False after an error message.
 bool load_gerber_file(LayerStore& store, const std::string& path, const std::optional<std::string>& file_function);
+
+/// As above, from the file's bytes as read once (`input`, which becomes the layer's source); an input that
+/// could not be read is reported as a file that could not be opened.
+bool load_gerber_file(LayerStore& store, const std::string& path, InputBytes input,
+                      const std::optional<std::string>& file_function);
 
 /// Cuts the `source` of a layer without statements into statements: counts the header and captures the file
 /// function from the statements (not from the name). False, after an error message naming the layer and the

@@ -36,18 +36,19 @@ std::string_view without_mark(std::string_view bytes) {
   return bytes;
 }
 
-// A job file's document (comments allowed); nullptr when it cannot be read or parsed. The file is read
-// once into a buffer of its size and parsed there: a job file holds no more than its own bytes and its
-// values at any time.
-JsonPtr read_document(const std::string& path, std::string& bytes, JsonReadError* error = nullptr) {
-  if (!read_file_bytes(path, bytes)) return nullptr;
+// A job file's document (comments allowed) parsed in `bytes`, whose comments are blanked; nullptr when it
+// cannot be parsed. A job file holds no more than its own bytes and its values at any time.
+template <class Bytes>
+JsonPtr parse_document(Bytes& bytes, JsonReadError* error = nullptr) {
   size_t mark = bytes.size() - without_mark(bytes).size();
   return JsonPtr(json_read_text_commented_in_place(bytes.data() + mark, error));
 }
 
+// The document of the job file at `path`, read once; nullptr when it cannot be read or parsed.
 JsonPtr read_document(const std::string& path) {
   std::string bytes;
-  return read_document(path, bytes);
+  if (!read_file_bytes(path, bytes)) return nullptr;
+  return parse_document(bytes);
 }
 
 // What the parser met where it failed, for the message.
@@ -70,27 +71,10 @@ bool named_as_job_file(const std::string& path) {
          equals_ignore_case(std::string_view(path).substr(path.size() - kExtension.size()), kExtension);
 }
 
-// Whether the first byte above 32, after a UTF-8 byte-order mark, is "{". Only the start of the file is
-// read: every Gerber and drill input passes through this test.
-bool shaped_as_json(const std::string& path) {
-  if (const FileBytes* member = member_file(path)) {
-    std::string_view text = without_mark(std::string_view(member->data(), member->size()));
-    for (char c : text) {
-      if (static_cast<unsigned char>(c) > 32) return c == '{';
-    }
-    return false;
-  }
-  if (names_held_archive(path)) return false;
-  InputFile file;
-  if (!file.open(path)) return false;
-  char chunk[4096];
-  bool first = true;
-  for (size_t got; (got = file.read(chunk, sizeof chunk)) > 0; first = false) {
-    std::string_view bytes(chunk, got);
-    if (first) bytes = without_mark(bytes);
-    for (char c : bytes) {
-      if (static_cast<unsigned char>(c) > 32) return c == '{';
-    }
+// Whether the first byte above 32, after a UTF-8 byte-order mark, is "{".
+bool shaped_as_json(std::string_view bytes) {
+  for (char c : without_mark(bytes)) {
+    if (static_cast<unsigned char>(c) > 32) return c == '{';
   }
   return false;
 }
@@ -124,12 +108,16 @@ void put_entry(JsonObject* entry, const std::string& path, const LayerFile& laye
 
 // "/" separates directories as "\" does: job files are also made and named on systems that use it.
 JobFileCheck jobfile_check(const std::string& path) {
-  if (!named_as_job_file(path) && !shaped_as_json(path)) return JobFileCheck::NotJobFile;
-  std::string bytes;
+  InputBytes input = read_input(path);
+  if (!input.ok()) return JobFileCheck::NotJobFile;  // the other readers say why
+  return jobfile_check(path, input.bytes, nullptr);
+}
+
+JobFileCheck jobfile_check(const std::string& path, FileBytes& bytes, JsonPtr* document_out) {
+  if (!named_as_job_file(path) && !shaped_as_json(bytes)) return JobFileCheck::NotJobFile;
   JsonReadError error;
-  JsonPtr document = read_document(path, bytes, &error);
+  JsonPtr document = parse_document(bytes, &error);
   std::string_view text = without_mark(bytes);
-  if (document == nullptr && error.line == 0) return JobFileCheck::NotJobFile;  // not read
   if (error.too_large) {
     report(Error,
            "File '%s' is not a valid job file: its JSON values would take more than %zu MiB, more than a file "
@@ -153,6 +141,7 @@ JobFileCheck jobfile_check(const std::string& path) {
     report(Error, "File '%s' is JSON but not a job file: it has no \"FilesAttributes\" list.", path.c_str());
     return JobFileCheck::Broken;
   }
+  if (document_out != nullptr) *document_out = std::move(document);
   return JobFileCheck::JobFile;
 }
 
@@ -198,6 +187,9 @@ struct ListedFile {
   std::string key;      // the same for every name of one file: device and inode, or the member's name
   std::string problem;  // the error message when the entry is refused
   bool known = false;   // already loaded under this name (named on the command line before the job file)
+  // A file on disk, opened when the entry is checked and read whole when it is loaded: the identity the
+  // check asks for and the bytes the loader reads are one file's.
+  std::unique_ptr<InputFile> file;
 };
 
 template <class... Args>
@@ -252,29 +244,37 @@ ListedFile resolve_entry(const std::string& job_file_path, const JsonObject* ent
     listed_file.problem = outside;
     return listed_file;
   }
-  InputFile input;
-  if (!input.open(listed_file.path)) {
-    listed_file.problem = *input.kind() != '\0' ? message("File '%s' is %s, not a regular file; it is not read.",
-                                                          listed_file.path.c_str(), input.kind())
-                                                : message("Job file '%s' lists '%s', which cannot be opened: %s.", job,
-                                                          listed.c_str(), std::strerror(input.error()));
+  auto input = std::make_unique<InputFile>();
+  if (!input->open(listed_file.path)) {
+    listed_file.problem = *input->kind() != '\0' ? message("File '%s' is %s, not a regular file; it is not read.",
+                                                           listed_file.path.c_str(), input->kind())
+                                                 : message("Job file '%s' lists '%s', which cannot be opened: %s.", job,
+                                                           listed.c_str(), std::strerror(input->error()));
     return listed_file;
   }
-  const InputIdentity id = input.identity();
+  const InputIdentity id = input->identity();
   listed_file.key = std::to_string(id.device) + ":" + std::to_string(id.inode);
+  listed_file.file = std::move(input);
   return listed_file;
 }
 
-bool load_entry(LayerStore& store, const ListedFile& listed) {
-  return excellon_is_drill_file(listed.path) ? excellon_load(store, listed.path, listed.file_function)
-                                             : load_gerber_file(store, listed.path, listed.file_function);
+// Reads the entry's file whole, closes it, and loads it as what its bytes show.
+bool load_entry(LayerStore& store, ListedFile& listed) {
+  InputBytes input = listed.file ? read_input(*listed.file) : read_input(listed.path);
+  listed.file.reset();
+  const bool drill = input.ok() && excellon_is_drill_file(listed.path, input.bytes);
+  return drill ? excellon_load(store, listed.path, std::move(input), listed.file_function)
+               : load_gerber_file(store, listed.path, std::move(input), listed.file_function);
 }
 
 }  // namespace
 
 bool jobfile_load(LayerStore& store, const std::string& job_file_path) {
-  JsonPtr document = read_document(job_file_path);
-  const JsonArray* files = files_attributes(document.get());
+  return jobfile_load(store, job_file_path, read_document(job_file_path).get());
+}
+
+bool jobfile_load(LayerStore& store, const std::string& job_file_path, const JsonValue* document) {
+  const JsonArray* files = files_attributes(document);
   const size_t count = json_array_count(files);
   // The listed files are read on several threads, each into a store of its own; they join the run's
   // store, and their messages are shown, in the order of the list, up to the first that fails. Each entry
@@ -303,7 +303,9 @@ bool jobfile_load(LayerStore& store, const std::string& job_file_path) {
     // A file named before the job file is the same input: it is skipped as a file named twice is, instead
     // of being loaded again as a second layer of the same kind.
     if (listed[i].problem.empty() && store.find(listed[i].path) != nullptr) listed[i].known = true;
+    if (listed[i].known) listed[i].file.reset();
     if (listed[i].problem.empty()) return true;
+    listed[i].file.reset();
     refused = i;
     return false;
   };
@@ -332,11 +334,13 @@ std::optional<std::string> jobfile_panel_path(const std::string& job_file_path) 
 }
 
 bool jobfile_prepare_output(PanelJob& job, const std::string& job_file_path) {
+  return jobfile_prepare_output(job, job_file_path, read_document(job_file_path));
+}
+
+bool jobfile_prepare_output(PanelJob& job, const std::string& job_file_path, JsonPtr document) {
   job = PanelJob{};
   std::optional<std::string> output = jobfile_panel_path(job_file_path);
-  if (!output) return false;
-  JsonPtr document = read_document(job_file_path);
-  if (document == nullptr) return false;
+  if (!output || document == nullptr) return false;
   if (JsonObject* software = object_at(document.get(), "Header", "GenerationSoftware")) {
     json_object_put_string(software, "Vendor", "Morvanta");
     json_object_put_string(software, "Application", "Kestrower");

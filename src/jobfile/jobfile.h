@@ -7,6 +7,7 @@
 
 #include "panel/settings.h"
 #include "json/json_value.h"
+#include "layers/big_buffer.h"
 #include "layers/layer_store.h"
 
 namespace kestrow {
@@ -37,12 +38,20 @@ struct PanelJob {
 /// opened is left to the other readers, which say so.
 JobFileCheck jobfile_check(const std::string& path);
 
+/// As above, from the file's bytes (`bytes`, the whole file as read once). A file meant as a job file is
+/// parsed in place: its comments are blanked in `bytes`. For a job file, `document` (when given) receives
+/// the document, for jobfile_load() and jobfile_prepare_output() to take rather than reading the file again.
+JobFileCheck jobfile_check(const std::string& path, FileBytes& bytes, JsonPtr* document);
+
 /// Loads every file the job lists into `store`, in order, as drill or Gerber file with the entry's file
 /// function; false at the first failed load, or when the job lists no file. A listed path is opened relative
 /// to the job file's folder and must lie there once its symbolic links are followed: a path that leaves the
 /// folder (absolute, climbing out with "..", or through a link), a file missing there, one that is not a
 /// regular file and one listed before (by any name) are refused with an error, before it is read.
 bool jobfile_load(LayerStore& store, const std::string& job_file_path);
+
+/// As above, from the job file's document as jobfile_check() read it.
+bool jobfile_load(LayerStore& store, const std::string& job_file_path, const JsonValue* document);
 
 /// Whether a path listed in a job file leaves the job file's folder: an absolute path ("/", "\" or a
 /// drive letter first) or one whose ".." parts climb above where it starts.
@@ -52,6 +61,9 @@ bool jobfile_path_leaves_folder(const std::string& listed);
 /// working directory, with this program as the generating software. False, with `job` empty, when there
 /// is to be no panel job file.
 bool jobfile_prepare_output(PanelJob& job, const std::string& job_file_path);
+
+/// As above, from the job file's document as jobfile_check() read it, which the panel job file becomes.
+bool jobfile_prepare_output(PanelJob& job, const std::string& job_file_path, JsonPtr document);
 
 /// Records the panel size (mm) and the grid in the panel job file.
 void jobfile_set_panel_size(PanelJob& job, int columns, int rows, PointMM panel_size);

@@ -5,9 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <map>
 #include <mutex>
 #include <vector>
 
+#include "layers/member_files.h"
 #include "layers/report.h"
 
 namespace kestrow {
@@ -22,6 +25,7 @@ struct Recorded {
 
 std::mutex g_mutex;
 std::vector<Recorded> g_inputs;
+std::map<std::string, size_t, std::less<>> g_openings;  // by the name opened
 
 std::optional<std::string> recorded(const struct stat& info) {
   std::lock_guard lock(g_mutex);
@@ -53,6 +57,10 @@ bool InputFile::open(const std::string& path) {
   size_ = 0;
   error_ = 0;
   kind_ = "";
+  {
+    std::lock_guard lock(g_mutex);
+    ++g_openings[path];
+  }
   // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer. A regular file reads the same
   // with or without it.
   int fd;
@@ -96,6 +104,43 @@ size_t InputFile::read(char* into, size_t room) {
   return done;
 }
 
+InputBytes read_input(InputFile& file) {
+  InputBytes input;
+  if (!file.read_rest(input.bytes)) {
+    input.error = file.error();
+    FileBytes().swap(input.bytes);
+  }
+  return input;
+}
+
+InputBytes read_input(const std::string& path) {
+  InputBytes input;
+  if (const FileBytes* member = member_file(path)) {
+    input.member = true;
+    input.bytes.assign(member->data(), member->size());
+    return input;
+  }
+  if (names_held_archive(path)) {
+    // A path inside an archive that lacks the member.
+    input.error = ENOENT;
+    return input;
+  }
+  InputFile file;
+  if (!file.open(path)) {
+    input.kind = file.kind();
+    // What is not a regular file has no errno of its own.
+    input.error = file.error() != 0 ? file.error() : std::strcmp(file.kind(), "a directory") == 0 ? EISDIR : EINVAL;
+    return input;
+  }
+  return read_input(file);
+}
+
+size_t input_openings(const std::string& path) {
+  std::lock_guard lock(g_mutex);
+  auto found = g_openings.find(path);
+  return found == g_openings.end() ? 0 : found->second;
+}
+
 const char* irregular_file_kind(const std::string& path) {
   struct stat info;
   if (::stat(path.c_str(), &info) != 0) return nullptr;
@@ -134,6 +179,7 @@ std::optional<std::string> input_file_at(const std::string& path) {
 void forget_input_files() {
   std::lock_guard lock(g_mutex);
   g_inputs.clear();
+  g_openings.clear();
 }
 
 }  // namespace kestrow

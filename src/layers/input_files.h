@@ -10,6 +10,9 @@
 // An opened input is known by identity (device and inode) and not only by name, so that no output
 // replaces one of them under another name: a response file, a job file, a layer reached through a link or
 // a second hard link. The loaders of a job file's list open files on several threads at once.
+//
+// A layer, drill, placement or job file is read whole once (read_input), and every test of what it is and
+// its loader then take those bytes: a file is opened once however many readers ask what it is.
 
 #include <sys/types.h>
 
@@ -17,6 +20,9 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
+
+#include "layers/big_buffer.h"
 
 namespace kestrow {
 
@@ -52,6 +58,26 @@ class InputFile {
   /// the file or on a read error (then `error()` is set).
   size_t read(char* into, size_t room);
 
+  /// Reads the file from where the last read stopped to its end into `bytes`; false on a read error
+  /// (`error()` is set). The buffer is sized once from the file's length: growing by doubling would touch
+  /// about twice its size in fresh pages. A file that grows or shrinks meanwhile is read to its end all the
+  /// same.
+  template <class Bytes>
+  bool read_rest(Bytes& bytes) {
+    bytes.clear();
+    // One byte more than expected, so that the end of the file is seen in the same read.
+    size_t room = size_ + 1;
+    size_t used = 0;
+    for (;;) {
+      bytes.resize(room);
+      used += read(bytes.data() + used, room - used);
+      if (used < room || error_ != 0) break;
+      room = used + (used > (size_t{1} << 16) ? used : size_t{1} << 16);
+    }
+    bytes.resize(used);
+    return error_ == 0;
+  }
+
  private:
   int descriptor_ = -1;
   size_t size_ = 0;
@@ -59,6 +85,34 @@ class InputFile {
   int error_ = 0;
   const char* kind_ = "";
 };
+
+/// An input read whole: an archive member's bytes, or a file's as read through one opening.
+struct InputBytes {
+  FileBytes bytes;
+  /// Why it could not be read: an errno value (EISDIR for a directory, EINVAL for another file that is no
+  /// regular file); 0 when `bytes` hold the whole input.
+  int error = 0;
+  /// What a refused input is ("a directory", ...; see InputFile::kind()); empty otherwise.
+  const char* kind = "";
+  /// An archive member, held in memory rather than on disk.
+  bool member = false;
+
+  bool ok() const { return error == 0; }
+  /// The first `limit` bytes (all of them when there are fewer), for the tests that look at a file's start.
+  std::string_view head(size_t limit) const { return std::string_view(bytes).substr(0, limit); }
+};
+
+/// Reads the input `path` whole: the archive member of that name, or the file, opened once as
+/// InputFile::open() does (only a regular file is read). A name inside a held archive that names no member
+/// is never looked for on disk (ENOENT).
+InputBytes read_input(const std::string& path);
+
+/// Reads the rest of an input already opened (`file.open()` answered true), as read_input() does.
+InputBytes read_input(InputFile& file);
+
+/// How many times the file named `path` (as given) has been opened as an input since the inputs were last
+/// forgotten: a file is opened once however many readers look at it.
+size_t input_openings(const std::string& path);
 
 /// What a file that is not a regular file is, for messages ("a directory", "a FIFO (named pipe)", "a
 /// character device", "a block device", "a socket"); nullptr for a regular file or a name that cannot be
@@ -79,7 +133,7 @@ void note_input_file(std::FILE* file, const std::string& name);
 /// names no file the run read (or no file at all).
 std::optional<std::string> input_file_at(const std::string& path);
 
-/// Forgets every recorded input (for tests).
+/// Forgets every recorded input and opening (for tests).
 void forget_input_files();
 
 }  // namespace kestrow

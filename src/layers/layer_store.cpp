@@ -75,10 +75,7 @@ bool write_header(OutputFile& out, const LayerFile& file) {
 }
 
 namespace {
-// The file is read straight into its buffer, sized once from the file's length: growing by doubling would
-// touch about twice its size in fresh pages, and reading through a chunk would copy every byte twice. A file
-// that grows or shrinks meanwhile is read to its end all the same. Only regular files are read (see
-// InputFile): a device or a FIFO has no length and may never end.
+// Only regular files are read (see InputFile): a device or a FIFO has no length and may never end.
 template <class Bytes>
 bool read_whole_file(const std::string& path, Bytes& bytes) {
   if (const FileBytes* member = member_file(path)) {
@@ -96,18 +93,7 @@ bool read_whole_file(const std::string& path, Bytes& bytes) {
     errno = file.error() != 0 ? file.error() : std::strcmp(file.kind(), "a directory") == 0 ? EISDIR : EINVAL;
     return false;
   }
-  bytes.clear();
-  // One byte more than expected, so that the end of the file is seen in the same read.
-  size_t room = file.size() + 1;
-  size_t used = 0;
-  for (;;) {
-    bytes.resize(room);
-    used += file.read(bytes.data() + used, room - used);
-    if (used < room) break;
-    room = used + std::max(used, size_t{1} << 16);
-  }
-  bytes.resize(used);
-  if (file.error() != 0) {
+  if (!file.read_rest(bytes)) {
     errno = file.error();
     return false;
   }

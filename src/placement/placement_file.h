@@ -90,8 +90,10 @@ struct PlacementFile {
   std::vector<bool> right_aligned;
   /// Bytes before the first line (a UTF-8 byte order mark), written back unchanged.
   std::string prefix;
-  /// The file's bytes; the lines are views into them. Shared, so that a copy of the file stays valid.
-  std::shared_ptr<const std::string> bytes;
+  /// The file's bytes; the lines are views into them. `owner` holds whatever buffer they are in, shared, so
+  /// that a copy of the file stays valid.
+  std::shared_ptr<const void> owner;
+  std::string_view bytes;
   std::vector<PlacementLine> lines;
   /// A blank-separated table's rows hold at most this many fields: blanks inside the last column (a
   /// comment) start no new one. 0: no such bound.

@@ -498,17 +498,33 @@ std::string_view without_mark(std::string_view bytes) {
 
 }  // namespace
 
-PlacementRead read_placement(std::shared_ptr<const std::string> bytes, std::string_view name) {
-  if (bytes == nullptr) return {};
-  std::string_view text = without_mark(*bytes);
+namespace {
+
+// Reads `bytes`, which `owner` keeps, as a placement file that keeps them.
+PlacementRead read_kept(std::shared_ptr<const void> owner, std::string_view bytes, std::string_view name) {
+  if (owner == nullptr) return {};
+  std::string_view text = without_mark(bytes);
   if (!may_be_placement(text, name)) return {};
   PlacementFile f;
-  f.prefix = std::string_view(*bytes).substr(0, bytes->size() - text.size());
+  f.prefix = bytes.substr(0, bytes.size() - text.size());
   f.lines = split_placement_lines(text);
   if (f.lines.size() > UINT32_MAX) return {};
-  f.bytes = std::move(bytes);
+  f.owner = std::move(owner);
+  f.bytes = bytes;
   if (std::optional<Header> h = find_header(f.lines)) return read_table(std::move(f), *h);
   return read_eagle(std::move(f), name);
+}
+
+}  // namespace
+
+PlacementRead read_placement(std::shared_ptr<const std::string> bytes, std::string_view name) {
+  const std::string_view text = bytes == nullptr ? std::string_view() : std::string_view(*bytes);
+  return read_kept(std::move(bytes), text, name);
+}
+
+PlacementRead read_placement(std::shared_ptr<const FileBytes> bytes, std::string_view name) {
+  const std::string_view text = bytes == nullptr ? std::string_view() : std::string_view(*bytes);
+  return read_kept(std::move(bytes), text, name);
 }
 
 PlacementRead read_placement(std::string_view bytes, std::string_view name) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "layers/big_buffer.h"
 #include "placement/placement_file.h"
 
 namespace kestrow {
@@ -17,6 +18,7 @@ PlacementRead read_placement(std::string_view bytes, std::string_view name);
 
 /// As above, keeping `bytes` as the file's own rather than copying them: a large file is held once.
 PlacementRead read_placement(std::shared_ptr<const std::string> bytes, std::string_view name);
+PlacementRead read_placement(std::shared_ptr<const FileBytes> bytes, std::string_view name);
 
 /// The fields and values of a row of `file`, read again from its line.
 PlacementRowValues placement_row_values(const PlacementFile& file, const PlacementRow& row);

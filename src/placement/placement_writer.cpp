@@ -143,13 +143,13 @@ std::optional<std::string> turned_rotation(std::string_view text, int degrees) {
 
 PlacementOutput turn_placement(const PlacementFile& file, int degrees) {
   PlacementOutput result;
-  if (file.bytes == nullptr) return result;
+  if (file.owner == nullptr) return result;
   // The lines are split again from the bytes rather than taken from `file.lines`: a caller may let that
   // list go first, so that a large file is held with its rows and its turned copy only.
-  const std::string_view bytes = std::string_view(*file.bytes).substr(file.prefix.size());
+  const std::string_view bytes = file.bytes.substr(file.prefix.size());
   // Sized once: a turned number is seldom longer than it was, and growing by doubling would hold the old
   // and the new buffer at once.
-  result.bytes.reserve(file.bytes->size() + file.bytes->size() / 16 + 64);
+  result.bytes.reserve(file.bytes.size() + file.bytes.size() / 16 + 64);
   result.bytes = file.prefix;
   const PlacementColumns& c = file.columns;
   size_t next_row = 0;
