@@ -69,6 +69,12 @@ bool InputFile::open(const std::string& path) {
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     error_ = errno;
+    // A socket cannot be opened at all (ENXIO), nor a FIFO or device the user may not read: what it is
+    // tells more than why the opening failed.
+    if (const char* kind = irregular_file_kind(path)) {
+      kind_ = kind;
+      error_ = 0;
+    }
     return false;
   }
   struct stat info;

@@ -1,8 +1,12 @@
 #include "layers/input_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -31,6 +35,17 @@ class InputFileTest : public testing::Test {
   std::string at(const char* name) const { return (dir / name).string(); }
 };
 
+void make_socket(const std::string& path) {
+  int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(s, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(path.size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, path.c_str());
+  ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
+  ::close(s);
+}
+
 // What is not a regular file is refused on opening, by what it is, without a byte read and without
 // waiting for a FIFO's writer; a regular file is read whole and names its identity.
 TEST_F(InputFileTest, OnlyRegularFilesOpen) {
@@ -38,6 +53,8 @@ TEST_F(InputFileTest, OnlyRegularFilesOpen) {
   ASSERT_EQ(::mkfifo(at("pipe").c_str(), 0600), 0);
   fs::create_symlink("/dev/zero", at("zero"));
   fs::create_symlink("board.gtl", at("link.gtl"));
+  // A socket cannot even be opened: it is named by what it is all the same.
+  make_socket(at("socket"));
   struct Case {
     std::string path;
     std::string kind;  // empty: opens
@@ -48,6 +65,7 @@ TEST_F(InputFileTest, OnlyRegularFilesOpen) {
       {at("pipe"), "a FIFO (named pipe)"},
       {at("zero"), "a character device"},
       {"/dev/null", "a character device"},
+      {at("socket"), "a socket"},
   };
   for (const Case& c : cases) {
     InputFile file;
@@ -92,6 +110,45 @@ TEST_F(InputFileTest, OnlyRegularFilesOpen) {
   EXPECT_FALSE(check_regular_input(at("pipe"), "Response file"));
   EXPECT_EQ(messages,
             "ERROR: Response file '" + at("pipe") + "' is a FIFO (named pipe), not a regular file; it is not read.\n");
+}
+
+// An input is read whole through one opening, and the openings of each name are counted; what cannot be
+// read says why, as an errno value, and what is no regular file also what it is.
+TEST_F(InputFileTest, AnInputIsReadWholeThroughOneOpening) {
+  std::string big(200000, 'x');  // past the first read's guess of a buffer
+  big += "end";
+  std::ofstream(at("big.gbr"), std::ios::binary) << big;
+  std::ofstream(at("empty.gbr"), std::ios::binary);
+  ASSERT_EQ(::mkfifo(at("pipe").c_str(), 0600), 0);
+  struct Case {
+    std::string path;
+    std::string bytes;
+    int error;
+    std::string kind;
+  } cases[] = {
+      {at("big.gbr"), big, 0, ""},
+      {at("empty.gbr"), "", 0, ""},
+      {at("missing.gbr"), "", ENOENT, ""},
+      {dir.string(), "", EISDIR, "a directory"},
+      {at("pipe"), "", EINVAL, "a FIFO (named pipe)"},
+  };
+  for (const Case& c : cases) {
+    InputBytes input = read_input(c.path);
+    EXPECT_EQ(input.ok(), c.error == 0) << c.path;
+    EXPECT_EQ(input.error, c.error) << c.path;
+    EXPECT_EQ(input.kind, c.kind) << c.path;
+    EXPECT_FALSE(input.member) << c.path;
+    EXPECT_EQ(std::string_view(input.bytes), c.bytes) << c.path;
+    EXPECT_EQ(input.head(3), std::string_view(c.bytes).substr(0, 3)) << c.path;
+    EXPECT_EQ(input_openings(c.path), 1u) << c.path;
+  }
+  // A file already opened (to learn which file it is) is read through that opening.
+  InputFile file;
+  ASSERT_TRUE(file.open(at("big.gbr")));
+  EXPECT_EQ(std::string_view(read_input(file).bytes), big);
+  EXPECT_EQ(input_openings(at("big.gbr")), 2u);
+  forget_input_files();
+  EXPECT_EQ(input_openings(at("big.gbr")), 0u);
 }
 
 }  // namespace

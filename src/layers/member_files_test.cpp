@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
+#include "layers/input_files.h"
 #include "layers/layer_name.h"
 #include "layers/layer_store.h"
 
@@ -54,6 +56,10 @@ TEST(MemberFiles, MembersAreReadAsFilesOfTheirBytes) {
   std::string head;
   ASSERT_TRUE(read_file_head("set.zip:gerber/board.gtl", 3, head));
   EXPECT_EQ(head, "G04");
+  InputBytes input = read_input("set.zip:gerber/board.gtl");
+  EXPECT_TRUE(input.ok());
+  EXPECT_TRUE(input.member);
+  EXPECT_EQ(std::string_view(input.bytes), "G04 member*\n");
   // A path into a held archive names a member or nothing: a file of that path on disk is not read.
   std::string folder = "set.zip:gerber";
   std::filesystem::create_directory(folder);
@@ -61,6 +67,8 @@ TEST(MemberFiles, MembersAreReadAsFilesOfTheirBytes) {
   EXPECT_TRUE(names_held_archive("set.zip:gerber/other.gtl"));
   EXPECT_FALSE(read_file_bytes("set.zip:gerber/other.gtl", whole));
   EXPECT_FALSE(read_file_head("set.zip:gerber/other.gtl", 3, head));
+  EXPECT_EQ(read_input("set.zip:gerber/other.gtl").error, ENOENT);
+  EXPECT_EQ(input_openings("set.zip:gerber/other.gtl"), 0u);
   std::filesystem::remove_all(folder);
   EXPECT_FALSE(names_held_archive("other.zip:gerber/board.gtl"));
   release_member_files();
