@@ -30,7 +30,7 @@ bool load_archive(const std::string& path, InputBytes input, const LayerStore& s
   }
   archives.push_back(path);
   std::optional<std::vector<ArchiveMember>> members;
-  if (!input.ok()) {
+  if (!input.read_whole()) {
     report(Error, "Failed to open file '%s'.", path.c_str());
     return false;
   }

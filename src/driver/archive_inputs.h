@@ -10,7 +10,7 @@
 
 namespace kestrow {
 
-/// Unpacks the archive `path` (`input`: its bytes as read) into memory, never onto disk, and loads its
+/// Unpacks the archive `path` (`input`: the archive as opened) into memory, never onto disk, and loads its
 /// members through `load`, each as an input named "<archive>:<path inside>": first the job files (named
 /// ".gbrjob"), which bring the members they list, then every other member in the byte order of the names. A
 /// member that is itself an archive is refused. `archives` records the archives read so far; one named again

@@ -5,6 +5,7 @@
 
 #include "driver/archive_inputs.h"
 #include "excellon/excellon_file.h"
+#include "excellon/excellon_load.h"
 #include "gerber/gerber_file.h"
 #include "layers/input_files.h"
 #include "layers/layer_name.h"
@@ -45,9 +46,9 @@ bool load_input(const std::string& arg, const PanelSettings& settings, const Inp
     report(Warning, "File '%s' is included multiple times, it is skipped.", arg.c_str());
     return true;
   }
-  // Read before any reader looks at it, and only when it is a regular file: a FIFO would block the run, a
+  // Opened before any reader looks at it, and only when it is a regular file: a FIFO would block the run, a
   // device never end. A file that cannot be read is named by the loader it reaches.
-  InputBytes input = read_input(arg);
+  InputBytes input = open_input(arg);
   if (*input.kind != '\0') {
     report(Error, "File '%s' is %s, not a regular file; it is not read.", arg.c_str(), input.kind);
     return false;
@@ -59,7 +60,7 @@ bool load_input(const std::string& arg, const PanelSettings& settings, const Inp
   }
   if (input.ok()) {
     JsonPtr document;
-    switch (jobfile_check(arg, input.bytes, &document)) {
+    switch (jobfile_check(arg, input, &document)) {
       case JobFileCheck::Broken: return false;
       case JobFileCheck::NotLayer: run.inputs.push_back({nullptr, arg, "left out", "content"}); return true;
       case JobFileCheck::JobFile:
@@ -79,23 +80,22 @@ bool load_input(const std::string& arg, const PanelSettings& settings, const Inp
   }
   // Asked before the drill test: a file that is neither a drill nor a Gerber file ends the run.
   if (input.ok()) {
-    switch (load_placement(arg, input.bytes, run.placements)) {
+    switch (load_placement(arg, input, run.placements)) {
       case PlacementLoad::Loaded: run.inputs.push_back({nullptr, arg, "placement", "content"}); return true;
       case PlacementLoad::Broken: return false;
       case PlacementLoad::NotPlacement: break;
     }
   }
-  const std::string_view head = input.head(kHeadBytes);
-  if (auto non_layer = non_layer_kind(arg, head)) {
+  if (auto non_layer = non_layer_kind(arg, input.head(kHeadBytes))) {
     leave_out(arg, non_layer->what, non_layer->by_name ? "name" : "content", run);
     return true;
   }
-  if (input.ok() && excellon_is_drill_file(arg, input.bytes)) {
+  if (input.ok() && excellon_is_drill_file(arg, input.head(kDrillTestBytes))) {
     return excellon_load(store, arg, std::move(input), std::nullopt);
   }
   // An archive brings the other files of its board set along (a read-me, a drawing): one that is neither
   // kind of layer is left out, where a file the user named ends the run.
-  if (input.member && !begins_as_gerber(head)) {
+  if (const std::string_view head = input.head(kHeadBytes); input.member && !begins_as_gerber(head)) {
     leave_out(arg, is_plain_text(head) ? "a text file" : "data of an unknown kind", "content", run);
     return true;
   }

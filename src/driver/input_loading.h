@@ -33,9 +33,9 @@ bool names_file(const LayerOverride& layer, std::string_view name);
 const LayerOverride* override_for(const PanelSettings& settings, std::string_view name);
 
 /// Loads the input `arg`: an archive's members, a job file and the files it lists, a placement file, a
-/// drill or Gerber layer, or a file that is no layer, left out with a warning. The file is opened once and
-/// read whole; every test of what it is and its loader take those bytes. False when it could not be loaded
-/// (reported).
+/// drill or Gerber layer, or a file that is no layer, left out with a warning. The file is opened once, and
+/// every test of what it is and its loader read through that opening: the tests its start, the loader the
+/// rest. False when it could not be loaded (reported).
 bool load_input(const std::string& arg, const PanelSettings& settings, const InputTargets& into);
 
 }  // namespace kestrow

@@ -70,7 +70,7 @@ class InputLoadingTest : public testing::Test {
 // However many tests ask what an input is (a job file, a placement file, a document, a drill file), it is
 // opened once, and so is each file a job file lists; an archive's members are never looked for on disk.
 TEST_F(InputLoadingTest, EachInputIsOpenedOnce) {
-  const std::vector<std::string> board = {"board.gbrjob", "board.gtl", "board.gbl",      "board.gts",     "board.gbs",
+  const std::vector<std::string> board = {"board.gbrjob", "board.gtl", "board.gbl",     "board.gts",      "board.gbs",
                                           "board.gto",    "board.gtp", "board-PTH.drl", "board-NPTH.drl", "board.gm1"};
   struct Case {
     std::vector<std::string> named;   // the inputs given

@@ -39,15 +39,17 @@ void report_read_error(const std::string& path, const PlacementError& error) {
 
 }  // namespace
 
-PlacementLoad load_placement(const std::string& path, FileBytes& bytes, std::vector<PlacementInput>& inputs) {
-  if (!recognise_placement(head_of(bytes), path)) return PlacementLoad::NotPlacement;
+PlacementLoad load_placement(const std::string& path, InputBytes& input, std::vector<PlacementInput>& inputs) {
+  if (!recognise_placement(head_of(input.head(kRecognitionBytes)), path) || !input.read_whole()) {
+    return PlacementLoad::NotPlacement;
+  }
   // The file keeps the bytes as read: its lines are views into them.
-  auto kept = std::make_shared<FileBytes>(std::move(bytes));
+  auto kept = std::make_shared<FileBytes>(std::move(input.bytes));
   PlacementRead read = read_placement(std::shared_ptr<const FileBytes>(kept), path);
   if (!read.format) {
     // The other loaders have the bytes back.
     read = PlacementRead{};
-    bytes = std::move(*kept);
+    input.bytes = std::move(*kept);
     return PlacementLoad::NotPlacement;
   }
   if (read.error || !read.file) {

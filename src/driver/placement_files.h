@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "layers/input_files.h"
 #include "layers/layer_store.h"
 #include "layers/output_set.h"
 #include "panel/settings.h"
@@ -26,10 +27,10 @@ enum class PlacementLoad {
   Broken,        // looks like a placement file but cannot be read (reported): the run ends
 };
 
-/// Decides by content whether the input `path`, whose whole bytes are `bytes`, is a placement file and,
-/// when it is, reads it into `inputs`: the bytes move into it (they stay in `bytes` for the other loaders
-/// otherwise).
-PlacementLoad load_placement(const std::string& path, FileBytes& bytes, std::vector<PlacementInput>& inputs);
+/// Decides by content whether the input `path` (`input`, as opened once) is a placement file and, when it
+/// is, reads it whole into `inputs`, which keep its bytes. Only its start is read otherwise, and the other
+/// loaders take the input as it is; also one that cannot be read, which they name.
+PlacementLoad load_placement(const std::string& path, InputBytes& input, std::vector<PlacementInput>& inputs);
 
 /// Turns every placement file's parts with the board, counterclockwise by `degrees`: the file is rewritten
 /// and read again, so that it is copied as any other. False after an error naming the file and line.

@@ -21,8 +21,8 @@ bool excellon_is_drill_file(std::string_view path, std::string_view bytes);
 /// nothing. False after an error message.
 bool excellon_load(LayerStore& store, const std::string& path, const std::optional<std::string>& file_function);
 
-/// As above, from the file's bytes as read once (`input`, which becomes the file's source); an input that
-/// could not be read is reported as a file that could not be opened.
+/// As above, from the input as opened once (`input`, read whole here, whose bytes become the file's
+/// source); an input that could not be read is reported as a file that could not be opened.
 bool excellon_load(LayerStore& store, const std::string& path, InputBytes input,
                    const std::optional<std::string>& file_function);
 

@@ -146,7 +146,7 @@ bool excellon_load(LayerStore& store, const std::string& path, const std::option
 
 bool excellon_load(LayerStore& store, const std::string& path, InputBytes input,
                    const std::optional<std::string>& file_function) {
-  if (!input.ok()) {
+  if (!input.read_whole()) {
     report(Error, "Failed to open Excellon file '%s': %s.", path.c_str(), std::strerror(input.error));
     return false;
   }

@@ -192,7 +192,7 @@ bool load_gerber_file(LayerStore& store, const std::string& path, const std::opt
 
 bool load_gerber_file(LayerStore& store, const std::string& path, InputBytes input,
                       const std::optional<std::string>& file_function) {
-  if (!input.ok()) {
+  if (!input.read_whole()) {
     report(Error, "Failed to open file '%s': %s.", path.c_str(), std::strerror(input.error));
     return false;
   }

@@ -15,8 +15,8 @@ namespace kestrow {
 /// (`file_function` is the job file's entry, or nothing). False after an error message.
 bool load_gerber_file(LayerStore& store, const std::string& path, const std::optional<std::string>& file_function);
 
-/// As above, from the file's bytes as read once (`input`, which becomes the layer's source); an input that
-/// could not be read is reported as a file that could not be opened.
+/// As above, from the input as opened once (`input`, read whole here, whose bytes become the layer's
+/// source); an input that could not be read is reported as a file that could not be opened.
 bool load_gerber_file(LayerStore& store, const std::string& path, InputBytes input,
                       const std::optional<std::string>& file_function);
 

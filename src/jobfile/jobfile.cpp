@@ -1,5 +1,6 @@
 #include "jobfile/jobfile.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -71,12 +72,19 @@ bool named_as_job_file(const std::string& path) {
          equals_ignore_case(std::string_view(path).substr(path.size() - kExtension.size()), kExtension);
 }
 
-// Whether the first byte above 32, after a UTF-8 byte-order mark, is "{".
-bool shaped_as_json(std::string_view bytes) {
-  for (char c : without_mark(bytes)) {
-    if (static_cast<unsigned char>(c) > 32) return c == '{';
+// Whether the first byte above 32, after a UTF-8 byte-order mark, is "{". Only the start of the file is
+// read: every Gerber and drill input passes through this test.
+bool shaped_as_json(InputBytes& input) {
+  size_t seen = 0;
+  for (size_t limit = 4096;; limit *= 2) {
+    std::string_view bytes = input.head(limit);
+    std::string_view text = without_mark(bytes);
+    for (size_t at = std::max(seen, bytes.size() - text.size()); at < bytes.size(); ++at) {
+      if (static_cast<unsigned char>(bytes[at]) > 32) return bytes[at] == '{';
+    }
+    if (bytes.size() < limit) return false;
+    seen = bytes.size();
   }
-  return false;
 }
 
 // The document's "FilesAttributes" array, or nullptr.
@@ -108,13 +116,15 @@ void put_entry(JsonObject* entry, const std::string& path, const LayerFile& laye
 
 // "/" separates directories as "\" does: job files are also made and named on systems that use it.
 JobFileCheck jobfile_check(const std::string& path) {
-  InputBytes input = read_input(path);
-  if (!input.ok()) return JobFileCheck::NotJobFile;  // the other readers say why
-  return jobfile_check(path, input.bytes, nullptr);
+  InputBytes input = open_input(path);
+  return jobfile_check(path, input, nullptr);
 }
 
-JobFileCheck jobfile_check(const std::string& path, FileBytes& bytes, JsonPtr* document_out) {
-  if (!named_as_job_file(path) && !shaped_as_json(bytes)) return JobFileCheck::NotJobFile;
+JobFileCheck jobfile_check(const std::string& path, InputBytes& input, JsonPtr* document_out) {
+  if (!named_as_job_file(path) && !shaped_as_json(input)) return JobFileCheck::NotJobFile;
+  // A file that cannot be read is left to the other readers, which say why.
+  if (!input.read_whole()) return JobFileCheck::NotJobFile;
+  FileBytes& bytes = input.bytes;
   JsonReadError error;
   JsonPtr document = parse_document(bytes, &error);
   std::string_view text = without_mark(bytes);
@@ -260,8 +270,7 @@ ListedFile resolve_entry(const std::string& job_file_path, const JsonObject* ent
 
 // Reads the entry's file whole, closes it, and loads it as what its bytes show.
 bool load_entry(LayerStore& store, ListedFile& listed) {
-  InputBytes input = listed.file ? read_input(*listed.file) : read_input(listed.path);
-  listed.file.reset();
+  InputBytes input = listed.file ? read_input(std::move(listed.file)) : read_input(listed.path);
   const bool drill = input.ok() && excellon_is_drill_file(listed.path, input.bytes);
   return drill ? excellon_load(store, listed.path, std::move(input), listed.file_function)
                : load_gerber_file(store, listed.path, std::move(input), listed.file_function);

@@ -7,7 +7,7 @@
 
 #include "panel/settings.h"
 #include "json/json_value.h"
-#include "layers/big_buffer.h"
+#include "layers/input_files.h"
 #include "layers/layer_store.h"
 
 namespace kestrow {
@@ -38,10 +38,11 @@ struct PanelJob {
 /// opened is left to the other readers, which say so.
 JobFileCheck jobfile_check(const std::string& path);
 
-/// As above, from the file's bytes (`bytes`, the whole file as read once). A file meant as a job file is
-/// parsed in place: its comments are blanked in `bytes`. For a job file, `document` (when given) receives
-/// the document, for jobfile_load() and jobfile_prepare_output() to take rather than reading the file again.
-JobFileCheck jobfile_check(const std::string& path, FileBytes& bytes, JsonPtr* document);
+/// As above, from the input as opened once (`input`): only its start is read unless it is meant as a job
+/// file, which is read whole and parsed in place (its comments are blanked in `input.bytes`). For a job
+/// file, `document` (when given) receives the document, for jobfile_load() and jobfile_prepare_output() to
+/// take rather than reading the file again.
+JobFileCheck jobfile_check(const std::string& path, InputBytes& input, JsonPtr* document);
 
 /// Loads every file the job lists into `store`, in order, as drill or Gerber file with the entry's file
 /// function; false at the first failed load, or when the job lists no file. A listed path is opened relative

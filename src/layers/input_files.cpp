@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -110,16 +111,37 @@ size_t InputFile::read(char* into, size_t room) {
   return done;
 }
 
-InputBytes read_input(InputFile& file) {
-  InputBytes input;
-  if (!file.read_rest(input.bytes)) {
-    input.error = file.error();
-    FileBytes().swap(input.bytes);
+std::string_view InputBytes::head(size_t limit) {
+  if (file != nullptr && bytes.size() < limit) {
+    size_t used = bytes.size();
+    // Sized from the file's length (one byte more, so that its end is seen in the same read) rather than
+    // grown by doubling, which would touch about twice its size in fresh pages. A file that grows or
+    // shrinks meanwhile is read to its end all the same.
+    size_t room = std::min(limit, std::max(file->size() + 1, used));
+    bool ended = false;
+    while (used < limit) {
+      if (room <= used) room = std::min(limit, used + std::max(used, size_t{1} << 16));
+      bytes.resize(room);
+      used += file->read(bytes.data() + used, room - used);
+      if (used < room) {
+        ended = true;  // at the end of the file, or a read error
+        break;
+      }
+    }
+    bytes.resize(used);
+    error = file->error();
+    if (ended || error != 0) file.reset();
   }
-  return input;
+  if (!ok()) return {};
+  return std::string_view(bytes).substr(0, std::min(limit, bytes.size()));
 }
 
-InputBytes read_input(const std::string& path) {
+bool InputBytes::read_whole() {
+  head(static_cast<size_t>(-1));
+  return ok();
+}
+
+InputBytes open_input(const std::string& path) {
   InputBytes input;
   if (const FileBytes* member = member_file(path)) {
     input.member = true;
@@ -131,14 +153,28 @@ InputBytes read_input(const std::string& path) {
     input.error = ENOENT;
     return input;
   }
-  InputFile file;
-  if (!file.open(path)) {
-    input.kind = file.kind();
+  auto file = std::make_unique<InputFile>();
+  if (!file->open(path)) {
+    input.kind = file->kind();
     // What is not a regular file has no errno of its own.
-    input.error = file.error() != 0 ? file.error() : std::strcmp(file.kind(), "a directory") == 0 ? EISDIR : EINVAL;
+    input.error = file->error() != 0 ? file->error() : std::strcmp(file->kind(), "a directory") == 0 ? EISDIR : EINVAL;
     return input;
   }
-  return read_input(file);
+  input.file = std::move(file);
+  return input;
+}
+
+InputBytes read_input(const std::string& path) {
+  InputBytes input = open_input(path);
+  input.read_whole();
+  return input;
+}
+
+InputBytes read_input(std::unique_ptr<InputFile> file) {
+  InputBytes input;
+  input.file = std::move(file);
+  input.read_whole();
+  return input;
 }
 
 size_t input_openings(const std::string& path) {

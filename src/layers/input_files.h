@@ -11,13 +11,15 @@
 // replaces one of them under another name: a response file, a job file, a layer reached through a link or
 // a second hard link. The loaders of a job file's list open files on several threads at once.
 //
-// A layer, drill, placement or job file is read whole once (read_input), and every test of what it is and
-// its loader then take those bytes: a file is opened once however many readers ask what it is.
+// A layer, drill, placement or job file is opened once (open_input), and every test of what it is and its
+// loader then take the bytes read through that opening: a file is opened, and each of its bytes read, once
+// however many readers ask what it is.
 
 #include <sys/types.h>
 
 #include <cstddef>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -86,29 +88,41 @@ class InputFile {
   const char* kind_ = "";
 };
 
-/// An input read whole: an archive member's bytes, or a file's as read through one opening.
+/// An input opened once and read as far as its readers ask: the tests of what it is look at its start
+/// (head()), a loader takes it whole (read_whole()), and the start already read is not read again. A file
+/// that is no layer and is left out is thus never read past the start the tests look at. An archive
+/// member's bytes are all there from the start.
 struct InputBytes {
+  /// The bytes read so far: the whole input once read_whole() has answered true.
   FileBytes bytes;
   /// Why it could not be read: an errno value (EISDIR for a directory, EINVAL for another file that is no
-  /// regular file); 0 when `bytes` hold the whole input.
+  /// regular file); 0 while all is well.
   int error = 0;
   /// What a refused input is ("a directory", ...; see InputFile::kind()); empty otherwise.
   const char* kind = "";
   /// An archive member, held in memory rather than on disk.
   bool member = false;
+  /// The opened file while it has bytes left to read.
+  std::unique_ptr<InputFile> file;
 
   bool ok() const { return error == 0; }
-  /// The first `limit` bytes (all of them when there are fewer), for the tests that look at a file's start.
-  std::string_view head(size_t limit) const { return std::string_view(bytes).substr(0, limit); }
+  /// The first `limit` bytes (all of them when there are fewer), read as far as needed; empty when the input
+  /// cannot be read. A later call may move the bytes: a view from an earlier one is then no longer valid.
+  std::string_view head(size_t limit);
+  /// Reads the rest of the input; false when it cannot be read (`error` says why).
+  bool read_whole();
 };
 
-/// Reads the input `path` whole: the archive member of that name, or the file, opened once as
-/// InputFile::open() does (only a regular file is read). A name inside a held archive that names no member
-/// is never looked for on disk (ENOENT).
+/// Opens the input `path`: the archive member of that name, or the file, opened as InputFile::open() does
+/// (only a regular file is read). Nothing of a file is read yet. A name inside a held archive that names
+/// no member is never looked for on disk (ENOENT).
+InputBytes open_input(const std::string& path);
+
+/// Opens and reads the input `path` whole.
 InputBytes read_input(const std::string& path);
 
-/// Reads the rest of an input already opened (`file.open()` answered true), as read_input() does.
-InputBytes read_input(InputFile& file);
+/// Reads an input already opened (`file->open()` answered true) whole.
+InputBytes read_input(std::unique_ptr<InputFile> file);
 
 /// How many times the file named `path` (as given) has been opened as an input since the inputs were last
 /// forgotten: a file is opened once however many readers look at it.

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -143,10 +144,22 @@ TEST_F(InputFileTest, AnInputIsReadWholeThroughOneOpening) {
     EXPECT_EQ(input_openings(c.path), 1u) << c.path;
   }
   // A file already opened (to learn which file it is) is read through that opening.
-  InputFile file;
-  ASSERT_TRUE(file.open(at("big.gbr")));
-  EXPECT_EQ(std::string_view(read_input(file).bytes), big);
+  auto file = std::make_unique<InputFile>();
+  ASSERT_TRUE(file->open(at("big.gbr")));
+  EXPECT_EQ(std::string_view(read_input(std::move(file)).bytes), big);
   EXPECT_EQ(input_openings(at("big.gbr")), 2u);
+
+  // The start asked for is read and no more, and what was read is not read again.
+  InputBytes input = open_input(at("big.gbr"));
+  EXPECT_EQ(input.bytes.size(), 0u);
+  EXPECT_EQ(input.head(4096), std::string_view(big).substr(0, 4096));
+  EXPECT_EQ(input.bytes.size(), 4096u);
+  EXPECT_EQ(input.head(10), std::string_view(big).substr(0, 10));
+  EXPECT_EQ(input.head(70000), std::string_view(big).substr(0, 70000));
+  EXPECT_TRUE(input.read_whole());
+  EXPECT_EQ(std::string_view(input.bytes), big);
+  EXPECT_EQ(input.file, nullptr);  // closed at its end
+  EXPECT_EQ(input_openings(at("big.gbr")), 3u);
   forget_input_files();
   EXPECT_EQ(input_openings(at("big.gbr")), 0u);
 }
