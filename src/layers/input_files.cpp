@@ -113,24 +113,9 @@ size_t InputFile::read(char* into, size_t room) {
 
 std::string_view InputBytes::head(size_t limit) {
   if (file != nullptr && bytes.size() < limit) {
-    size_t used = bytes.size();
-    // Sized from the file's length (one byte more, so that its end is seen in the same read) rather than
-    // grown by doubling, which would touch about twice its size in fresh pages. A file that grows or
-    // shrinks meanwhile is read to its end all the same.
-    size_t room = std::min(limit, std::max(file->size() + 1, used));
-    bool ended = false;
-    while (used < limit) {
-      if (room <= used) room = std::min(limit, used + std::max(used, size_t{1} << 16));
-      bytes.resize(room);
-      used += file->read(bytes.data() + used, room - used);
-      if (used < room) {
-        ended = true;  // at the end of the file, or a read error
-        break;
-      }
-    }
-    bytes.resize(used);
+    const bool ended = file->read_on(bytes, limit);
     error = file->error();
-    if (ended || error != 0) file.reset();
+    if (ended) file.reset();
   }
   if (!ok()) return {};
   return std::string_view(bytes).substr(0, std::min(limit, bytes.size()));

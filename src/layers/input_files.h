@@ -17,6 +17,7 @@
 
 #include <sys/types.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <memory>
@@ -60,24 +61,26 @@ class InputFile {
   /// the file or on a read error (then `error()` is set).
   size_t read(char* into, size_t room);
 
-  /// Reads the file from where the last read stopped to its end into `bytes`; false on a read error
-  /// (`error()` is set). The buffer is sized once from the file's length: growing by doubling would touch
-  /// about twice its size in fresh pages. A file that grows or shrinks meanwhile is read to its end all the
-  /// same.
+  /// Reads on from where the last read stopped, appending to `bytes` until they hold `limit` bytes or the
+  /// file ends; true when it ended, or a read failed (`error()` is then set). The buffer is sized from the
+  /// file's length (one byte more, so that its end is seen in the same read) rather than grown by doubling,
+  /// which would touch about twice its size in fresh pages. A file that grows or shrinks meanwhile is read
+  /// to its end all the same.
   template <class Bytes>
-  bool read_rest(Bytes& bytes) {
-    bytes.clear();
-    // One byte more than expected, so that the end of the file is seen in the same read.
-    size_t room = size_ + 1;
-    size_t used = 0;
-    for (;;) {
+  bool read_on(Bytes& bytes, size_t limit = static_cast<size_t>(-1)) {
+    size_t used = bytes.size();
+    size_t room = std::min(limit, std::max(size_ + 1, used));
+    while (used < limit) {
+      if (room <= used) room = std::min(limit, used + std::max(used, size_t{1} << 16));
       bytes.resize(room);
       used += read(bytes.data() + used, room - used);
-      if (used < room || error_ != 0) break;
-      room = used + (used > (size_t{1} << 16) ? used : size_t{1} << 16);
+      if (used < room) {
+        bytes.resize(used);
+        return true;
+      }
     }
     bytes.resize(used);
-    return error_ == 0;
+    return false;
   }
 
  private:

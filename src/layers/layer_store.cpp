@@ -93,7 +93,9 @@ bool read_whole_file(const std::string& path, Bytes& bytes) {
     errno = file.error() != 0 ? file.error() : std::strcmp(file.kind(), "a directory") == 0 ? EISDIR : EINVAL;
     return false;
   }
-  if (!file.read_rest(bytes)) {
+  bytes.clear();
+  file.read_on(bytes);
+  if (file.error() != 0) {
     errno = file.error();
     return false;
   }
