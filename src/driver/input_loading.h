@@ -20,7 +20,7 @@ struct InputTargets {
   PanelJob& job;
   std::vector<std::string>& job_paths;      // the job files among the inputs, as given
   std::vector<PlacementInput>& placements;  // placement files, not layers
-  std::vector<InputRow>& inputs;            // every input that is no layer, for the layer table
+  std::vector<InputRow>& inputs;            // the layer table's rows: here those of inputs that are no layer
   std::vector<std::string>& input_paths;    // every input named on the command line, archives included
   std::vector<std::string>& archives;       // the zip archives among them
 };
