@@ -48,13 +48,7 @@ bool check_designs_together(const std::vector<DesignSummary>& designs, const Pan
     boards.push_back({d.name, d.board_size, d.copies});
     grids.insert(grids.end(), d.grids.begin(), d.grids.end());
   }
-  DesignLayoutSettings layout;
-  layout.spacing_x = settings.spacing_x;
-  layout.spacing_y = settings.spacing_y;
-  layout.rail_x = settings.rail_x;
-  layout.rail_y = settings.rail_y;
-  layout.fit_width = settings.fit_width;
-  layout.fit_height = settings.fit_height;
+  const DesignLayoutSettings layout = design_layout_settings(settings);
   std::string error;
   if (!lay_out_designs(boards, layout, error)) {
     report(Error, "%s", error.c_str());
@@ -91,14 +85,7 @@ bool check_design_limits(const std::vector<DesignRun>& designs, const PanelSetti
            designs.size(), static_cast<unsigned long long>(copies), s.max_copies);
     return false;
   }
-  if (bytes > static_cast<uint64_t>(s.max_output_mib) << 20) {
-    report(Error,
-           "The panel's files would take about %.1f MiB, more than the limit of %ld MiB; raise it with -maxoutput "
-           "<MiB> if so much is meant.",
-           static_cast<double>(bytes) / (1 << 20), s.max_output_mib);
-    return false;
-  }
-  return true;
+  return check_output_estimate(bytes, s);
 }
 
 int run_designs(const std::vector<Design>& designs, const PanelSettings& settings, const DesignAnalyser& analyse) {

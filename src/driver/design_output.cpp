@@ -16,6 +16,7 @@
 #include "gerber/merged_layer.h"
 #include "gerber/profile_frame.h"
 #include "gerber/rail_copper.h"
+#include "gerber/rail_features.h"
 #include "gerber/rail_label.h"
 #include "gerber/stencil_frame.h"
 #include "gerber/tabbed_outline.h"
@@ -49,19 +50,6 @@ std::vector<PointMM> copy_offsets(const DesignPanel& panel, size_t d) {
     for (const BoardCopy& copy : block.layout.copies) offsets.push_back(copy.offset);
   }
   return offsets;
-}
-
-// Rail copper and fiducials on copper, mask and paste layers, the stencil frame on paste layers.
-void write_rail_features(OutputFile& out, const LayerFile& layer, LayerKind kind, const PanelLayout& g) {
-  if (kind == LayerKind::CopperTop || kind == LayerKind::CopperBottom)
-    write_rail_copper(out, layer, g.rail_copper.outer);
-  if (kind == LayerKind::CopperInner) write_rail_copper(out, layer, g.rail_copper.inner);
-  if (kind == LayerKind::CopperTop || kind == LayerKind::SoldermaskTop || kind == LayerKind::PasteTop) {
-    write_fiducials(out, layer, g.fiducials, BoardSide::Top);
-  } else if (kind == LayerKind::CopperBottom || kind == LayerKind::SoldermaskBottom || kind == LayerKind::PasteBottom) {
-    write_fiducials(out, layer, g.fiducials, BoardSide::Bottom);
-  }
-  if (kind == LayerKind::PasteTop || kind == LayerKind::PasteBottom) write_stencil_frame(out, layer, g.stencil);
 }
 
 // Every design's boards with their tab gaps, each block's opening and the panel's outer edge.

@@ -206,13 +206,7 @@ std::optional<DesignPanel> settle_design_panel(std::vector<DesignRun>& designs, 
   DesignPanel panel;
   std::vector<DesignBoard> boards;
   for (const DesignRun& d : designs) boards.push_back({d.name, d.layout.board_size, d.copies});
-  DesignLayoutSettings layout;
-  layout.spacing_x = settings.spacing_x;
-  layout.spacing_y = settings.spacing_y;
-  layout.rail_x = settings.rail_x;
-  layout.rail_y = settings.rail_y;
-  layout.fit_width = settings.fit_width;
-  layout.fit_height = settings.fit_height;
+  const DesignLayoutSettings layout = design_layout_settings(settings);
   std::string error;
   std::optional<DesignLayout> places = lay_out_designs(boards, layout, error);
   if (!places) {

@@ -26,16 +26,16 @@ bool check_panel_limits(const LayerStore& store, const std::vector<PlacementInpu
            s.columns, s.rows, static_cast<unsigned long long>(copies), s.max_copies);
     return false;
   }
-  const uint64_t bytes = estimated_output_bytes(store, placements, copies);
-  const uint64_t limit = static_cast<uint64_t>(s.max_output_mib) << 20;
-  if (bytes > limit) {
-    report(Error,
-           "The panel's files would take about %.1f MiB, more than the limit of %ld MiB; raise it with -maxoutput "
-           "<MiB> if so much is meant.",
-           static_cast<double>(bytes) / (1 << 20), s.max_output_mib);
-    return false;
-  }
-  return true;
+  return check_output_estimate(estimated_output_bytes(store, placements, copies), s);
+}
+
+bool check_output_estimate(uint64_t bytes, const PanelSettings& s) {
+  if (bytes <= static_cast<uint64_t>(s.max_output_mib) << 20) return true;
+  report(Error,
+         "The panel's files would take about %.1f MiB, more than the limit of %ld MiB; raise it with -maxoutput "
+         "<MiB> if so much is meant.",
+         static_cast<double>(bytes) / (1 << 20), s.max_output_mib);
+  return false;
 }
 
 }  // namespace kestrow

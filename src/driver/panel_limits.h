@@ -16,6 +16,10 @@ namespace kestrow {
 uint64_t estimated_output_bytes(const LayerStore& store, const std::vector<PlacementInput>& placements,
                                 uint64_t copies);
 
+/// Reports an error naming the limit and the option that raises it, and answers false, when files of about
+/// `bytes` would take more than `-maxoutput` MiB.
+bool check_output_estimate(uint64_t bytes, const PanelSettings& settings);
+
 /// Reports an error naming the limit and the option that raises it, and answers false, when the panel has
 /// more copies than `-maxcopies` allows or its files would take more than `-maxoutput` MiB.
 bool check_panel_limits(const LayerStore& store, const std::vector<PlacementInput>& placements,

@@ -35,6 +35,7 @@
 #include "gerber/layer_copy.h"
 #include "gerber/profile_frame.h"
 #include "gerber/rail_copper.h"
+#include "gerber/rail_features.h"
 #include "gerber/rail_label.h"
 #include "gerber/stencil_frame.h"
 #include "gerber/tabbed_outline.h"
@@ -170,20 +171,6 @@ bool write_profile_layer(OutputFile& out, const LayerFile& profile, const PanelL
   return true;
 }
 
-// Rail copper and fiducials on copper, mask and paste layers.
-void write_rail_features(OutputFile& out, const LayerFile& layer, LayerKind kind, const RunState& run) {
-  const PanelLayout& g = run.layout;
-  if (kind == LayerKind::CopperTop || kind == LayerKind::CopperBottom)
-    write_rail_copper(out, layer, g.rail_copper.outer);
-  if (kind == LayerKind::CopperInner) write_rail_copper(out, layer, g.rail_copper.inner);
-  if (kind == LayerKind::CopperTop || kind == LayerKind::SoldermaskTop || kind == LayerKind::PasteTop) {
-    write_fiducials(out, layer, g.fiducials, BoardSide::Top);
-  } else if (kind == LayerKind::CopperBottom || kind == LayerKind::SoldermaskBottom || kind == LayerKind::PasteBottom) {
-    write_fiducials(out, layer, g.fiducials, BoardSide::Bottom);
-  }
-  if (kind == LayerKind::PasteTop || kind == LayerKind::PasteBottom) write_stencil_frame(out, layer, g.stencil);
-}
-
 // One Gerber output file: false when a coordinate could not be written (already reported). The label's
 // missing characters are named with the first legend file only, not once per legend file. `panel_part`,
 // when given, receives the header and what the panel adds beyond the board copies (the profile: all of it
@@ -207,7 +194,7 @@ bool write_gerber_layer(OutputFile& out, const LayerFile& layer, LayerKind kind,
     }
   }
   out.copy_to(panel_part);
-  write_rail_features(out, layer, kind, run);
+  write_rail_features(out, layer, kind, run.layout);
   if (kind == LayerKind::NonPlatedDrill) write_hole_flashes(out, layer, g);
   if (kind == LayerKind::LegendTop && s.label.edge != Edge::None && run.font) {
     if (name_missing_characters) report_missing_label_characters(s.label.text, *run.font);

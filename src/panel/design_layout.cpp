@@ -20,6 +20,17 @@ constexpr double kRoom = 1e-6;
 
 }  // namespace
 
+DesignLayoutSettings design_layout_settings(const PanelSettings& s) {
+  DesignLayoutSettings layout;
+  layout.spacing_x = s.spacing_x;
+  layout.spacing_y = s.spacing_y;
+  layout.rail_x = s.rail_x;
+  layout.rail_y = s.rail_y;
+  layout.fit_width = s.fit_width;
+  layout.fit_height = s.fit_height;
+  return layout;
+}
+
 std::optional<DesignLayout> lay_out_designs(const std::vector<DesignBoard>& designs, const DesignLayoutSettings& s,
                                             std::string& error) {
   if (s.rail_x <= kPresent || s.rail_y <= kPresent) {

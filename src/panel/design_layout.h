@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "geometry/point.h"
+#include "panel/settings.h"
 
 namespace kestrow {
 
@@ -32,6 +33,9 @@ struct DesignLayoutSettings {
   double fit_width = 0.0;
   double fit_height = 0.0;
 };
+
+/// The layout settings of a panel's settings.
+DesignLayoutSettings design_layout_settings(const PanelSettings& settings);
 
 /// An axis-parallel area in millimetres.
 struct AreaMM {
