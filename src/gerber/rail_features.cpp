@@ -6,7 +6,8 @@
 namespace kestrow {
 
 void write_rail_features(OutputFile& out, const LayerFile& layer, LayerKind kind, const PanelLayout& g) {
-  if (kind == LayerKind::CopperTop || kind == LayerKind::CopperBottom) write_rail_copper(out, layer, g.rail_copper.outer);
+  if (kind == LayerKind::CopperTop || kind == LayerKind::CopperBottom)
+    write_rail_copper(out, layer, g.rail_copper.outer);
   if (kind == LayerKind::CopperInner) write_rail_copper(out, layer, g.rail_copper.inner);
   if (kind == LayerKind::CopperTop || kind == LayerKind::SoldermaskTop || kind == LayerKind::PasteTop) {
     write_fiducials(out, layer, g.fiducials, BoardSide::Top);

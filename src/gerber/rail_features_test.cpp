@@ -34,8 +34,8 @@ TEST(RailFeatures, EachLayerCarriesWhatItsKindAndSideTake) {
     bool copper;     // rail copper drawn
   };
   const Case cases[] = {
-      {LayerKind::CopperTop, 3, true},      {LayerKind::CopperBottom, 3, true},  {LayerKind::SoldermaskTop, 3, false},
-      {LayerKind::PasteBottom, 3, false},   {LayerKind::CopperInner, 0, true},   {LayerKind::LegendTop, 0, false},
+      {LayerKind::CopperTop, 3, true},    {LayerKind::CopperBottom, 3, true}, {LayerKind::SoldermaskTop, 3, false},
+      {LayerKind::PasteBottom, 3, false}, {LayerKind::CopperInner, 0, true},  {LayerKind::LegendTop, 0, false},
       {LayerKind::Profile, 0, false},
   };
   LayerFile layer;
