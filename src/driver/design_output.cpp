@@ -5,8 +5,8 @@
 #include <memory>
 #include <optional>
 
-#include "archive/zip_writer.h"
 #include "driver/design_placements.h"
+#include "driver/output_commit.h"
 #include "driver/output_names.h"
 #include "driver/panel_preview.h"
 #include "excellon/drill_writer.h"
@@ -25,7 +25,6 @@
 #include "layers/output_file.h"
 #include "layers/output_set.h"
 #include "layers/report.h"
-#include "layers/temporary_files.h"
 #include "layers/units.h"
 
 namespace kestrow {
@@ -170,19 +169,9 @@ std::vector<DesignPlacements> design_placements(const std::vector<DesignRun>& de
   return placements;
 }
 
-// The panel's fiducials as parts, on each side some design has copper on (designators left to the writer).
-std::vector<PlacementFiducial> panel_fiducials(const std::vector<DesignRun>& designs, const DesignPanel& panel) {
-  auto any_has = [&](LayerKind kind) {
-    return std::any_of(designs.begin(), designs.end(), [&](const DesignRun& d) { return d.counts[kind] > 0; });
-  };
-  std::vector<PlacementFiducial> parts;
-  for (const Fiducial& f : panel.frame.fiducials) {
-    const bool top = f.side == BoardSide::Top;
-    if (!any_has(top ? LayerKind::CopperTop : LayerKind::CopperBottom)) continue;
-    const PointMM at = f.at.mm();
-    parts.push_back({"", at.x, at.y, top ? PlacementSide::Top : PlacementSide::Bottom});
-  }
-  return parts;
+// Whether some design has a copper layer of `kind`.
+bool any_has(const std::vector<DesignRun>& designs, LayerKind kind) {
+  return std::any_of(designs.begin(), designs.end(), [&](const DesignRun& d) { return d.counts[kind] > 0; });
 }
 
 }  // namespace
@@ -290,7 +279,10 @@ int write_design_panel(std::vector<DesignRun>& designs, DesignPanel& panel) {
     }
   }
   if (!placement_names->empty() &&
-      !write_design_placement_outputs(outputs, placements, panel_fiducials(designs, panel), s.designator_pattern)) {
+      !write_design_placement_outputs(outputs, placements,
+                                      fiducial_parts(panel.frame.fiducials, any_has(designs, LayerKind::CopperTop),
+                                                     any_has(designs, LayerKind::CopperBottom)),
+                                      s.designator_pattern)) {
     report_processing_aborted();
     return 1;
   }
@@ -313,15 +305,7 @@ int write_design_panel(std::vector<DesignRun>& designs, DesignPanel& panel) {
     report_processing_aborted();
     return 1;
   }
-  SignalHold hold;
-  std::string failure;
-  if (!s.zip) {
-    if (!outputs.commit(failure)) report(Fatal, "%s.", failure.c_str());
-  } else {
-    const size_t members = outputs.entries().size();
-    if (!commit_as_archive(outputs, *s.zip, failure)) report(Fatal, "%s.", failure.c_str());
-    report(Info, "Wrote %zu files into archive '%s'.", members, s.zip->c_str());
-  }
+  commit_outputs(outputs, s.zip);
   report(Info, "Panel size: %.2f x %.2f mm.", panel.places.panel_size.x, panel.places.panel_size.y);
   return 0;
 }

@@ -102,6 +102,18 @@ void check_placement_origins(const std::vector<PlacementInput>& inputs, PointMM 
   }
 }
 
+std::vector<PlacementFiducial> fiducial_parts(const std::vector<Fiducial>& fiducials, bool top_copper,
+                                              bool bottom_copper) {
+  std::vector<PlacementFiducial> parts;
+  for (const Fiducial& f : fiducials) {
+    const bool top = f.side == BoardSide::Top;
+    if (!(top ? top_copper : bottom_copper)) continue;
+    const PointMM at = f.at.mm();
+    parts.push_back({"", at.x, at.y, top ? PlacementSide::Top : PlacementSide::Bottom});
+  }
+  return parts;
+}
+
 bool write_placement_outputs(OutputSet& outputs, const std::vector<PlacementInput>& inputs,
                              const std::vector<PlacementOffset>& copies,
                              const std::vector<PlacementFiducial>& fiducials, const std::string& pattern) {

@@ -9,6 +9,7 @@
 #include "layers/layer_store.h"
 #include "layers/output_set.h"
 #include "panel/settings.h"
+#include "panel/layout_fiducials.h"
 #include "placement/placement_file.h"
 #include "placement/placement_writer.h"
 
@@ -39,6 +40,11 @@ bool turn_placements(std::vector<PlacementInput>& inputs, int degrees);
 /// Warns about every placement file whose parts lie outside the board's envelope (lower-left corner
 /// `origin`, `size`, millimetres): it was most likely written from another origin than the Gerber files.
 void check_placement_origins(const std::vector<PlacementInput>& inputs, PointMM origin, PointMM size);
+
+/// The panel's fiducials as parts, on each side whose copper carries them (`top_copper`, `bottom_copper`),
+/// where the layout puts them (millimetres). Their designators are left to the writer: FID_PANEL1, 2, ...
+std::vector<PlacementFiducial> fiducial_parts(const std::vector<Fiducial>& fiducials, bool top_copper,
+                                              bool bottom_copper);
 
 /// Writes "panel_<name>" for every placement file into `outputs`: every part once per copy in `copies`,
 /// then `fiducials`. False when a file cannot be written (reported; the run ends).

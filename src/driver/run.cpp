@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "archive/zip_writer.h"
 #include "driver/archive_inputs.h"
 #include "driver/arguments.h"
 #include "driver/board_keeping.h"
@@ -18,6 +17,7 @@
 #include "driver/input_loading.h"
 #include "driver/layer_table.h"
 #include "driver/options.h"
+#include "driver/output_commit.h"
 #include "driver/output_names.h"
 #include "driver/panel_fit.h"
 #include "driver/panel_limits.h"
@@ -272,19 +272,6 @@ std::vector<PlacementOffset> copy_offsets(const PanelLayout& layout) {
   return copies;
 }
 
-// The panel's fiducials as parts, on each side whose copper layer carries them, where the layout puts them
-// (millimetres). Their designators are left to the writer: FID_PANEL1, 2, ...
-std::vector<PlacementFiducial> panel_fiducials(const RunState& run) {
-  std::vector<PlacementFiducial> parts;
-  for (const Fiducial& f : run.layout.fiducials) {
-    const bool top = f.side == BoardSide::Top;
-    if (run.counts[top ? LayerKind::CopperTop : LayerKind::CopperBottom] == 0) continue;
-    const PointMM at = f.at.mm();
-    parts.push_back({"", at.x, at.y, top ? PlacementSide::Top : PlacementSide::Bottom});
-  }
-  return parts;
-}
-
 // The output pass; returns an exit code when the run ends early. Every output is written under a
 // temporary name and put in place only when all of them are complete, so a run that ends early for any
 // reason (here, in a fatal message, or by a signal) leaves no panel file and changes no existing file.
@@ -348,8 +335,11 @@ std::optional<int> output_pass(RunState& run) {
     if (!out.close()) report(Fatal, "%s.", write_failure(run.vcut_name, out.error()).c_str());
     if (run.job.document) jobfile_add_vcut(run.job, run.vcut_name);
   }
-  if (!run.placements.empty() && !write_placement_outputs(outputs, run.placements, copy_offsets(run.layout),
-                                                          panel_fiducials(run), run.settings.designator_pattern)) {
+  if (!run.placements.empty() &&
+      !write_placement_outputs(outputs, run.placements, copy_offsets(run.layout),
+                               fiducial_parts(run.layout.fiducials, run.counts[LayerKind::CopperTop] > 0,
+                                              run.counts[LayerKind::CopperBottom] > 0),
+                               run.settings.designator_pattern)) {
     report_processing_aborted();
     return 1;
   }
@@ -370,17 +360,7 @@ std::optional<int> output_pass(RunState& run) {
     report_processing_aborted();
     return 1;
   }
-  // A signal that comes while the outputs are put in place waits until they are, and until the outcome is
-  // told: it then finds either the whole new panel in place or every existing file as it was.
-  SignalHold hold;
-  std::string failure;
-  if (!run.settings.zip) {
-    if (!outputs.commit(failure)) report(Fatal, "%s.", failure.c_str());
-    return std::nullopt;
-  }
-  const size_t members = outputs.entries().size();
-  if (!commit_as_archive(outputs, *run.settings.zip, failure)) report(Fatal, "%s.", failure.c_str());
-  report(Info, "Wrote %zu files into archive '%s'.", members, run.settings.zip->c_str());
+  commit_outputs(outputs, run.settings.zip);
   return std::nullopt;
 }
 

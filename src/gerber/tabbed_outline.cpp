@@ -287,6 +287,23 @@ Bridge arc_bridge_side(const LayoutTab& tab, bool upper, bool at_lo, BoardEdgeFl
   return Bridge{low, length + low_shift + (rail ? 0 : high_shift), false};
 }
 
+/// Hands `piece` every stretch of a piece of outline from `start` (parameter 0) to `end` (parameter
+/// `end_param`) that none of the sorted `cuts` takes out, in order.
+template <typename Piece>
+void pieces_between_cuts(const std::vector<EdgeCut>& cuts, FilePoint start, FilePoint end, double end_param,
+                         Piece&& piece) {
+  FilePoint at = start;
+  double param = 0.0;
+  for (const auto& cut : cuts) {
+    if (cut.from > param) piece(at, cut.from_point);
+    if (cut.to > param) {
+      at = cut.to_point;
+      param = cut.to;
+    }
+  }
+  if (param < end_param) piece(at, end);
+}
+
 /// Redraws one arc in pieces around the stretches the gaps take out, each piece an arc of its own from
 /// the same centre.
 void append_arc_pieces(OutlineBuilder& out, PieceContext& context, const OutlineArc& drawn, std::vector<EdgeCut> cuts) {
@@ -314,16 +331,7 @@ void append_arc_pieces(OutlineBuilder& out, PieceContext& context, const Outline
     }
     return;
   }
-  FilePoint at = a.start;
-  double param = 0.0;
-  for (const auto& cut : cuts) {
-    if (cut.from > param) piece(at, cut.from_point);
-    if (cut.to > param) {
-      at = cut.to_point;
-      param = cut.to;
-    }
-  }
-  if (param < arc_sweep(a)) piece(at, a.end);
+  pieces_between_cuts(cuts, a.start, a.end, arc_sweep(a), piece);
 }
 
 /// Redraws one straight line (of any direction) in pieces around the stretches the gaps take out.
@@ -336,16 +344,7 @@ void append_line_pieces(OutlineBuilder& out, PieceContext& context, const Outlin
     out.move(p.x, p.y);
     out.draw(q.x, q.y);
   };
-  FilePoint at = drawn.from;
-  double param = 0.0;
-  for (const auto& cut : cuts) {
-    if (cut.from > param) piece(at, cut.from_point);
-    if (cut.to > param) {
-      at = cut.to_point;
-      param = cut.to;
-    }
-  }
-  if (param < 1.0) piece(at, drawn.to);
+  pieces_between_cuts(cuts, drawn.from, drawn.to, 1.0, piece);
 }
 
 /// The stretches the tabs cut at their pieces take out of this board, per arc and per line.

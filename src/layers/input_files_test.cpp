@@ -16,6 +16,7 @@
 #include "layers/layer_store.h"
 #include "layers/member_files.h"
 #include "layers/report.h"
+#include "support/unix_socket.h"
 
 namespace kestrow {
 namespace {
@@ -35,17 +36,6 @@ class InputFileTest : public testing::Test {
   }
   std::string at(const char* name) const { return (dir / name).string(); }
 };
-
-void make_socket(const std::string& path) {
-  int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  ASSERT_GE(s, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  ASSERT_LT(path.size(), sizeof address.sun_path);
-  std::strcpy(address.sun_path, path.c_str());
-  ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
-  ::close(s);
-}
 
 // What is not a regular file is refused on opening, by what it is, without a byte read and without
 // waiting for a FIFO's writer; a regular file is read whole and names its identity.

@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "e2e/kestrow_runner.h"
+#include "support/unix_socket.h"
 
 namespace kestrow_e2e {
 namespace {
@@ -47,17 +48,6 @@ RunResult run_guarded(const ScratchDir& dir, const std::vector<std::string>& arg
 #endif
 }
 
-void make_socket(const std::string& path) {
-  int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  ASSERT_GE(s, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  ASSERT_LT(path.size(), sizeof address.sun_path);
-  std::strcpy(address.sun_path, path.c_str());
-  ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
-  ::close(s);
-}
-
 // Every kind of file that is not a regular file is refused by name before it is read, without blocking,
 // whether named on the command line, in a response file or (through a folder of its own) in a job file.
 TEST(Inputs, OnlyRegularFilesAreRead) {
@@ -68,7 +58,7 @@ TEST(Inputs, OnlyRegularFilesAreRead) {
   ASSERT_EQ(::mkfifo((root / "pipe").c_str(), 0600), 0);
   fs::create_symlink("/dev/zero", root / "zero.gtl");
   fs::create_symlink("/dev/urandom", root / "random.gbl");
-  make_socket((root / "socket").string());
+  kestrow::make_socket((root / "socket").string());
   struct Case {
     std::string name;
     std::string kind;
