@@ -23,7 +23,6 @@ struct DesignRun {
   PanelLayout layout;      // the board measured by the analysis
   LayerCounts counts{};
   std::vector<PlacementInput> placements;
-  std::vector<std::string> job_paths;    // its job files, as given
   std::vector<std::string> input_paths;  // every input named for it, archives included
   PanelJob job;                          // its job file's document, when it has one
 };

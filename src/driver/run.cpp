@@ -391,7 +391,6 @@ bool analyse_design(const std::vector<std::string>& files, const PanelSettings& 
   design.layout = std::move(run.layout);
   design.counts = run.counts;
   design.placements = std::move(run.placements);
-  design.job_paths = std::move(run.job_paths);
   design.input_paths = std::move(run.input_paths);
   design.job = std::move(run.job);
   return true;
