@@ -1,3 +1,7 @@
 #include "driver/run.h"
+#include "layers/heap_setup.h"
 
-int main(int argc, char** argv) { return kestrow::run(argc, argv); }
+int main(int argc, char** argv) {
+  kestrow::prepare_heap();
+  return kestrow::run(argc, argv);
+}
