@@ -6,6 +6,7 @@
 #include "excellon/excellon_file.h"
 #include "gerber/gerber_file.h"
 #include "gerber/outline_reader.h"
+#include "layers/ordered_work.h"
 #include "layers/report.h"
 #include "panel/layout_holes.h"
 
@@ -77,6 +78,25 @@ std::optional<std::vector<MergedOutput>> merged_outputs(std::vector<DesignRun>& 
   return outputs;
 }
 
+// One output's files onto the panel's grid or drill unit, its apertures and macros or tools renamed so that
+// the files' do not clash.
+bool convert_output(MergedOutput& o, const MergeGrid& grid) {
+  if (o.type == FileType::Gerber) {
+    MergeNames names;
+    for (auto& part : o.parts) {
+      if (!convert_for_merge(*part.second, grid, names)) return false;
+    }
+    return true;
+  }
+  std::vector<Unit> units;
+  for (const auto& part : o.parts) units.push_back(excellon_unit(*part.second));
+  o.tools.unit = merged_drill_unit(units);
+  for (auto& part : o.parts) {
+    if (!convert_drill_for_merge(*part.second, o.tools)) return false;
+  }
+  return true;
+}
+
 // Every Gerber layer onto the finest grid, apertures and macros renamed per output; every drill file of an
 // output onto one unit and one tool table.
 bool convert_layers(std::vector<MergedOutput>& outputs) {
@@ -91,22 +111,16 @@ bool convert_layers(std::vector<MergedOutput>& outputs) {
     report(Error, "%s", error.c_str());
     return false;
   }
-  for (MergedOutput& o : outputs) {
-    if (o.type == FileType::Gerber) {
-      MergeNames names;
-      for (auto& part : o.parts) {
-        if (!convert_for_merge(*part.second, *grid, names)) return false;
-      }
-      continue;
-    }
-    std::vector<Unit> units;
-    for (const auto& part : o.parts) units.push_back(excellon_unit(*part.second));
-    o.tools.unit = merged_drill_unit(units);
-    for (auto& part : o.parts) {
-      if (!convert_drill_for_merge(*part.second, o.tools)) return false;
-    }
-  }
-  return true;
+  // Each output's files are converted on their own, the outputs side by side; the first output that fails
+  // ends the conversion, as one after the other.
+  std::vector<char> converted(outputs.size(), 0);
+  OrderedSteps steps;
+  steps.count = outputs.size();
+  steps.start = [](size_t) { return true; };
+  steps.work = [&](size_t i) { converted[i] = convert_output(outputs[i], *grid) ? 1 : 0; };
+  steps.finish = [&](size_t i) { return converted[i] != 0; };
+  run_ordered(steps, worker_count());
+  return std::all_of(converted.begin(), converted.end(), [](char done) { return done != 0; });
 }
 
 // The design's outline read again from its converted profile: the tabs are cut on the new grid.
@@ -218,20 +232,39 @@ std::optional<DesignPanel> settle_design_panel(std::vector<DesignRun>& designs, 
   if (!outputs || !convert_layers(*outputs)) return std::nullopt;
   panel.outputs = std::move(*outputs);
   for (DesignRun& design : designs) reread_outline(design);
+  // Each design's tabs are settled once, on its first block, the designs side by side; its other blocks
+  // take them.
+  const std::vector<DesignBlock>& blocks = panel.places.blocks;
+  std::vector<size_t> firsts;  // the block each design is settled on, in block order
+  std::vector<std::optional<size_t>> first_of(designs.size());
+  for (size_t b = 0; b < blocks.size(); ++b) {
+    if (first_of[blocks[b].design]) continue;
+    first_of[blocks[b].design] = b;
+    firsts.push_back(b);
+  }
+  std::vector<std::optional<PlacedBlock>> placed(blocks.size());
+  OrderedSteps steps;
+  steps.count = firsts.size();
+  steps.start = [](size_t) { return true; };
+  steps.work = [&](size_t i) {
+    const DesignBlock& block = blocks[firsts[i]];
+    placed[firsts[i]] = settle_block(designs[block.design], block.design, block, panel.places, nullptr);
+  };
+  steps.finish = [](size_t) { return true; };
+  run_ordered(steps, worker_count());
   bool held = true;
-  std::vector<std::optional<size_t>> first_block(designs.size());  // each design's block settled first
-  for (const DesignBlock& block : panel.places.blocks) {
-    const std::optional<size_t> settled = first_block[block.design];
-    std::optional<PlacedBlock> placed = settle_block(designs[block.design], block.design, block, panel.places,
-                                                     settled ? &panel.blocks[*settled].layout : nullptr);
-    if (!placed) {
-      held = false;
+  for (size_t b = 0; b < blocks.size(); ++b) {
+    const std::optional<PlacedBlock>& first = placed[*first_of[blocks[b].design]];
+    if (!first) {
+      held = false;  // told once, for the design
       continue;
     }
-    if (!settled) first_block[block.design] = panel.blocks.size();
-    panel.blocks.push_back(std::move(*placed));
+    if (!placed[b]) {
+      placed[b] = settle_block(designs[blocks[b].design], blocks[b].design, blocks[b], panel.places, &first->layout);
+    }
   }
   if (!held) return std::nullopt;
+  for (std::optional<PlacedBlock>& block : placed) panel.blocks.push_back(std::move(*block));
   panel.settings = panel_settings(designs);
   panel.frame = frame_layout(panel.settings, panel.places);
   if (panel.settings.label.edge != Edge::None) {

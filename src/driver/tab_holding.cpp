@@ -5,6 +5,7 @@
 
 #include "gerber/copper_clearance.h"
 #include "layers/layer_kind.h"
+#include "layers/ordered_work.h"
 #include "layers/report.h"
 
 namespace kestrow {
@@ -135,14 +136,24 @@ void report_tab_changes(const std::vector<TabChange>& changes, double clearance)
 
 // The copper of every copper layer of the board, named as the layers are.
 std::vector<CopperLayer> board_copper(const LayerStore& store) {
-  std::vector<CopperLayer> copper;
+  std::vector<const LayerFile*> files;
   for (size_t i = 0; const LayerFile* file = store.at(i); ++i) {
     if (file->type != FileType::Gerber) continue;
     const LayerKind kind = layer_kind_of(file->file_function);
     if (kind != LayerKind::CopperTop && kind != LayerKind::CopperBottom && kind != LayerKind::CopperInner) continue;
-    copper.push_back(CopperLayer{file->name, copper_shapes(*file)});
-    index_copper(copper.back());
+    files.push_back(file);
   }
+  // Each layer's copper is read on its own: the layers side by side.
+  std::vector<CopperLayer> copper(files.size());
+  OrderedSteps steps;
+  steps.count = files.size();
+  steps.start = [](size_t) { return true; };
+  steps.work = [&](size_t i) {
+    copper[i] = CopperLayer{files[i]->name, copper_shapes(*files[i])};
+    index_copper(copper[i]);
+  };
+  steps.finish = [](size_t) { return true; };
+  run_ordered(steps, worker_count());
   return copper;
 }
 

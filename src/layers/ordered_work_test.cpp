@@ -73,6 +73,38 @@ TEST(OrderedWork, ShowsEverythingAsIfTheStepsRanOneAfterTheOther) {
   }
 }
 
+// Steps that run steps of their own on further threads: the inner steps' messages land within their outer
+// step's, in order, whichever thread ends first.
+TEST(OrderedWork, NestedStepsShowTheirMessagesWithinTheirOuterStep) {
+  std::string shown;
+  std::string expected;
+  for (size_t i = 0; i < 3; ++i) {
+    expected += "INFO: outer " + std::to_string(i) + "\n";
+    for (size_t k = 0; k < 3; ++k) expected += "INFO: inner " + std::to_string(i) + "." + std::to_string(k) + "\n";
+    expected += "INFO: outer " + std::to_string(i) + " done\n";
+  }
+  OrderedSteps outer;
+  outer.count = 3;
+  outer.start = [](size_t) { return true; };
+  outer.work = [](size_t i) {
+    report(Info, "outer %zu", i);
+    OrderedSteps inner;
+    inner.count = 3;
+    inner.start = [](size_t) { return true; };
+    inner.work = [i](size_t k) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(3 * (3 - k) + 3 * (3 - i)));
+      report(Info, "inner %zu.%zu", i, k);
+    };
+    inner.finish = [](size_t) { return true; };
+    run_ordered(inner, 3);
+    report(Info, "outer %zu done", i);
+  };
+  outer.finish = [](size_t) { return true; };
+  ReportCapture capture(shown);
+  EXPECT_EQ(run_ordered(outer, 3), 3u);
+  EXPECT_EQ(shown, expected);
+}
+
 // A fatal message held by a worker ends the process in its place: after the messages of the steps before,
 // before those of the steps after.
 TEST(OrderedWorkDeathTest, AHeldFatalMessageEndsTheRunInItsPlace) {

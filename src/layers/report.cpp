@@ -61,6 +61,12 @@ bool HeldMessages::has_fatal() const {
 void hold_messages(HeldMessages* held) { t_held = held; }
 
 void show_held_messages(const HeldMessages& held) {
+  // Work held on this thread that ran work of its own on others: their messages join this thread's, in
+  // order, and are shown with them.
+  if (t_held != nullptr) {
+    t_held->messages.insert(t_held->messages.end(), held.messages.begin(), held.messages.end());
+    return;
+  }
   for (const HeldMessage& message : held.messages) show(message.severity, message.text);
 }
 

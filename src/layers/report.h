@@ -58,7 +58,7 @@ struct HeldMessages {
 void hold_messages(HeldMessages* held);
 
 /// Shows held messages as report() would have shown them, in order; a held fatal message ends the process
-/// after the messages before it.
+/// after the messages before it. On a thread whose own messages are held, they are held with them instead.
 void show_held_messages(const HeldMessages& held);
 
 }  // namespace kestrow
