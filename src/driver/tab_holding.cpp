@@ -149,7 +149,8 @@ std::vector<CopperLayer> board_copper(const LayerStore& store) {
   steps.count = files.size();
   steps.start = [](size_t) { return true; };
   steps.work = [&](size_t i) {
-    copper[i] = CopperLayer{files[i]->name, copper_shapes(*files[i])};
+    copper[i].name = files[i]->name;
+    copper[i].shapes = copper_shapes(*files[i]);
     index_copper(copper[i]);
   };
   steps.finish = [](size_t) { return true; };

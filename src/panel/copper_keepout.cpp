@@ -57,48 +57,165 @@ double copper_distance(const CopperShape& shape, const KeepOut& box) {
 
 namespace {
 
-double left_of(const CopperShape& s) { return std::min(s.from.x, s.to.x) - s.half.x; }
-double width_of(const CopperShape& s) { return std::abs(s.to.x - s.from.x) + 2 * s.half.x; }
+// A shape's box: where its pen reaches.
+KeepOut extent(const CopperShape& s) {
+  return {std::min(s.from.x, s.to.x) - s.half.x, std::min(s.from.y, s.to.y) - s.half.y,
+          std::max(s.from.x, s.to.x) + s.half.x, std::max(s.from.y, s.to.y) + s.half.y};
+}
 
-// Shapes wider than this are looked at for every box; the others only near it.
-constexpr double kLong = 5.0;
+bool overlap(const KeepOut& a, const KeepOut& b) {
+  return a.xmin <= b.xmax && b.xmin <= a.xmax && a.ymin <= b.ymax && b.ymin <= a.ymax;
+}
 
 bool too_near(const CopperShape& s, const KeepOut& box, const KeepOut& reach, double clearance) {
   // A cheap look at the boxes first: most copper lies nowhere near the board's edge.
-  if (left_of(s) > reach.xmax || std::max(s.from.x, s.to.x) + s.half.x < reach.xmin ||
-      std::min(s.from.y, s.to.y) - s.half.y > reach.ymax || std::max(s.from.y, s.to.y) + s.half.y < reach.ymin) {
-    return false;
+  return overlap(extent(s), reach) && copper_distance(s, box) < clearance;
+}
+
+// A layer with more cells than this, or a shape reaching into more, is not worth the index's memory.
+constexpr size_t kMostCells = size_t{1} << 22;
+constexpr size_t kMostCellsOfAShape = 4096;
+
+// The cells a box reaches into, clamped to the grid; empty (first > last) when it lies wholly outside.
+struct CellRange {
+  size_t c0 = 1, c1 = 0, r0 = 1, r1 = 0;
+  size_t count() const { return c0 > c1 || r0 > r1 ? 0 : (c1 - c0 + 1) * (r1 - r0 + 1); }
+};
+
+CellRange cells_of(const CopperCells& g, const KeepOut& b) {
+  CellRange r;
+  const double cx0 = std::floor((b.xmin - g.x0) / g.cell), cx1 = std::floor((b.xmax - g.x0) / g.cell);
+  const double cy0 = std::floor((b.ymin - g.y0) / g.cell), cy1 = std::floor((b.ymax - g.y0) / g.cell);
+  const double last_c = static_cast<double>(g.columns - 1), last_r = static_cast<double>(g.rows - 1);
+  // Not a number (a shape of infinite size) falls through every comparison: no cell, looked at everywhere.
+  if (!(cx1 >= 0 && cy1 >= 0 && cx0 <= last_c && cy0 <= last_r)) return r;
+  r.c0 = static_cast<size_t>(std::max(cx0, 0.0));
+  r.c1 = static_cast<size_t>(std::min(cx1, last_c));
+  r.r0 = static_cast<size_t>(std::max(cy0, 0.0));
+  r.r1 = static_cast<size_t>(std::min(cy1, last_r));
+  return r;
+}
+
+// How many pieces a stroke is followed in: one when it is short or runs along an axis (its box is what it
+// covers), else one per cell's length, so that a diagonal trace takes the cells along it rather than every
+// cell of its box.
+size_t pieces_of(const CopperCells& g, const CopperShape& s) {
+  if (s.from.x == s.to.x || s.from.y == s.to.y) return 1;
+  const double pieces = std::ceil(std::hypot(s.to.x - s.from.x, s.to.y - s.from.y) / g.cell);
+  return pieces <= 1 ? 1 : pieces > static_cast<double>(kMostCellsOfAShape) ? 0 : static_cast<size_t>(pieces);
+}
+
+// Piece k of n of a stroke, its box widened by a hair: the pieces' ends are computed, and a piece must not
+// fall a rounding short of the stroke it stands for.
+KeepOut piece_extent(const CopperShape& s, size_t k, size_t n) {
+  if (n == 1) return extent(s);
+  const double t0 = static_cast<double>(k) / static_cast<double>(n);
+  const double t1 = static_cast<double>(k + 1) / static_cast<double>(n);
+  const CopperShape piece{{s.from.x + t0 * (s.to.x - s.from.x), s.from.y + t0 * (s.to.y - s.from.y)},
+                          {s.from.x + t1 * (s.to.x - s.from.x), s.from.y + t1 * (s.to.y - s.from.y)},
+                          s.half};
+  const KeepOut e = extent(piece);
+  constexpr double kHair = 1e-6;
+  return {e.xmin - kHair, e.ymin - kHair, e.xmax + kHair, e.ymax + kHair};
+}
+
+// Whether the shape is listed in its cells rather than looked at for every box: not when it would fill
+// too many.
+bool fits_cells(const CopperCells& g, const CopperShape& s) {
+  const size_t n = pieces_of(g, s);
+  if (n == 0) return false;
+  size_t cells = 0;
+  for (size_t k = 0; k < n; ++k) {
+    cells += cells_of(g, piece_extent(s, k, n)).count();
+    if (cells > kMostCellsOfAShape) return false;
   }
-  return copper_distance(s, box) < clearance;
+  return true;
+}
+
+// Calls `visit(cell)` for every cell the shape's pen reaches into (a cell now and then twice).
+template <class Visit>
+void for_each_cell(const CopperCells& g, const CopperShape& s, Visit visit) {
+  const size_t n = pieces_of(g, s);
+  size_t last = static_cast<size_t>(-1);
+  for (size_t k = 0; k < n; ++k) {
+    const CellRange r = cells_of(g, piece_extent(s, k, n));
+    for (size_t row = r.r0; row <= r.r1; ++row) {
+      for (size_t c = r.c0; c <= r.c1; ++c) {
+        const size_t cell = row * g.columns + c;
+        if (cell != last) visit(cell);
+        last = cell;
+      }
+    }
+  }
 }
 
 }  // namespace
 
 void index_copper(CopperLayer& layer) {
-  std::vector<CopperShape>& shapes = layer.shapes;
-  auto long_ones =
-      std::partition(shapes.begin(), shapes.end(), [](const CopperShape& s) { return width_of(s) <= kLong; });
-  std::sort(shapes.begin(), long_ones,
-            [](const CopperShape& a, const CopperShape& b) { return left_of(a) < left_of(b); });
-  layer.sorted = static_cast<size_t>(long_ones - shapes.begin());
-  layer.widest = 0.0;
-  for (auto s = shapes.begin(); s != long_ones; ++s) layer.widest = std::max(layer.widest, width_of(*s));
+  CopperCells& g = layer.cells;
+  g = {};
+  const std::vector<CopperShape>& shapes = layer.shapes;
+  if (shapes.empty() || shapes.size() >= UINT32_MAX) return;
+  KeepOut all = extent(shapes.front());
+  for (const CopperShape& s : shapes) {
+    const KeepOut e = extent(s);
+    all = {std::min(all.xmin, e.xmin), std::min(all.ymin, e.ymin), std::max(all.xmax, e.xmax),
+           std::max(all.ymax, e.ymax)};
+  }
+  const double width = all.xmax - all.xmin, height = all.ymax - all.ymin;
+  if (!std::isfinite(width) || !std::isfinite(height)) return;
+  // About two shapes a cell, none smaller than a quarter millimetre.
+  const double cell = std::max(0.25, std::sqrt(width * height / (static_cast<double>(shapes.size()) / 2 + 1)));
+  const double columns = std::floor(width / cell) + 1, rows = std::floor(height / cell) + 1;
+  if (columns * rows > static_cast<double>(kMostCells)) return;
+  g.x0 = all.xmin;
+  g.y0 = all.ymin;
+  g.cell = cell;
+  g.columns = static_cast<size_t>(columns);
+  g.rows = static_cast<size_t>(rows);
+  // Counted, then listed: each cell's shapes lie together.
+  std::vector<uint32_t> count(g.columns * g.rows + 1, 0);
+  std::vector<char> in_cells(shapes.size(), 0);
+  for (size_t i = 0; i < shapes.size(); ++i) {
+    in_cells[i] = fits_cells(g, shapes[i]) ? 1 : 0;
+    if (in_cells[i] == 0) {
+      g.everywhere.push_back(static_cast<uint32_t>(i));
+      continue;
+    }
+    for_each_cell(g, shapes[i], [&](size_t c) { ++count[c + 1]; });
+  }
+  for (size_t c = 1; c < count.size(); ++c) count[c] += count[c - 1];
+  g.start = count;
+  g.listed.resize(count.back());
+  for (size_t i = 0; i < shapes.size(); ++i) {
+    if (in_cells[i] == 0) continue;
+    for_each_cell(g, shapes[i], [&](size_t c) { g.listed[count[c]++] = static_cast<uint32_t>(i); });
+  }
 }
 
 int layer_too_near(const std::vector<CopperLayer>& copper, const std::vector<KeepOut>& boxes, double clearance) {
   for (size_t k = 0; k < copper.size(); ++k) {
     const CopperLayer& layer = copper[k];
-    const auto sorted_end = layer.shapes.begin() + static_cast<std::ptrdiff_t>(layer.sorted);
+    const CopperCells& g = layer.cells;
     for (const KeepOut& box : boxes) {
       const KeepOut reach{box.xmin - clearance, box.ymin - clearance, box.xmax + clearance, box.ymax + clearance};
-      // Of the sorted shapes only those whose left edge lies within the widest one's width of the box.
-      auto first = std::lower_bound(layer.shapes.begin(), sorted_end, reach.xmin - layer.widest,
-                                    [](const CopperShape& s, double x) { return left_of(s) < x; });
-      for (auto s = first; s != sorted_end && left_of(*s) <= reach.xmax; ++s) {
-        if (too_near(*s, box, reach, clearance)) return static_cast<int>(k);
+      if (g.columns == 0) {
+        for (const CopperShape& s : layer.shapes) {
+          if (too_near(s, box, reach, clearance)) return static_cast<int>(k);
+        }
+        continue;
       }
-      for (auto s = sorted_end; s != layer.shapes.end(); ++s) {
-        if (too_near(*s, box, reach, clearance)) return static_cast<int>(k);
+      for (uint32_t i : g.everywhere) {
+        if (too_near(layer.shapes[i], box, reach, clearance)) return static_cast<int>(k);
+      }
+      const CellRange r = cells_of(g, reach);
+      for (size_t row = r.r0; row <= r.r1; ++row) {
+        for (size_t c = r.c0; c <= r.c1; ++c) {
+          const size_t cell = row * g.columns + c;
+          for (uint32_t n = g.start[cell]; n < g.start[cell + 1]; ++n) {
+            if (too_near(layer.shapes[g.listed[n]], box, reach, clearance)) return static_cast<int>(k);
+          }
+        }
       }
     }
   }

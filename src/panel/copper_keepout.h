@@ -2,6 +2,8 @@
 // Copper a tab must keep clear of: breaking a tab off and drilling its mouse-bites tears the board's edge,
 // and copper there would be torn with it.
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,18 +19,25 @@ struct CopperShape {
   PointMM half;
 };
 
-/// The copper of one layer, named for the messages. Indexed (index_copper), its first `sorted` shapes are
-/// the short ones by the left edge of their boxes, none wider than `widest`; the long ones follow.
+/// Where a layer's shapes lie (index_copper): the layer's extent cut into square cells, each listing the
+/// shapes that reach into it; a shape that would fill too many cells is listed in `everywhere` instead.
+struct CopperCells {
+  double x0 = 0.0, y0 = 0.0, cell = 0.0;  // the lower-left corner of cell 0 and each cell's side
+  size_t columns = 0, rows = 0;           // none: no index, every shape is looked at
+  std::vector<uint32_t> start;            // cell c's shapes: listed[start[c]] to listed[start[c + 1]]
+  std::vector<uint32_t> listed;
+  std::vector<uint32_t> everywhere;  // looked at for every box
+};
+
+/// The copper of one layer, named for the messages, and its index once index_copper has made it.
 struct CopperLayer {
   std::string name;
   std::vector<CopperShape> shapes;
-  size_t sorted = 0;
-  double widest = 0.0;
+  CopperCells cells{};
 };
 
-/// Orders the layer's shapes for layer_too_near, which then looks only at the short shapes near a box
-/// (and every long one) instead of every shape: a tab that moves along a large board's edge asks for
-/// many boxes.
+/// Indexes the layer's shapes for layer_too_near, which then looks only at the shapes in the cells a box
+/// reaches instead of every shape: a tab that moves along a large board's edge asks for many boxes.
 void index_copper(CopperLayer& layer);
 
 /// An axis-parallel box in millimetres: the stretch of board a tab's gap and its bites take.

@@ -57,12 +57,13 @@ TEST(CopperKeepOut, AnIndexedLayerAnswersAsTheWholeLayer) {
   plain.shapes.push_back({{50, 30}, {50, 30}, {20, 0.1}});  // a wide flash
   CopperLayer indexed = plain;
   index_copper(indexed);
-  ASSERT_GT(indexed.sorted, 0u);
-  ASSERT_LT(indexed.sorted, indexed.shapes.size());
+  ASSERT_GT(indexed.cells.columns * indexed.cells.rows, 1u);
+  ASSERT_FALSE(indexed.cells.listed.empty());
   int near = 0;
   for (int k = 0; k < 2000; ++k) {
     const double x = next(110) - 5, y = next(70) - 5;
-    const std::vector<KeepOut> box = {{x, y, x + next(4), y + next(1)}};
+    // Now and then a box as tall as wide, or one beside the copper altogether.
+    const std::vector<KeepOut> box = {{x, y, x + next(4), y + next(k % 7 == 0 ? 4 : 1)}};
     const int expected = layer_too_near({plain}, box, 0.5);
     near += expected == 0;
     EXPECT_EQ(layer_too_near({indexed}, box, 0.5), expected) << x << ", " << y;
