@@ -1,10 +1,12 @@
 #include "layers/ordered_work.h"
 
 #include <condition_variable>
+#include <algorithm>
 #include <deque>
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "layers/report.h"
@@ -23,103 +25,124 @@ size_t run_one_by_one(const OrderedSteps& steps) {
   return steps.count;
 }
 
-/// What the calling thread and the workers share; every field but `held` under `mutex`. A step's held
+/// One run_ordered() call's share of the pool; every field but `held` under the pool's mutex. A step's held
 /// messages are written by its worker before `done` is set and read by the calling thread after.
-struct Shared {
-  explicit Shared(size_t count) : done(count, 0), held(count) {}
+struct Call {
+  Call(const OrderedSteps& s, size_t count) : steps(s), done(count, 0), held(count) {}
 
-  std::mutex mutex;
-  std::condition_variable work_ready;  // a step was queued, or the workers are to stop
+  const OrderedSteps& steps;
   std::condition_variable step_done;
-  std::deque<size_t> queue;  // started, not yet taken by a worker
-  size_t busy = 0;           // queued or being worked
-  bool closing = false;
+  size_t busy = 0;     // queued or being worked
+  size_t working = 0;  // being worked
   std::vector<char> done;
   std::vector<HeldMessages> held;
 };
 
-void worker_loop(const OrderedSteps& steps, Shared& shared) {
-  for (;;) {
-    size_t i = 0;
-    {
-      std::unique_lock lock(shared.mutex);
-      shared.work_ready.wait(lock, [&] { return shared.closing || !shared.queue.empty(); });
-      if (shared.closing) return;
-      i = shared.queue.front();
-      shared.queue.pop_front();
-    }
-    hold_messages(&shared.held[i]);
-    steps.work(i);
-    hold_messages(nullptr);
-    {
-      std::lock_guard lock(shared.mutex);
-      shared.done[i] = 1;
-      --shared.busy;
-    }
-    shared.step_done.notify_one();
-  }
-}
+thread_local bool t_pool_worker = false;
 
-/// The worker threads; stopped and joined when the object goes away. Queued steps not yet taken are
-/// dropped then, a step being worked is waited for.
-class Workers {
+/// The worker threads of the whole process, made as they are first needed and kept until it ends (a run
+/// hands out work several times, and making a thread costs about a tenth of a millisecond on a virtual
+/// machine). Never destroyed: the threads wait for work until the process is gone.
+class Pool {
  public:
-  Workers(const OrderedSteps& steps, Shared& shared, size_t count) : shared_(shared) {
+  /// Makes threads until there are `count` (fewer when no more can be made); how many there are.
+  size_t reserve(size_t count) {
+    std::lock_guard lock(mutex);
+    if (threads_ >= count) return threads_;
     // Made while the interrupting signals are held back, the threads keep them blocked for good.
     SignalHold hold;
-    for (size_t i = 0; i < count; ++i) {
+    while (threads_ < count) {
       try {
-        threads_.emplace_back(worker_loop, std::cref(steps), std::ref(shared));
+        std::thread(&Pool::loop, this).detach();
       } catch (const std::system_error&) {
-        break;  // fewer threads than asked for; the caller checks how many there are
+        break;
+      }
+      ++threads_;
+    }
+    return threads_;
+  }
+
+  /// Queues step `i` of `call`; under `mutex`.
+  void queue(Call& call, size_t i) {
+    queue_.emplace_back(&call, i);
+    ++call.busy;
+    work_ready_.notify_one();
+  }
+
+  /// Drops the call's queued steps and waits for those being worked; under `lock` of `mutex`.
+  void withdraw(Call& call, std::unique_lock<std::mutex>& lock) {
+    for (auto it = queue_.begin(); it != queue_.end();) {
+      if (it->first == &call) {
+        it = queue_.erase(it);
+        --call.busy;
+      } else {
+        ++it;
       }
     }
+    call.step_done.wait(lock, [&] { return call.working == 0; });
   }
-  ~Workers() { stop(); }
-  Workers(const Workers&) = delete;
-  Workers& operator=(const Workers&) = delete;
 
-  size_t size() const { return threads_.size(); }
-
-  /// Drops the queued steps, waits for the ones being worked and ends the threads.
-  void stop() {
-    {
-      std::lock_guard lock(shared_.mutex);
-      shared_.closing = true;
-      shared_.queue.clear();
-    }
-    shared_.work_ready.notify_all();
-    for (std::thread& thread : threads_) thread.join();
-    threads_.clear();
-  }
+  std::mutex mutex;
 
  private:
-  Shared& shared_;
-  std::vector<std::thread> threads_;
+  void loop() {
+    t_pool_worker = true;
+    std::unique_lock lock(mutex);
+    for (;;) {
+      work_ready_.wait(lock, [&] { return !queue_.empty(); });
+      auto [call, i] = queue_.front();
+      queue_.pop_front();
+      ++call->working;
+      lock.unlock();
+      hold_messages(&call->held[i]);
+      call->steps.work(i);
+      hold_messages(nullptr);
+      lock.lock();
+      call->done[i] = 1;
+      --call->busy;
+      --call->working;
+      // Under the lock: the caller may end the call, and its condition with it, once the lock is free.
+      call->step_done.notify_all();
+    }
+  }
+
+  std::condition_variable work_ready_;
+  std::deque<std::pair<Call*, size_t>> queue_;
+  size_t threads_ = 0;
 };
+
+Pool& pool() {
+  static Pool* const shared = new Pool;
+  return *shared;
+}
 
 }  // namespace
 
 size_t worker_count() {
-  unsigned n = std::thread::hardware_concurrency();
-  return n == 0 ? 1 : n;
+  static const size_t count = [] {
+    unsigned n = std::thread::hardware_concurrency();
+    return n == 0 ? size_t{1} : size_t{n};
+  }();
+  return count;
 }
 
 size_t run_ordered(const OrderedSteps& steps, size_t workers) {
   if (workers > steps.count) workers = steps.count;
-  if (workers <= 1) return run_one_by_one(steps);
-  Shared shared(steps.count);
-  Workers threads(steps, shared, workers);
-  if (threads.size() == 0) return run_one_by_one(steps);
-  workers = threads.size();
+  // Steps within a step are worked one after the other on its thread: the pool's threads are busy with
+  // the outer steps, and none may wait for another.
+  if (workers <= 1 || t_pool_worker) return run_one_by_one(steps);
+  Pool& threads = pool();
+  workers = std::min(workers, threads.reserve(workers));
+  if (workers == 0) return run_one_by_one(steps);
+  Call call(steps, steps.count);
 
   size_t next_start = 0;
   size_t next_finish = 0;
   bool starting = true;
-  std::unique_lock lock(shared.mutex);
+  std::unique_lock lock(threads.mutex);
   for (;;) {
     // Keep every worker busy: start steps in order while fewer than `workers` wait or run.
-    while (starting && next_start < steps.count && shared.busy < workers) {
+    while (starting && next_start < steps.count && call.busy < workers) {
       lock.unlock();
       bool started = steps.start(next_start);
       lock.lock();
@@ -127,19 +150,17 @@ size_t run_ordered(const OrderedSteps& steps, size_t workers) {
         starting = false;
         break;
       }
-      shared.queue.push_back(next_start++);
-      ++shared.busy;
-      shared.work_ready.notify_one();
+      threads.queue(call, next_start++);
     }
     if (next_finish == next_start) break;  // nothing outstanding and nothing left to start
-    shared.step_done.wait(lock, [&] {
-      return shared.done[next_finish] != 0 || (starting && next_start < steps.count && shared.busy < workers);
+    call.step_done.wait(lock, [&] {
+      return call.done[next_finish] != 0 || (starting && next_start < steps.count && call.busy < workers);
     });
-    if (shared.done[next_finish] == 0) continue;
-    lock.unlock();
-    HeldMessages& held = shared.held[next_finish];
+    if (call.done[next_finish] == 0) continue;
+    HeldMessages& held = call.held[next_finish];
     // A fatal message ends the process: no worker may still be writing then.
-    if (held.has_fatal()) threads.stop();
+    if (held.has_fatal()) threads.withdraw(call, lock);
+    lock.unlock();
     show_held_messages(held);
     held = {};
     bool go_on = steps.finish(next_finish);
@@ -147,6 +168,9 @@ size_t run_ordered(const OrderedSteps& steps, size_t workers) {
     lock.lock();
     if (!go_on) break;
   }
+  // The steps handed out after the last one finished are dropped or waited for: they use what the caller
+  // holds.
+  threads.withdraw(call, lock);
   return next_finish;
 }
 

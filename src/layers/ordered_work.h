@@ -23,7 +23,9 @@ struct OrderedSteps {
 };
 
 /// Runs `steps` on up to `workers` threads besides the calling one (at most one per step; all on the
-/// calling thread, without holding messages, when that is one or fewer or no thread can be made). When
+/// calling thread, without holding messages, when that is one or fewer, when no thread can be made, or when
+/// called from a step's work, which then holds their messages with its own). The threads are the process's
+/// own, made once and handed work by every call. When
 /// the sequence ends early, the steps handed out after the last finished one are waited for or dropped
 /// unworked; their messages are not shown and they are not finished. At most `workers` steps are started
 /// and not yet worked at any time. The workers never take SIGINT, SIGTERM, SIGHUP or SIGPIPE, so the calling
