@@ -6,6 +6,7 @@
 #include <new>
 #include <set>
 
+#include "archive/libzip_calls.h"
 #include "archive/zip_handle.h"
 #include "layers/member_files.h"
 #include "layers/report.h"
@@ -42,7 +43,7 @@ size_t utf8_sequence(std::string_view text) {
 const char* not_regular_kind(zip_t* archive, zip_uint64_t index) {
   zip_uint8_t system = 0;
   zip_uint32_t attributes = 0;
-  if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0) return nullptr;
+  if (libzip().zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0) return nullptr;
   if (system != ZIP_OPSYS_UNIX) return nullptr;
   switch ((attributes >> 16) & 0170000) {
     case 0120000: return "a symbolic link";
@@ -58,7 +59,7 @@ bool is_folder(zip_t* archive, zip_uint64_t index, std::string_view raw) {
   if (raw.ends_with('/') || raw.ends_with('\\')) return true;
   zip_uint8_t system = 0;
   zip_uint32_t attributes = 0;
-  if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0) return false;
+  if (libzip().zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0) return false;
   if (system == ZIP_OPSYS_UNIX) return ((attributes >> 16) & 0170000) == 0040000;
   return system == ZIP_OPSYS_DOS && (attributes & 0x10) != 0;
 }
@@ -81,9 +82,9 @@ ZipArchive open_archive(std::string_view archive, const void* bytes, size_t size
   }
   for (int flags : {ZIP_RDONLY | ZIP_CHECKCONS, ZIP_RDONLY}) {
     ZipError error;
-    ZipSource source(zip_source_buffer_create(bytes, size, 0, error.get()));
+    ZipSource source(libzip().zip_source_buffer_create(bytes, size, 0, error.get()));
     if (source == nullptr) break;
-    ZipArchive opened(zip_open_from_source(source.get(), flags, error.get()));
+    ZipArchive opened(libzip().zip_open_from_source(source.get(), flags, error.get()));
     if (opened != nullptr) {
       source.release();  // the archive owns it now
       return opened;
@@ -100,17 +101,17 @@ ZipArchive open_archive(std::string_view archive, const void* bytes, size_t size
 // Every member that is to be read, after the guards; nothing after an error.
 std::optional<std::vector<Wanted>> members_to_read(std::string_view archive, zip_t* zip, const ArchiveLimits& limits) {
   const std::string prefix = std::string(archive) + ":";
-  const zip_int64_t count = zip_get_num_entries(zip, 0);
+  const zip_int64_t count = libzip().zip_get_num_entries(zip, 0);
   std::vector<Wanted> wanted;
   std::set<std::string> names;
   uint64_t total = 0;
   for (zip_int64_t i = 0; i < count; ++i) {
     const auto index = static_cast<zip_uint64_t>(i);
     zip_stat_t stat;
-    zip_stat_init(&stat);
-    const char* raw_name = zip_get_name(zip, index, ZIP_FL_ENC_RAW);
-    if (raw_name == nullptr || zip_stat_index(zip, index, ZIP_FL_ENC_RAW, &stat) != 0) {
-      report(Error, "Archive '%s' cannot be read: %s.", std::string(archive).c_str(), zip_strerror(zip));
+    libzip().zip_stat_init(&stat);
+    const char* raw_name = libzip().zip_get_name(zip, index, ZIP_FL_ENC_RAW);
+    if (raw_name == nullptr || libzip().zip_stat_index(zip, index, ZIP_FL_ENC_RAW, &stat) != 0) {
+      report(Error, "Archive '%s' cannot be read: %s.", std::string(archive).c_str(), libzip().zip_strerror(zip));
       return std::nullopt;
     }
     const std::string_view raw = raw_name;
@@ -135,7 +136,7 @@ std::optional<std::vector<Wanted>> members_to_read(std::string_view archive, zip
              name.c_str());
       return std::nullopt;
     }
-    if ((stat.valid & ZIP_STAT_COMP_METHOD) == 0 || zip_compression_method_supported(stat.comp_method, 0) == 0) {
+    if ((stat.valid & ZIP_STAT_COMP_METHOD) == 0 || libzip().zip_compression_method_supported(stat.comp_method, 0) == 0) {
       report(Error, "Member '%s' is compressed by a method that cannot be read (%d).", name.c_str(),
              static_cast<int>(stat.comp_method));
       return std::nullopt;
@@ -170,9 +171,9 @@ std::optional<std::vector<Wanted>> members_to_read(std::string_view archive, zip
 // Inflates one member into `bytes`: exactly the size the archive states, checked by its CRC when the end is
 // read. False after an error.
 bool inflate_member(zip_t* zip, const Wanted& member, FileBytes& bytes) {
-  ZipFile file(zip_fopen_index(zip, member.index, 0));
+  ZipFile file(libzip().zip_fopen_index(zip, member.index, 0));
   if (file == nullptr) {
-    report(Error, "Member '%s' cannot be read: %s.", member.name.c_str(), zip_strerror(zip));
+    report(Error, "Member '%s' cannot be read: %s.", member.name.c_str(), libzip().zip_strerror(zip));
     return false;
   }
   try {
@@ -186,9 +187,9 @@ bool inflate_member(zip_t* zip, const Wanted& member, FileBytes& bytes) {
   for (;;) {
     const bool at_end = done == member.size;
     zip_int64_t got =
-        at_end ? zip_fread(file.get(), &past_end, 1) : zip_fread(file.get(), bytes.data() + done, member.size - done);
+        at_end ? libzip().zip_fread(file.get(), &past_end, 1) : libzip().zip_fread(file.get(), bytes.data() + done, member.size - done);
     if (got < 0) {
-      report(Error, "Member '%s' cannot be read: %s.", member.name.c_str(), zip_file_strerror(file.get()));
+      report(Error, "Member '%s' cannot be read: %s.", member.name.c_str(), libzip().zip_file_strerror(file.get()));
       return false;
     }
     if (at_end && got > 0) {
@@ -228,6 +229,11 @@ std::string shown_member_path(std::string_view raw) {
 
 std::optional<std::vector<ArchiveMember>> read_zip_archive(std::string_view archive, const void* bytes, size_t size,
                                                            const ArchiveLimits& limits) {
+  if (const std::string& failure = libzip_load().failure; !failure.empty()) {
+    report(Error, "Archive '%.*s' cannot be read: %s.", static_cast<int>(archive.size()), archive.data(),
+           failure.c_str());
+    return std::nullopt;
+  }
   ZipArchive zip = open_archive(archive, bytes, size);
   if (zip == nullptr) return std::nullopt;
   std::optional<std::vector<Wanted>> wanted = members_to_read(archive, zip.get(), limits);

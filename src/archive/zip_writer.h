@@ -17,8 +17,8 @@ struct ArchiveEntry {
 
 /// Writes a zip archive of `entries` into `out`: the members in the byte order of their names, deflated,
 /// each dated 1980-01-01 00:00 and marked as a regular file readable by all (rw-r--r--), so that the same
-/// files always give the same archive, whenever and wherever it is made. False when a file cannot be read
-/// or the archive cannot be made or written.
+/// files always give the same archive, whenever and wherever it is made. False when a file cannot be read,
+/// libzip cannot be loaded, or the archive cannot be made or written.
 bool write_zip_archive(std::vector<ArchiveEntry> entries, OutputFile& out);
 
 /// Puts every output of `outputs` into one archive `name` in the working directory instead of its own
