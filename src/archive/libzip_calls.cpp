@@ -47,12 +47,12 @@ LibzipLoad load_libzip(const char* library) {
   void* handle = dlopen(library, RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) return not_loaded(library, loader_reason());
   LibzipLoad load;
-#define KESTROW_LIBZIP_LOOKUP(name)                                                   \
+#define KESTROW_LIBZIP_LOOKUP(name)                                                    \
   load.calls.name = reinterpret_cast<decltype(load.calls.name)>(dlsym(handle, #name)); \
-  if (load.calls.name == nullptr) {                                                   \
-    const std::string reason = loader_reason();                                       \
-    dlclose(handle);                                                                  \
-    return not_loaded(library, reason);                                               \
+  if (load.calls.name == nullptr) {                                                    \
+    const std::string reason = loader_reason();                                        \
+    dlclose(handle);                                                                   \
+    return not_loaded(library, reason);                                                \
   }
   KESTROW_LIBZIP_FUNCTIONS(KESTROW_LIBZIP_LOOKUP)
 #undef KESTROW_LIBZIP_LOOKUP

@@ -12,34 +12,34 @@
 namespace kestrow {
 
 // Every libzip function the program calls; one entry each in the table below.
-#define KESTROW_LIBZIP_FUNCTIONS(X)                                                                               \
-  X(zip_close)                                                                                                    \
-  X(zip_compression_method_supported)                                                                             \
-  X(zip_discard)                                                                                                  \
-  X(zip_error_fini)                                                                                               \
-  X(zip_error_init)                                                                                               \
-  X(zip_error_strerror)                                                                                           \
-  X(zip_fclose)                                                                                                   \
-  X(zip_file_add)                                                                                                 \
-  X(zip_file_get_external_attributes)                                                                             \
-  X(zip_file_set_dostime)                                                                                         \
-  X(zip_file_set_external_attributes)                                                                             \
-  X(zip_file_strerror)                                                                                            \
-  X(zip_fopen_index)                                                                                              \
-  X(zip_fread)                                                                                                    \
-  X(zip_get_name)                                                                                                 \
-  X(zip_get_num_entries)                                                                                          \
-  X(zip_open_from_source)                                                                                         \
-  X(zip_set_file_compression)                                                                                     \
-  X(zip_source_buffer_create)                                                                                     \
-  X(zip_source_close)                                                                                             \
-  X(zip_source_file)                                                                                              \
-  X(zip_source_free)                                                                                              \
-  X(zip_source_keep)                                                                                              \
-  X(zip_source_open)                                                                                              \
-  X(zip_source_read)                                                                                              \
-  X(zip_stat_index)                                                                                               \
-  X(zip_stat_init)                                                                                                \
+#define KESTROW_LIBZIP_FUNCTIONS(X)   \
+  X(zip_close)                        \
+  X(zip_compression_method_supported) \
+  X(zip_discard)                      \
+  X(zip_error_fini)                   \
+  X(zip_error_init)                   \
+  X(zip_error_strerror)               \
+  X(zip_fclose)                       \
+  X(zip_file_add)                     \
+  X(zip_file_get_external_attributes) \
+  X(zip_file_set_dostime)             \
+  X(zip_file_set_external_attributes) \
+  X(zip_file_strerror)                \
+  X(zip_fopen_index)                  \
+  X(zip_fread)                        \
+  X(zip_get_name)                     \
+  X(zip_get_num_entries)              \
+  X(zip_open_from_source)             \
+  X(zip_set_file_compression)         \
+  X(zip_source_buffer_create)         \
+  X(zip_source_close)                 \
+  X(zip_source_file)                  \
+  X(zip_source_free)                  \
+  X(zip_source_keep)                  \
+  X(zip_source_open)                  \
+  X(zip_source_read)                  \
+  X(zip_stat_index)                   \
+  X(zip_stat_init)                    \
   X(zip_strerror)
 
 /// libzip's functions, each named as in libzip: `libzip().zip_fread(...)`.

@@ -136,7 +136,8 @@ std::optional<std::vector<Wanted>> members_to_read(std::string_view archive, zip
              name.c_str());
       return std::nullopt;
     }
-    if ((stat.valid & ZIP_STAT_COMP_METHOD) == 0 || libzip().zip_compression_method_supported(stat.comp_method, 0) == 0) {
+    if ((stat.valid & ZIP_STAT_COMP_METHOD) == 0 ||
+        libzip().zip_compression_method_supported(stat.comp_method, 0) == 0) {
       report(Error, "Member '%s' is compressed by a method that cannot be read (%d).", name.c_str(),
              static_cast<int>(stat.comp_method));
       return std::nullopt;
@@ -186,8 +187,8 @@ bool inflate_member(zip_t* zip, const Wanted& member, FileBytes& bytes) {
   char past_end;
   for (;;) {
     const bool at_end = done == member.size;
-    zip_int64_t got =
-        at_end ? libzip().zip_fread(file.get(), &past_end, 1) : libzip().zip_fread(file.get(), bytes.data() + done, member.size - done);
+    zip_int64_t got = at_end ? libzip().zip_fread(file.get(), &past_end, 1)
+                             : libzip().zip_fread(file.get(), bytes.data() + done, member.size - done);
     if (got < 0) {
       report(Error, "Member '%s' cannot be read: %s.", member.name.c_str(), libzip().zip_file_strerror(file.get()));
       return false;

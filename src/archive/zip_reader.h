@@ -35,9 +35,9 @@ struct ArchiveMember {
 
 /// The regular files of the zip archive `bytes`, named `archive` in messages and in the members' names, in
 /// the archive's order. Folders are passed over; other members that are not regular files (links, devices)
-/// are skipped with a warning each. Nothing, after an error that names the reason, when the archive cannot
-/// be read or holds no file, when libzip cannot be loaded, when it would expand beyond `limits`, or when a member is encrypted, compressed
-/// by a method that cannot be read, damaged, or holds the same name as another.
+/// are skipped with a warning each. Nothing, after an error that names the reason, when libzip cannot be
+/// loaded, when the archive cannot be read or holds no file, when it would expand beyond `limits`, or when a
+/// member is encrypted, compressed by a method that cannot be read, damaged, or holds the same name as another.
 std::optional<std::vector<ArchiveMember>> read_zip_archive(std::string_view archive, const void* bytes, size_t size,
                                                            const ArchiveLimits& limits = {});
 
