@@ -270,5 +270,42 @@ TEST(ZipGuards, RefusedArchivesWriteNothing) {
   }
 }
 
+// libzip is loaded only by runs that read or write an archive. Where it cannot be loaded (here a file of its
+// name that is no library, found first through LD_LIBRARY_PATH), those runs end with an error that names the
+// library and the loader's reason, and write nothing; a run of loose files is not affected.
+TEST(ZipLibrary, RunsThatNeedAMissingLibzipFailAndOthersDoNot) {
+  const std::string soname = KESTROW_LIBZIP_SONAME;
+  if (soname.empty()) GTEST_SKIP() << "libzip is linked into the program";
+  ScratchDir libraries;
+  libraries.write(soname, "not a shared library\n");
+  const std::string broken = "export LD_LIBRARY_PATH='" + libraries.path() + "'";
+  const std::string cannot = "the zip library " + soname + " cannot be loaded (" + libraries.path() + "/" + soname;
+  std::vector<FixtureMember> members;
+  for (const auto& [name, bytes] : example_files()) members.push_back({name, bytes});
+  const std::string set = kestrow::make_zip(members);
+
+  ScratchDir zipped;
+  zipped.write("set.zip", set);
+  RunResult r = zipped.run_after(broken, with_options({"set.zip"}));
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("ERROR: Archive 'set.zip' cannot be read: " + cannot), std::string::npos) << r.err;
+  EXPECT_EQ(zipped.files(), std::vector<std::string>{"set.zip"});
+
+  ScratchDir loose;
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : example_files()) {
+    loose.write(name, bytes);
+    names.push_back(name);
+  }
+  r = loose.run_after(broken, with_options({"-zip", "panel.zip", "board.gbrjob"}));
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("ERROR: Failure writing file 'panel.zip': " + cannot), std::string::npos) << r.err;
+  EXPECT_EQ(loose.files(), names);
+
+  r = loose.run_after(broken, with_options({"board.gbrjob"}));
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(panel_files(loose).size(), 10u);
+}
+
 }  // namespace
 }  // namespace kestrow_e2e
