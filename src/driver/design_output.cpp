@@ -199,7 +199,7 @@ int write_design_panel(std::vector<DesignRun>& designs, DesignPanel& panel) {
   for (const DesignRun& d : designs)
     archive_inputs.insert(archive_inputs.end(), d.input_paths.begin(), d.input_paths.end());
   if (!check_output_clashes(planned, inputs) || !panel_fits(panel) ||
-      (s.zip && !check_output_clashes({archive_output(*s.zip)}, archive_inputs))) {
+      (s.zip && !check_output_clashes({archive_output(*s.zip)}, archive_inputs)) || !archive_can_be_written(s.zip)) {
     report_processing_aborted();
     return 1;
   }

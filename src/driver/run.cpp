@@ -478,7 +478,7 @@ int run(int argc, char** argv) {
   std::vector<PlannedOutput> outputs = planned_outputs(run);
   const std::vector<std::string> inputs = read_paths(run);
   if (!check_output_clashes(outputs, inputs) || !panel_fits_every_layer(run.layers, run.layout) ||
-      (s.zip && !check_output_clashes({archive_output(*s.zip)}, run.input_paths))) {
+      (s.zip && !check_output_clashes({archive_output(*s.zip)}, run.input_paths)) || !archive_can_be_written(s.zip)) {
     report_processing_aborted();
     return 1;
   }

@@ -300,6 +300,13 @@ TEST(ZipLibrary, RunsThatNeedAMissingLibzipFailAndOthersDoNot) {
   r = loose.run_after(broken, with_options({"-zip", "panel.zip", "board.gbrjob"}));
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_NE(r.err.find("ERROR: Failure writing file 'panel.zip': " + cannot), std::string::npos) << r.err;
+  // Told before the panel is made, not when it would be put in place; so with several designs.
+  EXPECT_TRUE(r.err.ends_with(").\nProcessing aborted\n")) << r.err;
+  EXPECT_EQ(loose.files(), names);
+  r = loose.run_after(broken, {"-zip", "panel.zip", "-design", "board.gbrjob", "-design", "board.gbrjob"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("ERROR: Failure writing file 'panel.zip': " + cannot), std::string::npos) << r.err;
+  EXPECT_TRUE(r.err.ends_with(").\nProcessing aborted\n")) << r.err;
   EXPECT_EQ(loose.files(), names);
 
   r = loose.run_after(broken, with_options({"board.gbrjob"}));
