@@ -100,8 +100,9 @@ CellRange cells_of(const CopperCells& g, const KeepOut& b) {
 // covers), else one per cell's length, so that a diagonal trace takes the cells along it rather than every
 // cell of its box.
 size_t pieces_of(const CopperCells& g, const CopperShape& s) {
-  if (s.from.x == s.to.x || s.from.y == s.to.y) return 1;
-  const double pieces = std::ceil(std::hypot(s.to.x - s.from.x, s.to.y - s.from.y) / g.cell);
+  const double dx = std::abs(s.to.x - s.from.x), dy = std::abs(s.to.y - s.from.y);
+  if (dx == 0 || dy == 0 || (dx <= g.cell && dy <= g.cell)) return 1;  // most shapes: pads and short strokes
+  const double pieces = std::ceil(std::hypot(dx, dy) / g.cell);
   return pieces <= 1 ? 1 : pieces > static_cast<double>(kMostCellsOfAShape) ? 0 : static_cast<size_t>(pieces);
 }
 
@@ -121,8 +122,7 @@ KeepOut piece_extent(const CopperShape& s, size_t k, size_t n) {
 
 // Whether the shape is listed in its cells rather than looked at for every box: not when it would fill
 // too many.
-bool fits_cells(const CopperCells& g, const CopperShape& s) {
-  const size_t n = pieces_of(g, s);
+bool fits_cells(const CopperCells& g, const CopperShape& s, size_t n) {
   if (n == 0) return false;
   size_t cells = 0;
   for (size_t k = 0; k < n; ++k) {
@@ -134,8 +134,7 @@ bool fits_cells(const CopperCells& g, const CopperShape& s) {
 
 // Calls `visit(cell)` for every cell the shape's pen reaches into (a cell now and then twice).
 template <class Visit>
-void for_each_cell(const CopperCells& g, const CopperShape& s, Visit visit) {
-  const size_t n = pieces_of(g, s);
+void for_each_cell(const CopperCells& g, const CopperShape& s, size_t n, Visit visit) {
   size_t last = static_cast<size_t>(-1);
   for (size_t k = 0; k < n; ++k) {
     const CellRange r = cells_of(g, piece_extent(s, k, n));
@@ -173,23 +172,33 @@ void index_copper(CopperLayer& layer) {
   g.cell = cell;
   g.columns = static_cast<size_t>(columns);
   g.rows = static_cast<size_t>(rows);
-  // Counted, then listed: each cell's shapes lie together.
+  // Counted, then listed: each cell's shapes lie together. A shape of one piece (nearly all) keeps the
+  // cells it was counted in.
   std::vector<uint32_t> count(g.columns * g.rows + 1, 0);
-  std::vector<char> in_cells(shapes.size(), 0);
+  std::vector<uint32_t> pieces(shapes.size(), 0);  // 0: looked at everywhere
+  std::vector<CellRange> single(shapes.size());
+  auto visit_cells = [&](size_t i, auto visit) {
+    if (pieces[i] != 1) return for_each_cell(g, shapes[i], pieces[i], visit);
+    const CellRange& r = single[i];
+    for (size_t row = r.r0; row <= r.r1; ++row) {
+      for (size_t c = r.c0; c <= r.c1; ++c) visit(row * g.columns + c);
+    }
+  };
   for (size_t i = 0; i < shapes.size(); ++i) {
-    in_cells[i] = fits_cells(g, shapes[i]) ? 1 : 0;
-    if (in_cells[i] == 0) {
+    const size_t n = pieces_of(g, shapes[i]);
+    if (n == 1) single[i] = cells_of(g, extent(shapes[i]));
+    if (n == 1 ? single[i].count() > kMostCellsOfAShape : !fits_cells(g, shapes[i], n)) {
       g.everywhere.push_back(static_cast<uint32_t>(i));
       continue;
     }
-    for_each_cell(g, shapes[i], [&](size_t c) { ++count[c + 1]; });
+    pieces[i] = static_cast<uint32_t>(n);
+    visit_cells(i, [&](size_t c) { ++count[c + 1]; });
   }
   for (size_t c = 1; c < count.size(); ++c) count[c] += count[c - 1];
   g.start = count;
   g.listed.resize(count.back());
   for (size_t i = 0; i < shapes.size(); ++i) {
-    if (in_cells[i] == 0) continue;
-    for_each_cell(g, shapes[i], [&](size_t c) { g.listed[count[c]++] = static_cast<uint32_t>(i); });
+    if (pieces[i] != 0) visit_cells(i, [&](size_t c) { g.listed[count[c]++] = static_cast<uint32_t>(i); });
   }
 }
 
