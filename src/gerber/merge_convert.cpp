@@ -252,6 +252,17 @@ bool uses_own_apertures(std::string_view s, const Walk& walk) {
   return true;
 }
 
+// Whether a plain statement names an aperture ("D" and a number from 10): only such a statement changes
+// when apertures are renumbered on the same grid.
+bool names_aperture(std::string_view s) {
+  for (size_t d = s.find('D'); d != std::string_view::npos; d = s.find('D', d + 1)) {
+    int v = 0;
+    auto [end, error] = std::from_chars(s.data() + d + 1, s.data() + s.size(), v);
+    if (error == std::errc() && v >= 10) return true;
+  }
+  return false;
+}
+
 int64_t whole_power_of_ten(int n) {
   int64_t p = 1;
   while (n-- > 0) p *= 10;
@@ -301,6 +312,9 @@ bool convert_for_merge(LayerFile& layer, const MergeGrid& target, MergeNames& na
              std::string(line.text).c_str(), layer.name.c_str());
       return false;
     }
+    // With apertures renumbered, only the statements that name one change: the draws and flashes between
+    // them stay as they are.
+    if (walk.factor == 1 && !line.text.starts_with('%') && !names_aperture(line.text)) continue;
     if (!convert_statement(line.text, walk, out)) {
       report(Error, "Statement '%.40s' of file '%s' cannot be converted onto the panel's grid.",
              std::string(line.text).c_str(), layer.name.c_str());

@@ -99,7 +99,9 @@ TEST(ConvertForMerge, OnItsOwnGridOnlyRenumberedAperturesChange) {
     MergeNames names;
     if (taken) names.apertures.insert(10);
     ASSERT_TRUE(convert_for_merge(layer, MergeGrid{{Unit::MM, 6}, 4}, names));
-    EXPECT_EQ(joined(layer), taken ? "%FSLAX46Y46*%\n%MOMM*%\n%ADD11C,0.5*%\nD11*\nX12Y12D03*\nG54D11*\nM02*\n" : text);
+    // The flash between them stays as written, signs and zeros and all.
+    EXPECT_EQ(joined(layer),
+              taken ? "%FSLAX46Y46*%\n%MOMM*%\n%ADD11C,0.5*%\nD11*\nX+12Y0012D03*\nG54D11*\nM02*\n" : text);
   }
 }
 
