@@ -1,9 +1,11 @@
 #include "driver/board_keeping.h"
 
 #include <bit>
+#include <memory>
 #include <utility>
 #include <vector>
 
+#include "driver/tab_holding.h"
 #include "gerber/outline_reader.h"
 #include "gerber/stray_objects.h"
 #include "layers/layer_kind.h"
@@ -73,12 +75,23 @@ void keep_layers_to_board(LayerStore& store, const PanelSettings& s, PanelLayout
     layers.emplace_back(layer, profile);
   }
   // Each layer is looked over on its own, the layers side by side; what they report comes in layer order.
+  // A copper layer, once kept, is read for the copper the tabs keep clear of: read here, it is read beside
+  // the other layers' look.
+  std::vector<CopperLayer> copper(layers.size());
   OrderedSteps steps;
   steps.count = layers.size();
   steps.start = [](size_t) { return true; };
-  steps.work = [&](size_t i) { keep_layer_to_board(*layers[i].first, layers[i].second, room, g); };
+  steps.work = [&](size_t i) {
+    keep_layer_to_board(*layers[i].first, layers[i].second, room, g);
+    if (is_board_copper(*layers[i].first)) copper[i] = layer_copper(*layers[i].first);
+  };
   steps.finish = [](size_t) { return true; };
   run_ordered(steps, worker_count());
+  auto board = std::make_shared<std::vector<CopperLayer>>();
+  for (size_t i = 0; i < layers.size(); ++i) {
+    if (is_board_copper(*layers[i].first)) board->push_back(std::move(copper[i]));
+  }
+  g.copper = std::move(board);
 }
 
 }  // namespace kestrow

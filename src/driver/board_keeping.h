@@ -12,7 +12,8 @@ namespace kestrow {
 /// the board out of that layer, with one warning per layer (how many, and where); objects kept that reach a
 /// neighbouring copy or a rail get a warning of the same kind. A layer whose every object lies off the board
 /// is an error: it does not line up with the outline. `settings` are the checked ones (a V-cut axis
-/// has no spacing) and `layout` holds the measured board.
+/// has no spacing) and `layout` holds the measured board; its copper (what the tabs keep clear of) is read
+/// from the kept layers into it.
 void keep_layers_to_board(LayerStore& store, const PanelSettings& settings, PanelLayout& layout);
 
 }  // namespace kestrow

@@ -149,6 +149,7 @@ std::optional<PlacedBlock> settle_block(DesignRun& design, size_t index, const D
     lay_out_panel(s, placed.layout);
   } else {
     placed.layout = design.layout;
+    design.layout.copper.reset();  // the block's layout holds it while its tabs are settled
     if (!settle_panel_layout(design.layers, s, placed.layout, nullptr)) {
       report(Error, "The boards of design '%s' cannot be held in the panel.", design.name.c_str());
       return std::nullopt;

@@ -466,7 +466,9 @@ bool settle_panel_layout(const LayerStore& store, const PanelSettings& s, PanelL
       around.spacing_x = s.spacing_x;
       around.spacing_y = s.spacing_y;
       around.board_origin = layout.board_origin;
-      around.copper = board_copper(store);
+      around.copper =
+          layout.copper ? layout.copper : std::make_shared<const std::vector<CopperLayer>>(board_copper(store));
+      layout.copper.reset();  // nothing else reads it, and the output pass wants the memory
       around.clearance = s.tab_clearance;
       around.bite_reach = s.drill > 0.0 ? 0.75 * s.drill : 0.0;  // a quarter drill in, and its radius
       TabSettling settled = settle_tabs(layout.outline, layout.profile_grid, s.tabs, around);

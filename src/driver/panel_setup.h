@@ -41,7 +41,8 @@ bool close_analysis(PanelSettings& settings, const PanelLayout& layout, const La
 /// the frame, with the tabs settled against the profile layer's outline in `store` (a default tab that does not fit
 /// moves to the nearest stretch that takes it clear of copper; the others that no edge takes are reported and left out)
 /// and the mouse-bites with them, and the label placed as `font` measures its text (no label without a
-/// font). An axis with neighbours or rails that keeps no tab is a warning while every board hangs on the
+/// font). The copper the tabs keep clear of is the layout's when it holds it (given up then), else read
+/// from `store`. An axis with neighbours or rails that keeps no tab is a warning while every board hangs on the
 /// other axis; false, after an error naming the board edges, when a board would be held by nothing.
 bool settle_panel_layout(const LayerStore& store, const PanelSettings& settings, PanelLayout& layout,
                          const StrokeFont* font = nullptr);

@@ -135,24 +135,31 @@ void report_tab_changes(const std::vector<TabChange>& changes, double clearance)
 }
 
 // The copper of every copper layer of the board, named as the layers are.
+bool is_board_copper(const LayerFile& layer) {
+  if (layer.type != FileType::Gerber) return false;
+  const LayerKind kind = layer_kind_of(layer.file_function);
+  return kind == LayerKind::CopperTop || kind == LayerKind::CopperBottom || kind == LayerKind::CopperInner;
+}
+
+CopperLayer layer_copper(const LayerFile& layer) {
+  CopperLayer copper;
+  copper.name = layer.name;
+  copper.shapes = copper_shapes(layer);
+  index_copper(copper);
+  return copper;
+}
+
 std::vector<CopperLayer> board_copper(const LayerStore& store) {
   std::vector<const LayerFile*> files;
   for (size_t i = 0; const LayerFile* file = store.at(i); ++i) {
-    if (file->type != FileType::Gerber) continue;
-    const LayerKind kind = layer_kind_of(file->file_function);
-    if (kind != LayerKind::CopperTop && kind != LayerKind::CopperBottom && kind != LayerKind::CopperInner) continue;
-    files.push_back(file);
+    if (is_board_copper(*file)) files.push_back(file);
   }
   // Each layer's copper is read on its own: the layers side by side.
   std::vector<CopperLayer> copper(files.size());
   OrderedSteps steps;
   steps.count = files.size();
   steps.start = [](size_t) { return true; };
-  steps.work = [&](size_t i) {
-    copper[i].name = files[i]->name;
-    copper[i].shapes = copper_shapes(*files[i]);
-    index_copper(copper[i]);
-  };
+  steps.work = [&](size_t i) { copper[i] = layer_copper(*files[i]); };
   steps.finish = [](size_t) { return true; };
   run_ordered(steps, worker_count());
   return copper;

@@ -43,6 +43,12 @@ bool tabs_hold_the_boards(const PanelSettings& settings, int x_tabs, int y_tabs,
 /// `clearance` of copper (a warning), a tab the user placed that no edge takes (an error).
 void report_tab_changes(const std::vector<TabChange>& changes, double clearance);
 
+/// Whether the layer is one of the board's copper layers: the ones tabs keep clear of.
+bool is_board_copper(const LayerFile& layer);
+
+/// The layer's copper, named as the layer is, indexed.
+CopperLayer layer_copper(const LayerFile& layer);
+
 /// The copper of every copper layer of the store, named as the layers are.
 std::vector<CopperLayer> board_copper(const LayerStore& store);
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,9 @@ struct CopperLayer {
   std::vector<CopperShape> shapes;
   CopperCells cells{};
 };
+
+/// The copper of every copper layer of a board, read once and shared by the layouts that settle tabs on it.
+using BoardCopper = std::shared_ptr<const std::vector<CopperLayer>>;
 
 /// Indexes the layer's shapes for layer_too_near, which then looks only at the shapes in the cells a box
 /// reaches instead of every shape: a tab that moves along a large board's edge asks for many boxes.

@@ -10,6 +10,7 @@
 #include "geometry/outline.h"
 #include "layers/units.h"
 #include "panel/board_edge_flags.h"
+#include "panel/copper_keepout.h"
 #include "panel/layout_fiducials.h"
 #include "panel/layout_holes.h"
 #include "panel/layout_label.h"
@@ -77,6 +78,8 @@ struct PanelLayout {
   Outline outline;           // the board's outline, read once from the profile (on its grid)
   Grid profile_grid;         // the profile's unit and decimals: the outline's and the tab cuts' coordinates
   std::string profile_name;  // the profile layer the outline was read from
+  BoardCopper copper;        // the board's copper, read with the layers kept to the board; none: read when
+                             // the tabs are settled
   PointMM pitch;             // board size plus spacing: the step from one copy to the next
   PointMM panel_size;        // outer size of the panel, rails included
   PointMM frame_origin;      // lower-left corner of the panel

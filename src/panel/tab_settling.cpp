@@ -75,8 +75,8 @@ std::vector<KeepOut> keep_outs(const LayoutTab& tab, const TabCut& cut, const Ou
 // The copper layer the tab at its cut comes too near, or -1.
 int copper_near(const LayoutTab& tab, const TabCut& cut, const Outline& outline, const Grid& grid,
                 const TabSurroundings& around) {
-  if (around.copper.empty() || around.clearance <= 0.0) return -1;
-  return layer_too_near(around.copper, keep_outs(tab, cut, outline, grid, around.bite_reach), around.clearance);
+  if (!around.copper || around.copper->empty() || around.clearance <= 0.0) return -1;
+  return layer_too_near(*around.copper, keep_outs(tab, cut, outline, grid, around.bite_reach), around.clearance);
 }
 
 // The positions a default tab tries, nearest to where it stands first (of two equally near, the lower):
@@ -269,7 +269,7 @@ TabSettling settle_tabs(const Outline& outline, const Grid& grid, const TabTable
     }
     if (near >= 0) {
       TabChange change = change_of(TabChange::Kind::NearCopper, tab.axis, tab.position - origin);
-      change.layer = around.copper[static_cast<size_t>(near)].name;
+      change.layer = (*around.copper)[static_cast<size_t>(near)].name;
       settled.changes.push_back(change);
     }
     record_cut(tab, std::move(*cut), outline, grid, sx, sy);

@@ -30,10 +30,10 @@ std::optional<TabCut> tab_cut(const LayoutTab& tab, const Outline& outline, cons
 struct TabSurroundings {
   double spacing_x = 0.0;
   double spacing_y = 0.0;
-  PointMM board_origin;             // the lower-left corner of the board's envelope (mm)
-  std::vector<CopperLayer> copper;  // every copper layer of the board
-  double clearance = 0.5;           // copper keeps this far from a tab's gap and bites (mm)
-  double bite_reach = 0.0;          // how far the mouse-bite holes reach into the board (mm)
+  PointMM board_origin;     // the lower-left corner of the board's envelope (mm)
+  BoardCopper copper;       // every copper layer of the board; none: no copper
+  double clearance = 0.5;   // copper keeps this far from a tab's gap and bites (mm)
+  double bite_reach = 0.0;  // how far the mouse-bite holes reach into the board (mm)
 };
 
 /// What settling did to a tab beyond placing it where it was asked for. Positions are offsets from the

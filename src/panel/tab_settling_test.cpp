@@ -46,7 +46,7 @@ TabSpec tab(char axis, double position, bool by_default = false) {
 TabSurroundings around(std::vector<CopperLayer> copper = {}) {
   TabSurroundings a;
   a.spacing_x = a.spacing_y = 2.0;
-  a.copper = std::move(copper);
+  a.copper = std::make_shared<const std::vector<CopperLayer>>(std::move(copper));
   a.bite_reach = 0.375;
   return a;
 }
