@@ -1,5 +1,8 @@
 #include "driver/design_checks.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "driver/design_output.h"
 #include "driver/design_panel.h"
 #include "driver/panel_limits.h"
@@ -7,6 +10,8 @@
 #include "gerber/gerber_file.h"
 #include "gerber/merge_convert.h"
 #include "layers/layer_kind.h"
+#include "layers/member_files.h"
+#include "layers/ordered_work.h"
 #include "layers/report.h"
 
 namespace kestrow {
@@ -91,11 +96,31 @@ bool check_design_limits(const std::vector<DesignRun>& designs, const PanelSetti
 int run_designs(const std::vector<Design>& designs, const PanelSettings& settings, const DesignAnalyser& analyse) {
   std::vector<DesignRun> runs(designs.size());
   std::vector<DesignSummary> summaries(designs.size());
+  // The designs' files are named first (a folder's are listed), their messages held for each design's turn;
+  // a design that names none ends the list there, as it ends the run in its turn.
+  std::vector<std::optional<std::vector<std::string>>> files(designs.size());
+  std::vector<HeldMessages> listing(designs.size());
+  bool archives = false;
   for (size_t i = 0; i < designs.size(); ++i) {
-    std::optional<std::vector<std::string>> files = design_files(designs[i]);
-    if (!files) {
+    hold_messages(&listing[i]);
+    files[i] = design_files(designs[i]);
+    hold_messages(nullptr);
+    if (!files[i]) break;
+    archives = archives || std::any_of(files[i]->begin(), files[i]->end(),
+                                       [](const std::string& name) { return is_archive_name(name); });
+  }
+  // The designs are analysed side by side, each on its own thread, and tell what they found in their order,
+  // up to the first that fails. Not when one is read from an archive: the archive's members are held for
+  // the run while it is loaded, which is done on the one thread.
+  std::vector<char> analysed(designs.size(), 0);
+  OrderedSteps steps;
+  steps.count = designs.size();
+  steps.start = [](size_t) { return true; };
+  steps.work = [&](size_t i) {
+    show_held_messages(listing[i]);
+    if (!files[i]) {
       report_processing_aborted();
-      return 1;
+      return;
     }
     PanelSettings own = settings;
     own.rotation = design_rotation(designs[i], settings);
@@ -103,8 +128,17 @@ int run_designs(const std::vector<Design>& designs, const PanelSettings& setting
     own.fit_width = own.fit_height = 0;
     runs[i].name = summaries[i].name = design_name(designs[i], i);
     runs[i].copies = summaries[i].copies = designs[i].copies;
-    if (!analyse(*files, own, runs[i])) return 1;
+    if (!analyse(*files[i], own, runs[i])) return;
     summarise_design(runs[i].layers, runs[i].counts, runs[i].layout.board_size, summaries[i]);
+    analysed[i] = 1;
+  };
+  steps.finish = [&](size_t i) {
+    release_member_files();  // every member is a loaded file now
+    return analysed[i] != 0;
+  };
+  if (run_ordered(steps, archives ? 1 : worker_count()) < designs.size() ||
+      std::find(analysed.begin(), analysed.end(), 0) != analysed.end()) {
+    return 1;
   }
   if (!check_design_limits(runs, settings) || !check_designs_together(summaries, settings)) {
     report_processing_aborted();

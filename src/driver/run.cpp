@@ -371,7 +371,6 @@ bool analyse_design(const std::vector<std::string>& files, const PanelSettings& 
   RunState run;
   run.settings = settings;
   if (load_pass(files, run)) return false;
-  release_member_files();  // every member is a loaded file now
   PanelSettings& s = run.settings;
   check_settings(s);
   if (!choose_profile(run.layers) || !check_panel_limits(run.layers, run.placements, s) ||

@@ -105,6 +105,30 @@ TEST(OrderedWork, NestedStepsShowTheirMessagesWithinTheirOuterStep) {
   EXPECT_EQ(shown, expected);
 }
 
+// A step's work counts the errors it holds as reported, and the end of the run it tells ("Processing
+// aborted") keeps its place among its messages.
+TEST(OrderedWork, AStepSeesItsOwnErrorsAndItsAbortKeepsItsPlace) {
+  std::atomic<int> own_errors_seen{0};
+  OrderedSteps steps;
+  steps.count = 3;
+  steps.start = [](size_t) { return true; };
+  steps.work = [&](size_t i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5 * (3 - i)));
+    const size_t before = errors_reported();
+    report(Error, "step %zu", i);
+    if (errors_reported() == before + 1) ++own_errors_seen;
+    if (i == 1) report_processing_aborted();
+    report(Warning, "after %zu", i);
+  };
+  steps.finish = [](size_t) { return true; };
+  testing::internal::CaptureStderr();
+  run_ordered(steps, 3);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "ERROR: step 0\nWARNING: after 0\nERROR: step 1\nProcessing aborted\nWARNING: after 1\nERROR: step 2\n"
+            "WARNING: after 2\n");
+  EXPECT_EQ(own_errors_seen.load(), 3);
+}
+
 // A fatal message held by a worker ends the process in its place: after the messages of the steps before,
 // before those of the steps after.
 TEST(OrderedWorkDeathTest, AHeldFatalMessageEndsTheRunInItsPlace) {

@@ -45,6 +45,11 @@ void show(Severity severity, const std::string& text) {
   }
 }
 
+void write_processing_aborted() {
+  std::fflush(stdout);
+  std::fputs("Processing aborted\n", stderr);
+}
+
 }  // namespace
 
 ReportCapture::ReportCapture(std::string& into) : previous_(g_capture) { g_capture = &into; }
@@ -67,7 +72,13 @@ void show_held_messages(const HeldMessages& held) {
     t_held->messages.insert(t_held->messages.end(), held.messages.begin(), held.messages.end());
     return;
   }
-  for (const HeldMessage& message : held.messages) show(message.severity, message.text);
+  for (const HeldMessage& message : held.messages) {
+    if (message.aborted) {
+      write_processing_aborted();
+    } else {
+      show(message.severity, message.text);
+    }
+  }
 }
 
 void report(Severity severity, const char* format, ...) {
@@ -95,11 +106,20 @@ void report(Severity severity, const char* format, ...) {
   show(severity, text);
 }
 
-size_t errors_reported() { return g_errors.load(); }
+size_t errors_reported() {
+  size_t held = 0;
+  if (t_held != nullptr) {
+    for (const HeldMessage& message : t_held->messages) held += message.severity == Error && !message.aborted;
+  }
+  return g_errors.load() + held;
+}
 
 void report_processing_aborted() {
-  std::fflush(stdout);
-  std::fputs("Processing aborted\n", stderr);
+  if (t_held != nullptr) {
+    t_held->messages.push_back({Info, std::string(), true});
+    return;
+  }
+  write_processing_aborted();
 }
 
 }  // namespace kestrow

@@ -15,11 +15,13 @@ enum Severity { Info = 0, Warning = 1, Error = 2, Fatal = 3 };
 /// "Program aborted\n" to stderr and ends the process with exit code 1.
 void report(Severity severity, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-/// How many error messages have been shown so far (held ones count once they are shown). An error means the
-/// run fails: the driver ends it before anything is committed when this is not 0.
+/// How many error messages have been shown so far (held ones count once they are shown), and on a thread
+/// whose messages are held, those it holds: the work it does sees its own errors. An error means the run
+/// fails: the driver ends it before anything is committed when this is not 0.
 size_t errors_reported();
 
-/// Writes "Processing aborted\n" to stderr; the caller then ends the run with exit code 1.
+/// Writes "Processing aborted\n" to stderr; the caller then ends the run with exit code 1. On a thread
+/// whose messages are held, it is held with them, in its place.
 void report_processing_aborted();
 
 /// For tests: while one lives, report() appends "<prefix><message>\n" to the text it was given instead of
@@ -40,7 +42,8 @@ class ReportCapture {
 /// One message held back instead of shown.
 struct HeldMessage {
   Severity severity = Info;
-  std::string text;  // formatted, without prefix and line end
+  std::string text;      // formatted, without prefix and line end
+  bool aborted = false;  // report_processing_aborted()'s line instead
 };
 
 /// Messages reported on a thread that writes part of the output while others run: shown later, on the main

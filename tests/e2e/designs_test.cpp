@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "e2e/kestrow_runner.h"
+#include "support/zip_fixture.h"
 
 namespace kestrow_e2e {
 namespace {
@@ -128,6 +129,56 @@ TEST(Designs, SeveralDesignsAreCheckedTogetherAndNothingIsWritten) {
     RunResult r = dir.run(c.args);
     EXPECT_EQ(r.exit_code, 1) << c.args[1];
     EXPECT_EQ(last_error(r), c.error) << r.err;
+    EXPECT_EQ(dir.files(), before);
+  }
+}
+
+// The designs are analysed side by side, yet they speak in their order up to the first that fails: a slow
+// first design's messages come before those of a quick second one that fails, and a third that would fail
+// too says nothing. So also when a design is read from an archive, which is analysed one after the other.
+TEST(Designs, DesignsSpeakInTheirOrderUpToTheFirstThatFails) {
+  ScratchDir dir;
+  add_example(dir, "a");
+  add_example(dir, "b");
+  // A bottom legend of many flashes keeps the first design busy for a while.
+  std::string big = "%TF.FileFunction,Legend,Bot*%\n%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,0.1*%\nD10*\n";
+  for (int k = 0; k < 200000; ++k) {
+    big += "X" + std::to_string(2000000 + k % 36000000) + "Y" + std::to_string(2000000 + k % 26000000) + "D03*\n";
+  }
+  dir.write("a/big.gbo", big + "M02*\n");
+  // A bottom legend drawn for another origin: every object off the board.
+  const std::string far =
+      "%TF.FileFunction,Legend,Bot*%\n%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,0.1*%\nD10*\n"
+      "X500000000Y500000000D03*\nM02*\n";
+  dir.write("b/far.gbo", far);
+  fs::create_directories(fs::path(dir.path()) / "c");
+  std::vector<kestrow::FixtureMember> members = {{"far.gbo", far}};
+  for (const auto& entry : fs::directory_iterator(fs::path(KESTROW_SOURCE_DIR) / "examples/board")) {
+    members.push_back({entry.path().filename().string(), dir.read("b/" + entry.path().filename().string())});
+  }
+  dir.write("b.zip", kestrow::make_zip(members));
+  const std::vector<std::string> before = dir.files();
+  for (const char* b : {"b", "b.zip"}) {
+    SCOPED_TRACE(b);
+    std::vector<std::string> args = {"-design", "a/board.gbrjob", "a/big.gbo", "-design"};
+    if (std::string(b) == "b") {
+      args.insert(args.end(), {"b/board.gbrjob", "b/far.gbo"});
+    } else {
+      args.push_back("b.zip");  // the whole archive: the job file and the file beside it
+    }
+    args.insert(args.end(), {"-design", "c"});
+    RunResult r = dir.run(args);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, "ERROR: Every object of file '" + std::string(b) + (std::string(b) == "b" ? "/" : ":") +
+                         "far.gbo' lies off the board (from 499.95, 499.95 to 500.05, 500.05 mm): the layer does not "
+                         "line up with the board's outline.\nProcessing aborted\n");
+    // Each design's table and board in turn, the first design's first.
+    const size_t first = r.out.find("a/big.gbo");
+    const size_t second = r.out.find("far.gbo");
+    ASSERT_NE(first, std::string::npos) << r.out;
+    ASSERT_NE(second, std::string::npos) << r.out;
+    EXPECT_LT(first, second);
+    EXPECT_LT(r.out.find("Detected PCB size"), second);
     EXPECT_EQ(dir.files(), before);
   }
 }
