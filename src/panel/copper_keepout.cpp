@@ -84,15 +84,16 @@ struct CellRange {
 
 CellRange cells_of(const CopperCells& g, const KeepOut& b) {
   CellRange r;
-  const double cx0 = std::floor((b.xmin - g.x0) / g.cell), cx1 = std::floor((b.xmax - g.x0) / g.cell);
-  const double cy0 = std::floor((b.ymin - g.y0) / g.cell), cy1 = std::floor((b.ymax - g.y0) / g.cell);
-  const double last_c = static_cast<double>(g.columns - 1), last_r = static_cast<double>(g.rows - 1);
+  // In cells from the grid's corner; a cell's index is the whole part. Looked at very often: no floor().
+  const double x0 = (b.xmin - g.x0) * g.per_mm, x1 = (b.xmax - g.x0) * g.per_mm;
+  const double y0 = (b.ymin - g.y0) * g.per_mm, y1 = (b.ymax - g.y0) * g.per_mm;
+  const double columns = static_cast<double>(g.columns), rows = static_cast<double>(g.rows);
   // Not a number (a shape of infinite size) falls through every comparison: no cell, looked at everywhere.
-  if (!(cx1 >= 0 && cy1 >= 0 && cx0 <= last_c && cy0 <= last_r)) return r;
-  r.c0 = static_cast<size_t>(std::max(cx0, 0.0));
-  r.c1 = static_cast<size_t>(std::min(cx1, last_c));
-  r.r0 = static_cast<size_t>(std::max(cy0, 0.0));
-  r.r1 = static_cast<size_t>(std::min(cy1, last_r));
+  if (!(x1 >= 0 && y1 >= 0 && x0 < columns && y0 < rows)) return r;
+  r.c0 = x0 > 0 ? static_cast<size_t>(x0) : 0;
+  r.c1 = x1 < columns ? static_cast<size_t>(x1) : g.columns - 1;
+  r.r0 = y0 > 0 ? static_cast<size_t>(y0) : 0;
+  r.r1 = y1 < rows ? static_cast<size_t>(y1) : g.rows - 1;
   return r;
 }
 
@@ -163,31 +164,30 @@ void index_copper(CopperLayer& layer) {
   }
   const double width = all.xmax - all.xmin, height = all.ymax - all.ymin;
   if (!std::isfinite(width) || !std::isfinite(height)) return;
-  // About two shapes a cell, none smaller than a quarter millimetre.
-  const double cell = std::max(0.25, std::sqrt(width * height / (static_cast<double>(shapes.size()) / 2 + 1)));
+  // About eight shapes a cell, none smaller than half a millimetre: a shape then mostly lies in one cell, and
+  // the few boxes a board's tabs ask about look at a few dozen shapes each.
+  const double cell = std::max(0.5, std::sqrt(width * height / (static_cast<double>(shapes.size()) / 8 + 1)));
   const double columns = std::floor(width / cell) + 1, rows = std::floor(height / cell) + 1;
   if (columns * rows > static_cast<double>(kMostCells)) return;
   g.x0 = all.xmin;
   g.y0 = all.ymin;
   g.cell = cell;
+  g.per_mm = 1.0 / cell;
   g.columns = static_cast<size_t>(columns);
   g.rows = static_cast<size_t>(rows);
-  // Counted, then listed: each cell's shapes lie together. A shape of one piece (nearly all) keeps the
-  // cells it was counted in.
+  // Counted, then listed: each cell's shapes lie together.
   std::vector<uint32_t> count(g.columns * g.rows + 1, 0);
   std::vector<uint32_t> pieces(shapes.size(), 0);  // 0: looked at everywhere
-  std::vector<CellRange> single(shapes.size());
   auto visit_cells = [&](size_t i, auto visit) {
     if (pieces[i] != 1) return for_each_cell(g, shapes[i], pieces[i], visit);
-    const CellRange& r = single[i];
+    const CellRange r = cells_of(g, extent(shapes[i]));
     for (size_t row = r.r0; row <= r.r1; ++row) {
       for (size_t c = r.c0; c <= r.c1; ++c) visit(row * g.columns + c);
     }
   };
   for (size_t i = 0; i < shapes.size(); ++i) {
     const size_t n = pieces_of(g, shapes[i]);
-    if (n == 1) single[i] = cells_of(g, extent(shapes[i]));
-    if (n == 1 ? single[i].count() > kMostCellsOfAShape : !fits_cells(g, shapes[i], n)) {
+    if (n == 1 ? cells_of(g, extent(shapes[i])).count() > kMostCellsOfAShape : !fits_cells(g, shapes[i], n)) {
       g.everywhere.push_back(static_cast<uint32_t>(i));
       continue;
     }

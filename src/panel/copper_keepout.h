@@ -24,6 +24,7 @@ struct CopperShape {
 /// shapes that reach into it; a shape that would fill too many cells is listed in `everywhere` instead.
 struct CopperCells {
   double x0 = 0.0, y0 = 0.0, cell = 0.0;  // the lower-left corner of cell 0 and each cell's side
+  double per_mm = 0.0;                    // 1 / cell
   size_t columns = 0, rows = 0;           // none: no index, every shape is looked at
   std::vector<uint32_t> start;            // cell c's shapes: listed[start[c]] to listed[start[c + 1]]
   std::vector<uint32_t> listed;
