@@ -16,14 +16,6 @@ int32_t number_at(std::string_view text, size_t& pos) {
   return value;
 }
 
-// The number after the first `letter` of `text`, or nothing when the letter is absent.
-bool number_after(std::string_view text, char letter, int32_t& value) {
-  size_t pos = text.find(letter);
-  if (pos == std::string_view::npos) return false;
-  ++pos;
-  value = number_at(text, pos);
-  return true;
-}
 }  // namespace
 
 int32_t offset_after(std::string_view s, char letter) {
@@ -103,12 +95,22 @@ bool interpret_statement(DrawingState& state, std::string_view s, FilePoint& nex
     if (code == 4) return false;  // a comment may hold any letters
   }
   if (pos >= s.size() || (s[pos] != 'X' && s[pos] != 'Y')) return false;
-  std::string_view rest = s.substr(pos);
   next = state.point;
-  number_after(rest, 'X', next.x);
-  number_after(rest, 'Y', next.y);
-  int32_t code = 0;
-  if (number_after(rest, 'D', code)) state.draw = code == 1;
+  // The first X, Y and D of the rest, in one look along it: every statement of a layer comes here.
+  bool x = false, y = false, d = false;
+  while (pos < s.size()) {
+    const char letter = s[pos++];
+    if (letter == 'X' && !x) {
+      next.x = number_at(s, pos);
+      x = true;
+    } else if (letter == 'Y' && !y) {
+      next.y = number_at(s, pos);
+      y = true;
+    } else if (letter == 'D' && !d) {
+      state.draw = number_at(s, pos) == 1;
+      d = true;
+    }
+  }
   return true;
 }
 
