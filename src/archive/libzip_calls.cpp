@@ -19,10 +19,8 @@ LibzipLoad load_libzip(const char*) {
   return load;
 }
 
-const LibzipLoad& libzip_load() {
-  static const LibzipLoad load = load_libzip(nullptr);
-  return load;
-}
+// Linked in: there is no library to name.
+constexpr const char* kLibrary = nullptr;
 
 #else
 
@@ -59,11 +57,13 @@ LibzipLoad load_libzip(const char* library) {
   return load;
 }
 
-const LibzipLoad& libzip_load() {
-  static const LibzipLoad load = load_libzip(KESTROW_LIBZIP_SONAME);
-  return load;
-}
+constexpr const char* kLibrary = KESTROW_LIBZIP_SONAME;
 
 #endif
+
+const LibzipLoad& libzip_load() {
+  static const LibzipLoad load = load_libzip(kLibrary);
+  return load;
+}
 
 }  // namespace kestrow
