@@ -134,7 +134,6 @@ void report_tab_changes(const std::vector<TabChange>& changes, double clearance)
   }
 }
 
-// The copper of every copper layer of the board, named as the layers are.
 bool is_board_copper(const LayerFile& layer) {
   if (layer.type != FileType::Gerber) return false;
   const LayerKind kind = layer_kind_of(layer.file_function);
@@ -149,6 +148,7 @@ CopperLayer layer_copper(const LayerFile& layer) {
   return copper;
 }
 
+// The copper of every copper layer of the board, named as the layers are.
 std::vector<CopperLayer> board_copper(const LayerStore& store) {
   std::vector<const LayerFile*> files;
   for (size_t i = 0; const LayerFile* file = store.at(i); ++i) {

@@ -1,7 +1,7 @@
 #include "layers/ordered_work.h"
 
-#include <condition_variable>
 #include <algorithm>
+#include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <system_error>
@@ -28,7 +28,7 @@ size_t run_one_by_one(const OrderedSteps& steps) {
 /// One run_ordered() call's share of the pool; every field but `held` under the pool's mutex. A step's held
 /// messages are written by its worker before `done` is set and read by the calling thread after.
 struct Call {
-  Call(const OrderedSteps& s, size_t count) : steps(s), done(count, 0), held(count) {}
+  explicit Call(const OrderedSteps& s) : steps(s), done(s.count, 0), held(s.count) {}
 
   const OrderedSteps& steps;
   std::condition_variable step_done;
@@ -134,7 +134,7 @@ size_t run_ordered(const OrderedSteps& steps, size_t workers) {
   Pool& threads = pool();
   workers = std::min(workers, threads.reserve(workers));
   if (workers == 0) return run_one_by_one(steps);
-  Call call(steps, steps.count);
+  Call call(steps);
 
   size_t next_start = 0;
   size_t next_finish = 0;

@@ -109,7 +109,7 @@ void report(Severity severity, const char* format, ...) {
 size_t errors_reported() {
   size_t held = 0;
   if (t_held != nullptr) {
-    for (const HeldMessage& message : t_held->messages) held += message.severity == Error && !message.aborted;
+    for (const HeldMessage& message : t_held->messages) held += message.severity == Error;
   }
   return g_errors.load() + held;
 }

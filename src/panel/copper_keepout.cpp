@@ -178,27 +178,21 @@ void index_copper(CopperLayer& layer) {
   // Counted, then listed: each cell's shapes lie together.
   std::vector<uint32_t> count(g.columns * g.rows + 1, 0);
   std::vector<uint32_t> pieces(shapes.size(), 0);  // 0: looked at everywhere
-  auto visit_cells = [&](size_t i, auto visit) {
-    if (pieces[i] != 1) return for_each_cell(g, shapes[i], pieces[i], visit);
-    const CellRange r = cells_of(g, extent(shapes[i]));
-    for (size_t row = r.r0; row <= r.r1; ++row) {
-      for (size_t c = r.c0; c <= r.c1; ++c) visit(row * g.columns + c);
-    }
-  };
   for (size_t i = 0; i < shapes.size(); ++i) {
     const size_t n = pieces_of(g, shapes[i]);
-    if (n == 1 ? cells_of(g, extent(shapes[i])).count() > kMostCellsOfAShape : !fits_cells(g, shapes[i], n)) {
+    if (!fits_cells(g, shapes[i], n)) {
       g.everywhere.push_back(static_cast<uint32_t>(i));
       continue;
     }
     pieces[i] = static_cast<uint32_t>(n);
-    visit_cells(i, [&](size_t c) { ++count[c + 1]; });
+    for_each_cell(g, shapes[i], n, [&](size_t c) { ++count[c + 1]; });
   }
   for (size_t c = 1; c < count.size(); ++c) count[c] += count[c - 1];
   g.start = count;
   g.listed.resize(count.back());
   for (size_t i = 0; i < shapes.size(); ++i) {
-    if (pieces[i] != 0) visit_cells(i, [&](size_t c) { g.listed[count[c]++] = static_cast<uint32_t>(i); });
+    if (pieces[i] == 0) continue;
+    for_each_cell(g, shapes[i], pieces[i], [&](size_t c) { g.listed[count[c]++] = static_cast<uint32_t>(i); });
   }
 }
 
